@@ -1,0 +1,64 @@
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace platform {
+class World;
+}
+
+namespace fistfall {
+
+struct RunOptions {
+    bool headless = false;
+    bool help = false;
+    std::string scene = "0";  // a build index or a scene file
+    int frames = 1;
+    double frameTime = 1.0 / 60.0;
+    std::string inputScript;
+    std::vector<std::string> dumpPaths;
+    std::string dataDir;
+    std::uint64_t seed = 1;
+    std::optional<std::string> adUnit;
+    std::string screenshot;
+    int width = 1280;
+    int height = 720;
+    bool fullscreen = false;
+};
+
+// Throws std::invalid_argument with a message fit for the user.
+RunOptions parseArguments(int argc, char** argv);
+std::string usage();
+std::string defaultDataDir();
+
+// Scripted input: timed events applied before the frame they name.
+class InputScript {
+public:
+    static InputScript fromFile(const std::string& path);
+    static InputScript fromJson(const nlohmann::json& events, const std::string& source);
+    // Applies the events of `frame` (frames count from 1; frame 0 events go with frame 1).
+    void apply(platform::World& world, std::uint64_t frame);
+
+private:
+    struct Event {
+        std::uint64_t frame;
+        nlohmann::json body;
+    };
+    std::vector<Event> events_;
+    std::size_t next_ = 0;
+    std::string source_;
+    bool joystickHeld_ = false;
+};
+
+// Sets up the data folder and the world for a run (both the window and the runner use it).
+void prepareWorld(platform::World& world, const RunOptions& options);
+// Loads the scene named by the options into the world.
+void loadStartScene(platform::World& world, const std::string& scene);
+// The headless runner: returns the process exit code.
+int runHeadless(const RunOptions& options, std::ostream& out, std::ostream& err);
+
+} // namespace fistfall

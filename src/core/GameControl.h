@@ -1,0 +1,50 @@
+#pragma once
+#include "platform/Behaviour.h"
+
+namespace fistfall {
+
+// Process-wide game state: weapon mode, ammunition, the interaction pulse, kill
+// counts and cleared levels. Statics survive scene loads; a scene holding this
+// behaviour copies saved progress into them when it starts.
+class GameControl : public platform::Behaviour {
+public:
+    static bool isUnarmed;
+    static int pistolAmmo;
+    static int shotgunAmmo;
+    static bool isRifle;
+    static bool isPistol;
+    static bool isInteracting;
+    static int killCount;
+    static int levelKillCount;
+    static bool isLevel1Clear;
+    static bool isLevel2Clear;
+    static bool isLevel3Clear;
+    static bool isLevel4Clear;
+    static bool isLevel5Clear;
+    static bool isLevel6Clear;
+    static bool isLevel7Clear;
+    static bool isLevel8Clear;
+    static bool isLevel9Clear;
+
+    // Clear flag of level 1..9 by number.
+    static bool& levelClear(int level);
+
+    void onCreate() override;
+    void onFrameTick() override {}
+    void onApplicationQuit() override;
+
+    // The on-screen interaction button.
+    void Interact();
+    platform::Sequence Interacting();
+};
+
+// Which counters an enemy's death raises besides the lifetime and level counts.
+enum class KillKind {
+    Ordinary,          // ranged enemies: not counted for level 5
+    OrdinaryLevel5,    // melee, animals and chargers: also level 5
+};
+
+// The kill tally: every enemy calls this once, at its one-time death handling.
+void countKill(KillKind kind);
+
+} // namespace fistfall

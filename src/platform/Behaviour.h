@@ -1,0 +1,82 @@
+#pragma once
+#include <string>
+
+#include "platform/GameObject.h"
+#include "platform/Sequence.h"
+
+namespace platform {
+
+struct TypeInfo;
+class World;
+class Time;
+class Input;
+
+// The other party of a trigger or contact event.
+struct Collision {
+    GameObject* other = nullptr;      // the other collider's object
+    Collider* otherCollider = nullptr;
+    Vec3 normal{0.0f};                // contacts: points from the other party towards this one
+    Vec3 point{0.0f};
+    const std::string& tag() const { return other->tag(); }
+    bool compareTag(const std::string& t) const { return other->tag() == t; }
+};
+
+struct PointerEvent {
+    int pointerId = 0;
+    Vec2 position{0.0f};  // overlay pixels, origin bottom left
+};
+
+class Behaviour {
+public:
+    virtual ~Behaviour() = default;
+
+    // Engine callbacks; see docs/engine.md for when each one runs.
+    virtual void onMade() {}
+    virtual void onEnabled() {}
+    virtual void onDisabled() {}
+    virtual void onCreate() {}
+    virtual void onPhysicsTick() {}
+    virtual void onFrameTick() {}
+    virtual void onLateTick() {}
+    virtual void onTriggerEnter(const Collision&) {}
+    virtual void onTriggerStay(const Collision&) {}
+    virtual void onTriggerExit(const Collision&) {}
+    virtual void onContactBegin(const Collision&) {}
+    virtual void onContactStay(const Collision&) {}
+    virtual void onContactEnd(const Collision&) {}
+    virtual void onPointerDown(const PointerEvent&) {}
+    virtual void onDrag(const PointerEvent&) {}
+    virtual void onPointerUp(const PointerEvent&) {}
+    virtual void onApplicationQuit() {}
+
+    bool enabled() const { return enabled_; }
+    void setEnabled(bool enabled);
+    // Enabled, on an object active in the scene: the behaviour acts.
+    bool isActing() const { return enabled_ && object_->activeInHierarchy() && !object_->isDestroyed(); }
+
+    GameObject& object() const { return *object_; }
+    Transform& transform() const { return object_->transform(); }
+    World& world() const { return object_->world(); }
+    Time& time() const;
+    Input& input() const;
+    const TypeInfo& type() const { return *type_; }
+
+    SequenceHandle startSequence(Sequence sequence);
+    void stopSequence(SequenceHandle handle);
+    void stopAllSequences();
+
+private:
+    friend class World;
+    friend class GameObject;
+    friend class TypeRegistry;
+    friend class SceneLoader;
+    GameObject* object_ = nullptr;
+    const TypeInfo* type_ = nullptr;
+    bool enabled_ = true;
+    bool created_ = false;       // creation step has run
+    bool startQueued_ = false;
+    bool made_ = false;          // its made call has run
+    bool wasActing_ = false;     // last enabled/disabled callback said "enabled"
+};
+
+} // namespace platform

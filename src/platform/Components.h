@@ -1,0 +1,195 @@
+#pragma once
+// Components a scene object may carry besides its behaviours.
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <glm/vec4.hpp>
+#include <nlohmann/json.hpp>
+
+#include "platform/Math.h"
+#include "platform/PhysicsWorld.h"
+#include "platform/Ref.h"
+
+namespace platform {
+
+class GameObject;
+
+struct AudioClip {
+    std::string name;  // file stem under assets/audio; empty = none
+    bool operator==(const AudioClip&) const = default;
+};
+
+class Collider {
+public:
+    ShapeDesc shape;
+
+    bool enabled() const { return enabled_; }
+    void setEnabled(bool enabled);
+    bool isTrigger() const { return trigger_; }
+    void setTrigger(bool trigger);
+    GameObject& object() const { return *owner_; }
+
+private:
+    friend class World;
+    friend class GameObject;
+    GameObject* owner_ = nullptr;
+    bool enabled_ = true;
+    bool trigger_ = false;
+    bool ownsBody_ = false;  // the rigid body of its object uses this collider's shape
+    PhysicsHandle physics_ = kNoPhysicsHandle;
+    ColliderKey key_ = 0;
+};
+
+class RigidBody {
+public:
+    Vec3 velocity() const;
+    void setVelocity(Vec3 velocity);
+    void addVelocity(Vec3 delta) { setVelocity(velocity() + delta); }
+    bool isKinematic() const { return desc_.kinematic; }
+    void setKinematic(bool kinematic);
+    bool useGravity() const { return desc_.useGravity; }
+    void setUseGravity(bool useGravity);
+    float drag() const { return desc_.drag; }
+    void setDrag(float drag);
+    float mass() const { return desc_.mass; }
+    const BodyDesc& desc() const { return desc_; }
+    GameObject& object() const { return *owner_; }
+
+private:
+    friend class World;
+    friend class GameObject;
+    GameObject* owner_ = nullptr;
+    BodyDesc desc_;
+    Vec3 velocity_{0.0f};  // kept while the body is not in the physics world
+    PhysicsHandle physics_ = kNoPhysicsHandle;
+    ColliderKey key_ = 0;
+};
+
+// The capsule character mover.
+class CharacterMover {
+public:
+    float radius = 0.5f;
+    float height = 2.0f;
+    Vec3 center{0.0f};
+
+    void move(Vec3 displacement);
+    bool isGrounded() const { return grounded_; }
+    GameObject& object() const { return *owner_; }
+
+private:
+    friend class World;
+    friend class GameObject;
+    GameObject* owner_ = nullptr;
+    bool grounded_ = false;
+    PhysicsHandle physics_ = kNoPhysicsHandle;
+    ColliderKey key_ = 0;
+};
+
+// Animator parameters: bool, float and trigger, by case-sensitive name.
+class Animator {
+public:
+    enum class Kind : std::uint8_t { Bool, Float, Trigger };
+    struct Parameter {
+        std::string name;
+        Kind kind = Kind::Float;
+        float value = 0.0f;            // bool: 0 or 1; trigger: 1 while set
+        int fired = 0;                 // triggers: how many times set
+        std::uint64_t lastFiredFrame = 0;
+    };
+
+    float speed = 1.0f;  // playback speed
+
+    void setBool(const std::string& name, bool value);
+    bool getBool(const std::string& name) const;
+    void setFloat(const std::string& name, float value);
+    float getFloat(const std::string& name) const;
+    void setTrigger(const std::string& name);
+    void resetTrigger(const std::string& name);
+    int triggerCount(const std::string& name) const;
+    const Parameter* find(const std::string& name) const;
+    const std::vector<Parameter>& parameters() const { return parameters_; }
+    GameObject& object() const { return *owner_; }
+
+private:
+    friend class World;
+    friend class GameObject;
+    Parameter& at(const std::string& name, Kind kind);
+    GameObject* owner_ = nullptr;
+    std::vector<Parameter> parameters_;  // in order of first use: dumps stay stable
+};
+
+class AudioSource {
+public:
+    AudioClip clip;
+    float volume = 1.0f;
+    bool loop = false;
+
+    void play();
+    int playCount() const { return playCount_; }
+    GameObject& object() const { return *owner_; }
+
+private:
+    friend class World;
+    friend class GameObject;
+    GameObject* owner_ = nullptr;
+    int playCount_ = 0;
+};
+
+// What the renderer draws for an object. Pure data for the front end.
+struct Look {
+    enum class Shape : std::uint8_t { Box, Sphere, Capsule, Cylinder, Plane };
+    Shape shape = Shape::Box;
+    Vec3 size{1.0f};
+    Vec3 center{0.0f};
+    glm::vec4 color{0.8f, 0.8f, 0.8f, 1.0f};
+};
+
+// A call from a UI widget to an operation of a behaviour, authored in scene data.
+struct UiBinding {
+    ObjectRef target;
+    std::string behaviour;
+    std::string operation;
+    nlohmann::json argument;  // null: no argument
+};
+
+// A widget of the overlay. Its object's world position (x, y) is the widget's
+// centre in overlay pixels of the 1280 x 720 reference, origin bottom left, y up.
+class Widget {
+public:
+    enum class Kind : std::uint8_t { Canvas, Image, Text, Button, Toggle, Slider };
+    Kind kind = Kind::Image;
+    Vec2 size{100.0f, 100.0f};
+    Vec2 anchor{0.5f, 0.5f};  // where the widget sticks when the window's aspect differs
+    glm::vec4 color{1.0f};
+    std::string text;
+    float fontSize = 24.0f;
+    glm::vec4 textColor{0.0f, 0.0f, 0.0f, 1.0f};
+    bool raycastTarget = true;
+    bool interactable = true;  // buttons, toggles, sliders
+    std::vector<UiBinding> onClick;
+    std::vector<UiBinding> onDown;
+    std::vector<UiBinding> onUp;
+    std::vector<UiBinding> onValueChanged;  // toggle and slider
+    float minValue = 0.0f;
+    float maxValue = 1.0f;
+    bool canvasEnabled = true;  // canvases
+
+    bool isOn() const { return isOn_; }
+    // Runs the change handlers when the value changes.
+    void setIsOn(bool on);
+    float value() const { return value_; }
+    void setValue(float value);
+    GameObject& object() const { return *owner_; }
+
+private:
+    friend class World;
+    friend class GameObject;
+    friend class SceneLoader;
+    GameObject* owner_ = nullptr;
+    bool isOn_ = false;
+    float value_ = 0.0f;
+};
+
+} // namespace platform

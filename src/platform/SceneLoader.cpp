@@ -1,0 +1,559 @@
+#include "platform/SceneLoader.h"
+
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include "platform/World.h"
+
+namespace platform {
+
+namespace {
+
+Json parseFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        throw SceneError(path + ": cannot be opened");
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    try {
+        return Json::parse(text.str());
+    } catch (const Json::parse_error& e) {
+        throw SceneError(path + ": not valid JSON: " + e.what());
+    }
+}
+
+[[noreturn]] void fail(const std::string& file, const std::string& objectPath, const std::string& what) {
+    throw SceneError(file + ": object '" + objectPath + "': " + what);
+}
+
+void checkKeys(const std::string& file, const std::string& path, const Json& j, const std::set<std::string>& known,
+               const std::string& where) {
+    for (const auto& [key, value] : j.items()) {
+        if (!known.count(key)) {
+            fail(file, path, where + "unknown key '" + key + "'");
+        }
+    }
+}
+
+float number(const Json& j, const char* key, float fallback) {
+    if (!j.contains(key)) {
+        return fallback;
+    }
+    if (!j[key].is_number()) {
+        throw FieldError(std::string("'") + key + "': expected a number, got " + describeJson(j[key]));
+    }
+    return j[key].get<float>();
+}
+
+bool flag(const Json& j, const char* key, bool fallback) {
+    if (!j.contains(key)) {
+        return fallback;
+    }
+    if (!j[key].is_boolean()) {
+        throw FieldError(std::string("'") + key + "': expected true or false, got " + describeJson(j[key]));
+    }
+    return j[key].get<bool>();
+}
+
+std::string text(const Json& j, const char* key, const std::string& fallback) {
+    if (!j.contains(key)) {
+        return fallback;
+    }
+    if (!j[key].is_string()) {
+        throw FieldError(std::string("'") + key + "': expected a text, got " + describeJson(j[key]));
+    }
+    return j[key].get<std::string>();
+}
+
+Vec3 vec3(const Json& j, const char* key, Vec3 fallback) {
+    if (!j.contains(key)) {
+        return fallback;
+    }
+    try {
+        return readVec3(j[key]);
+    } catch (const FieldError& e) {
+        throw FieldError(std::string("'") + key + "': " + e.what());
+    }
+}
+
+Vec2 vec2(const Json& j, const char* key, Vec2 fallback) {
+    if (!j.contains(key)) {
+        return fallback;
+    }
+    const Json& v = j[key];
+    if (!v.is_array() || v.size() != 2 || !v[0].is_number() || !v[1].is_number()) {
+        throw FieldError(std::string("'") + key + "': expected two numbers, got " + describeJson(v));
+    }
+    return {v[0].get<float>(), v[1].get<float>()};
+}
+
+ShapeDesc readShape(const Json& j) {
+    ShapeDesc shape;
+    const std::string type = text(j, "shape", "box");
+    if (type == "box") {
+        shape.type = ShapeType::Box;
+    } else if (type == "sphere") {
+        shape.type = ShapeType::Sphere;
+    } else if (type == "capsule") {
+        shape.type = ShapeType::Capsule;
+    } else {
+        throw FieldError("'shape': expected box, sphere or capsule, got \"" + type + "\"");
+    }
+    shape.center = vec3(j, "center", Vec3(0.0f));
+    shape.size = vec3(j, "size", Vec3(1.0f));
+    shape.radius = number(j, "radius", 0.5f);
+    shape.height = number(j, "height", 2.0f);
+    const std::string direction = text(j, "direction", "y");
+    shape.direction = direction == "x" ? 0 : direction == "z" ? 2 : 1;
+    return shape;
+}
+
+Look::Shape readLookShape(const std::string& name) {
+    static const std::map<std::string, Look::Shape> shapes{{"box", Look::Shape::Box},
+                                                           {"sphere", Look::Shape::Sphere},
+                                                           {"capsule", Look::Shape::Capsule},
+                                                           {"cylinder", Look::Shape::Cylinder},
+                                                           {"plane", Look::Shape::Plane}};
+    auto it = shapes.find(name);
+    if (it == shapes.end()) {
+        throw FieldError("'shape': expected box, sphere, capsule, cylinder or plane, got \"" + name + "\"");
+    }
+    return it->second;
+}
+
+Widget::Kind readWidgetKind(const std::string& name) {
+    static const std::map<std::string, Widget::Kind> kinds{
+        {"canvas", Widget::Kind::Canvas}, {"image", Widget::Kind::Image},   {"text", Widget::Kind::Text},
+        {"button", Widget::Kind::Button}, {"toggle", Widget::Kind::Toggle}, {"slider", Widget::Kind::Slider}};
+    auto it = kinds.find(name);
+    if (it == kinds.end()) {
+        throw FieldError("'type': expected canvas, image, text, button, toggle or slider, got \"" + name + "\"");
+    }
+    return it->second;
+}
+
+} // namespace
+
+void SceneLoader::loadBuildTable() {
+    if (buildTableLoaded_) {
+        return;
+    }
+    const std::string path = world_.assetsDir() + "/scenes/build.json";
+    const Json j = parseFile(path);
+    if (!j.is_object() || !j.contains("scenes") || !j["scenes"].is_array()) {
+        throw SceneError(path + ": expected {\"scenes\": [file, ...]}");
+    }
+    for (const Json& entry : j["scenes"]) {
+        if (!entry.is_string()) {
+            throw SceneError(path + ": every scene entry must be a file name");
+        }
+        buildTable_.push_back(entry.get<std::string>());
+    }
+    buildTableLoaded_ = true;
+}
+
+int SceneLoader::sceneCount() {
+    loadBuildTable();
+    return static_cast<int>(buildTable_.size());
+}
+
+std::string SceneLoader::scenePath(int index) {
+    loadBuildTable();
+    if (index < 0 || index >= static_cast<int>(buildTable_.size())) {
+        throw SceneError("no scene has build index " + std::to_string(index) + " (there are " +
+                         std::to_string(buildTable_.size()) + ")");
+    }
+    return world_.assetsDir() + "/scenes/" + buildTable_[static_cast<std::size_t>(index)];
+}
+
+void SceneLoader::loadBuildIndex(int index) { loadSceneFile(scenePath(index), index); }
+
+void SceneLoader::loadSceneFile(const std::string& path, int buildIndex) {
+    const Json j = parseFile(path);
+    if (!j.is_object() || !j.contains("objects") || !j["objects"].is_array()) {
+        throw SceneError(path + ": expected an object with an \"objects\" list");
+    }
+    Build build{path, {}, {}};
+    if (j.contains("gravity")) {
+        try {
+            world_.physics().setGravity(readVec3(j["gravity"]));
+        } catch (const FieldError& e) {
+            throw SceneError(path + ": 'gravity': " + e.what());
+        }
+    } else {
+        world_.physics().setGravity({0.0f, -9.81f, 0.0f});
+    }
+    std::vector<GameObject*> roots;
+    try {
+        for (const Json& object : j["objects"]) {
+            roots.push_back(&buildObject(build, object, nullptr, "", nullptr));
+        }
+        resolve(build);
+    } catch (const SceneError&) {
+        for (GameObject* root : roots) {
+            world_.destroy(root);
+        }
+        throw;
+    }
+    world_.sceneIndex_ = buildIndex;
+    world_.sceneFile_ = path;
+    for (GameObject* root : roots) {
+        world_.addToScene(*root);
+    }
+}
+
+TemplateRef SceneLoader::templateNamed(const std::string& name) {
+    auto it = templates_.find(name);
+    if (it != templates_.end()) {
+        return it->second;
+    }
+    if (name.empty() || name.find_first_of("/\\") != std::string::npos || name.find("..") != std::string::npos) {
+        throw FieldError("'" + name + "' is not a template name");
+    }
+    const std::string path = world_.assetsDir() + "/templates/" + name + ".json";
+    const Json j = parseFile(path);
+    Build build{path, {}, {}};
+    GameObject& root = buildObject(build, j, nullptr, "", nullptr);
+    world_.markAsTemplate(root);
+    TemplateRef ref(name, &root);
+    templates_[name] = ref;  // before resolving, so a template may refer to itself
+    for (auto& pending : build.fields) {
+        pending.scope = &root;
+    }
+    for (auto& pending : build.bindings) {
+        pending.scope = &root;
+    }
+    try {
+        resolve(build);
+    } catch (...) {
+        templates_.erase(name);
+        throw;
+    }
+    return ref;
+}
+
+GameObject& SceneLoader::buildObject(Build& build, const Json& j, GameObject* parent, const std::string& parentPath,
+                                     GameObject* scope) {
+    if (!j.is_object()) {
+        throw SceneError(build.file + ": below '" + parentPath + "': every object must be a JSON object");
+    }
+    const std::string name = j.contains("name") && j["name"].is_string() ? j["name"].get<std::string>() : "";
+    const std::string path = parentPath.empty() ? name : parentPath + "/" + name;
+    if (name.empty()) {
+        fail(build.file, path.empty() ? parentPath + "/?" : path, "needs a \"name\"");
+    }
+    if (name.find('/') != std::string::npos) {
+        fail(build.file, path, "a name may not contain '/'");
+    }
+    checkKeys(build.file, path, j,
+              {"name", "tag", "active", "position", "rotation", "scale", "template", "colliders", "rigidbody",
+               "characterMover", "animator", "audio", "ui", "look", "behaviours", "children", "fields"},
+              "");
+
+    GameObject* objectPtr = nullptr;
+    if (j.contains("template")) {
+        // An instance of a template, placed and optionally overridden.
+        TemplateRef source;
+        try {
+            source = templateNamed(text(j, "template", ""));
+        } catch (const FieldError& e) {
+            fail(build.file, path, std::string("'template': ") + e.what());
+        } catch (const SceneError& e) {
+            fail(build.file, path, std::string("'template': ") + e.what());
+        }
+        objectPtr = world_.instantiateDetached(*source.get(), parent);
+        objectPtr->setName(name);
+    } else {
+        objectPtr = &world_.createObject(name, parent);
+    }
+    GameObject& object = *objectPtr;
+    try {
+        if (j.contains("tag")) {
+            object.setTag(text(j, "tag", "Untagged"));
+        }
+        if (j.contains("active")) {
+            object.activeSelf_ = flag(j, "active", true);
+        }
+        if (j.contains("position")) {
+            object.transform_.localPosition_ = vec3(j, "position", Vec3(0.0f));
+        }
+        if (j.contains("rotation")) {
+            object.transform_.localRotation_ = quatFromEuler(vec3(j, "rotation", Vec3(0.0f)));
+        }
+        if (j.contains("scale")) {
+            object.transform_.localScale_ = vec3(j, "scale", Vec3(1.0f));
+        }
+    } catch (const FieldError& e) {
+        fail(build.file, path, e.what());
+    }
+    readComponents(build, object, j, path, scope);
+    readBehaviours(build, object, j, path, scope);
+    if (j.contains("children")) {
+        if (!j["children"].is_array()) {
+            fail(build.file, path, "'children': expected a list of objects");
+        }
+        for (const Json& child : j["children"]) {
+            buildObject(build, child, &object, path, scope);
+        }
+    }
+    return object;
+}
+
+void SceneLoader::readComponents(Build& build, GameObject& object, const Json& j, const std::string& path,
+                                 GameObject* scope) {
+    std::string part;
+    try {
+        if (j.contains("colliders")) {
+            part = "colliders";
+            if (!j["colliders"].is_array()) {
+                throw FieldError("expected a list");
+            }
+            for (const Json& c : j["colliders"]) {
+                checkKeys(build.file, path, c,
+                          {"shape", "center", "size", "radius", "height", "direction", "trigger", "enabled"},
+                          "'colliders': ");
+                object.addCollider(readShape(c), flag(c, "trigger", false), flag(c, "enabled", true));
+            }
+        }
+        if (j.contains("rigidbody")) {
+            part = "rigidbody";
+            const Json& r = j["rigidbody"];
+            checkKeys(build.file, path, r,
+                      {"kinematic", "mass", "drag", "useGravity", "freezeRotation", "freezePosition"},
+                      "'rigidbody': ");
+            BodyDesc desc;
+            desc.kinematic = flag(r, "kinematic", false);
+            desc.mass = number(r, "mass", 1.0f);
+            desc.drag = number(r, "drag", 0.0f);
+            desc.useGravity = flag(r, "useGravity", true);
+            for (const char* key : {"freezeRotation", "freezePosition"}) {
+                if (r.contains(key)) {
+                    const Json& f = r[key];
+                    if (!f.is_array() || f.size() != 3 || !f[0].is_boolean() || !f[1].is_boolean() ||
+                        !f[2].is_boolean()) {
+                        throw FieldError(std::string("'") + key + "': expected [x, y, z] of true or false");
+                    }
+                    bool* target = std::string(key) == "freezeRotation" ? desc.freezeRotation : desc.freezePosition;
+                    for (int i = 0; i < 3; ++i) {
+                        target[i] = f[static_cast<std::size_t>(i)].get<bool>();
+                    }
+                }
+            }
+            object.addRigidBody(desc);
+        }
+        if (j.contains("characterMover")) {
+            part = "characterMover";
+            const Json& m = j["characterMover"];
+            checkKeys(build.file, path, m, {"radius", "height", "center"}, "'characterMover': ");
+            CharacterMover& mover = object.addCharacterMover();
+            mover.radius = number(m, "radius", 0.5f);
+            mover.height = number(m, "height", 2.0f);
+            mover.center = vec3(m, "center", Vec3(0.0f));
+        }
+        if (j.contains("animator")) {
+            part = "animator";
+            const Json& a = j["animator"];
+            checkKeys(build.file, path, a, {"speed", "parameters"}, "'animator': ");
+            Animator& animator = object.animator() ? *object.animator() : object.addAnimator();
+            animator.speed = number(a, "speed", 1.0f);
+            if (a.contains("parameters")) {
+                for (const auto& [name, value] : a["parameters"].items()) {
+                    if (value.is_boolean()) {
+                        animator.setBool(name, value.get<bool>());
+                    } else if (value.is_number()) {
+                        animator.setFloat(name, value.get<float>());
+                    } else {
+                        throw FieldError("parameter '" + name + "': expected true, false or a number");
+                    }
+                }
+            }
+        }
+        if (j.contains("audio")) {
+            part = "audio";
+            const Json& a = j["audio"];
+            checkKeys(build.file, path, a, {"clip", "volume", "loop"}, "'audio': ");
+            AudioSource& audio = object.audioSource() ? *object.audioSource() : object.addAudioSource();
+            audio.clip.name = text(a, "clip", "");
+            audio.volume = number(a, "volume", 1.0f);
+            audio.loop = flag(a, "loop", false);
+        }
+        if (j.contains("look")) {
+            part = "look";
+            const Json& l = j["look"];
+            checkKeys(build.file, path, l, {"shape", "size", "center", "color"}, "'look': ");
+            Look look;
+            look.shape = readLookShape(text(l, "shape", "box"));
+            look.size = vec3(l, "size", Vec3(1.0f));
+            look.center = vec3(l, "center", Vec3(0.0f));
+            if (l.contains("color")) {
+                look.color = readColor(l["color"]);
+            }
+            object.addLook(look);
+        }
+        if (j.contains("ui")) {
+            part = "ui";
+            const Json& u = j["ui"];
+            checkKeys(build.file, path, u,
+                      {"type", "size", "anchor", "color", "text", "fontSize", "textColor", "raycastTarget",
+                       "interactable", "onClick", "onDown", "onUp", "onValueChanged", "isOn", "min", "max", "value",
+                       "enabled"},
+                      "'ui': ");
+            Widget& w = object.addWidget(readWidgetKind(text(u, "type", "image")));
+            w.size = vec2(u, "size", w.size);
+            w.anchor = vec2(u, "anchor", w.anchor);
+            if (u.contains("color")) {
+                w.color = readColor(u["color"]);
+            }
+            if (u.contains("textColor")) {
+                w.textColor = readColor(u["textColor"]);
+            }
+            w.text = text(u, "text", "");
+            w.fontSize = number(u, "fontSize", w.fontSize);
+            w.raycastTarget = flag(u, "raycastTarget", w.kind != Widget::Kind::Text);
+            w.interactable = flag(u, "interactable", true);
+            w.isOn_ = flag(u, "isOn", false);
+            w.minValue = number(u, "min", 0.0f);
+            w.maxValue = number(u, "max", 1.0f);
+            w.value_ = number(u, "value", w.minValue);
+            w.canvasEnabled = flag(u, "enabled", true);
+            auto readBindings = [&](const char* key, std::vector<UiBinding>& out) {
+                if (!u.contains(key)) {
+                    return;
+                }
+                if (!u[key].is_array()) {
+                    throw FieldError(std::string("'") + key + "': expected a list of calls");
+                }
+                out.reserve(u[key].size());
+                for (const Json& b : u[key]) {
+                    checkKeys(build.file, path, b, {"object", "behaviour", "operation", "argument"},
+                              std::string("'ui' '") + key + "': ");
+                    UiBinding binding;
+                    binding.behaviour = text(b, "behaviour", "");
+                    binding.operation = text(b, "operation", "");
+                    binding.argument = b.contains("argument") ? b["argument"] : Json();
+                    if (binding.behaviour.empty() || binding.operation.empty()) {
+                        throw FieldError(std::string("'") + key + "': every call needs a behaviour and an operation");
+                    }
+                    if (binding.behaviour != "GameObject") {
+                        const TypeInfo* type = TypeRegistry::instance().find(binding.behaviour);
+                        if (!type) {
+                            throw FieldError(std::string("'") + key + "': unknown behaviour type '" +
+                                             binding.behaviour + "'");
+                        }
+                        if (!type->operation(binding.operation)) {
+                            throw FieldError(std::string("'") + key + "': " + binding.behaviour +
+                                             " has no operation '" + binding.operation + "'");
+                        }
+                    }
+                    out.push_back(std::move(binding));
+                    build.bindings.push_back(PendingBinding{&out.back(), text(b, "object", ""), path, scope});
+                }
+            };
+            readBindings("onClick", w.onClick);
+            readBindings("onDown", w.onDown);
+            readBindings("onUp", w.onUp);
+            readBindings("onValueChanged", w.onValueChanged);
+        }
+    } catch (const FieldError& e) {
+        fail(build.file, path, "'" + part + "': " + e.what());
+    }
+}
+
+void SceneLoader::readBehaviours(Build& build, GameObject& object, const Json& j, const std::string& path,
+                                 GameObject* scope) {
+    auto queueFields = [&](Behaviour& behaviour, const Json& fields) {
+        if (!fields.is_object()) {
+            fail(build.file, path, behaviour.type().name + ": 'fields' must be an object");
+        }
+        for (const auto& [name, value] : fields.items()) {
+            const FieldInfo* field = behaviour.type().field(name);
+            if (!field) {
+                fail(build.file, path, behaviour.type().name + " has no field '" + name + "'");
+            }
+            if (!field->authored) {
+                fail(build.file, path, behaviour.type().name + " field '" + name + "' is set at run time, not authored");
+            }
+            build.fields.push_back(Pending{&behaviour, field, value, path, name, scope});
+        }
+    };
+    if (j.contains("behaviours")) {
+        if (!j["behaviours"].is_array()) {
+            fail(build.file, path, "'behaviours': expected a list");
+        }
+        for (const Json& b : j["behaviours"]) {
+            if (!b.is_object() || !b.contains("type") || !b["type"].is_string()) {
+                fail(build.file, path, "'behaviours': every behaviour needs a \"type\"");
+            }
+            checkKeys(build.file, path, b, {"type", "enabled", "fields"}, "behaviour: ");
+            const std::string type = b["type"].get<std::string>();
+            auto created = TypeRegistry::instance().create(type);
+            if (!created) {
+                fail(build.file, path, "unknown behaviour type '" + type + "'");
+            }
+            if (b.contains("enabled")) {
+                if (!b["enabled"].is_boolean()) {
+                    fail(build.file, path, type + ": 'enabled': expected true or false");
+                }
+                created->enabled_ = b["enabled"].get<bool>();
+            }
+            Behaviour& behaviour = world_.attachBehaviour(object, std::move(created));
+            if (b.contains("fields")) {
+                queueFields(behaviour, b["fields"]);
+            }
+        }
+    }
+    // Overrides on a template instance: {"Type": {"field": value}}.
+    if (j.contains("fields")) {
+        if (!j["fields"].is_object()) {
+            fail(build.file, path, "'fields': expected {\"Type\": {\"field\": value}}");
+        }
+        for (const auto& [type, fields] : j["fields"].items()) {
+            Behaviour* behaviour = object.behaviour(type);
+            if (!behaviour) {
+                fail(build.file, path, "'fields': the object has no " + type);
+            }
+            queueFields(*behaviour, fields);
+        }
+    }
+}
+
+void SceneLoader::resolve(Build& build) {
+    auto contextFor = [&](GameObject* scope) {
+        LoadContext context;
+        context.resolveObject = [this, scope](const std::string& refPath) -> ObjectRef {
+            GameObject* target = scope ? scope->findPath(refPath) : world_.findPath(refPath);
+            if (!target) {
+                throw FieldError("no object at path '" + refPath + "'");
+            }
+            return ObjectRef(target);
+        };
+        context.resolveTemplate = [this](const std::string& name) -> TemplateRef {
+            try {
+                return templateNamed(name);
+            } catch (const SceneError& e) {
+                throw FieldError(std::string("template '") + name + "': " + e.what());
+            }
+        };
+        return context;
+    };
+    for (const Pending& p : build.fields) {
+        try {
+            p.field->load(*p.behaviour, p.value, contextFor(p.scope));
+        } catch (const FieldError& e) {
+            fail(build.file, p.objectPath, p.behaviour->type().name + " field '" + p.fieldName + "': " + e.what());
+        } catch (const Json::exception& e) {
+            fail(build.file, p.objectPath, p.behaviour->type().name + " field '" + p.fieldName + "': " + e.what());
+        }
+    }
+    for (const PendingBinding& p : build.bindings) {
+        GameObject* target = p.scope ? p.scope->findPath(p.path) : world_.findPath(p.path);
+        if (!target) {
+            fail(build.file, p.objectPath, "'ui': a call names no object at path '" + p.path + "'");
+        }
+        p.binding->target = ObjectRef(target);
+    }
+}
+
+} // namespace platform

@@ -146,6 +146,14 @@ struct Look {
     glm::vec4 color{0.8f, 0.8f, 0.8f, 1.0f};
 };
 
+// A viewpoint the renderer can look through (the object's pose is the eye).
+struct Camera {
+    float fieldOfView = 60.0f;  // vertical, degrees
+    float nearPlane = 0.1f;
+    float farPlane = 500.0f;
+    glm::vec4 background{0.45f, 0.62f, 0.8f, 1.0f};
+};
+
 // A call from a UI widget to an operation of a behaviour, authored in scene data.
 struct UiBinding {
     ObjectRef target;

@@ -178,6 +178,11 @@ Look& GameObject::addLook(const Look& look) {
     return *look_;
 }
 
+Camera& GameObject::addCamera(const Camera& camera) {
+    camera_ = std::make_unique<Camera>(camera);
+    return *camera_;
+}
+
 Behaviour* GameObject::behaviour(const std::string& typeName) const {
     for (const auto& b : behaviours_) {
         if (b->type().name == typeName) {

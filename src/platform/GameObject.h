@@ -93,6 +93,7 @@ public:
     AudioSource* audioSource() const { return audio_.get(); }
     Widget* widget() const { return widget_.get(); }
     Look* look() const { return look_.get(); }
+    Camera* camera() const { return camera_.get(); }
 
     Collider& addCollider(const ShapeDesc& shape, bool trigger = false, bool enabled = true);
     RigidBody& addRigidBody(const BodyDesc& desc = {});
@@ -101,6 +102,7 @@ public:
     AudioSource& addAudioSource();
     Widget& addWidget(Widget::Kind kind);
     Look& addLook(const Look& look);
+    Camera& addCamera(const Camera& camera);
 
     const std::vector<std::unique_ptr<Behaviour>>& behaviours() const { return behaviours_; }
     Behaviour* behaviour(const std::string& typeName) const;
@@ -142,6 +144,7 @@ private:
     std::unique_ptr<AudioSource> audio_;
     std::unique_ptr<Widget> widget_;
     std::unique_ptr<Look> look_;
+    std::unique_ptr<Camera> camera_;
     std::vector<std::unique_ptr<Behaviour>> behaviours_;
 };
 

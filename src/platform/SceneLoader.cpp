@@ -249,7 +249,7 @@ GameObject& SceneLoader::buildObject(Build& build, const Json& j, GameObject* pa
     }
     checkKeys(build.file, path, j,
               {"name", "tag", "active", "position", "rotation", "scale", "template", "colliders", "rigidbody",
-               "characterMover", "animator", "audio", "ui", "look", "behaviours", "children", "fields"},
+               "characterMover", "animator", "audio", "ui", "look", "camera", "behaviours", "children", "fields"},
               "");
 
     GameObject* objectPtr = nullptr;
@@ -391,6 +391,19 @@ void SceneLoader::readComponents(Build& build, GameObject& object, const Json& j
                 look.color = readColor(l["color"]);
             }
             object.addLook(look);
+        }
+        if (j.contains("camera")) {
+            part = "camera";
+            const Json& c = j["camera"];
+            checkKeys(build.file, path, c, {"fieldOfView", "near", "far", "background"}, "'camera': ");
+            Camera camera;
+            camera.fieldOfView = number(c, "fieldOfView", camera.fieldOfView);
+            camera.nearPlane = number(c, "near", camera.nearPlane);
+            camera.farPlane = number(c, "far", camera.farPlane);
+            if (c.contains("background")) {
+                camera.background = readColor(c["background"]);
+            }
+            object.addCamera(camera);
         }
         if (j.contains("ui")) {
             part = "ui";

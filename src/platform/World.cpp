@@ -616,6 +616,9 @@ GameObject* World::instantiateDetached(const GameObject& original, GameObject* p
         if (source.look_) {
             copy.addLook(*source.look_);
         }
+        if (source.camera_) {
+            copy.addCamera(*source.camera_);
+        }
         for (const auto& b : source.behaviours_) {
             auto fresh = b->type_->create();
             fresh->type_ = b->type_;

@@ -192,9 +192,9 @@ void SceneLoader::loadSceneFile(const std::string& path, int buildIndex) {
         }
         resolve(build);
     } catch (const SceneError&) {
-        for (GameObject* root : roots) {
-            world_.destroy(root);
-        }
+        // Whatever was half built goes, so the world is left empty rather than broken.
+        world_.clearScene();
+        world_.freeDestroyed();
         throw;
     }
     world_.sceneIndex_ = buildIndex;

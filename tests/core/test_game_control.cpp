@@ -1,0 +1,94 @@
+// Saved progress flowing into the game state, and the interaction pulse.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "../platform/TestSupport.h"
+#include "core/GameControl.h"
+#include "core/PreferenceStore.h"
+
+using namespace platform;
+using fistfall::GameControl;
+using fistfall::PreferenceStore;
+
+namespace {
+
+class GameControlTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        StaticRegistry::instance().restoreStartValues();
+        folder = testing_support::freshFolder("gamecontrol");
+        PreferenceStore::setDataFolder(folder.string());
+        PreferenceStore::reset();
+    }
+    void TearDown() override { PreferenceStore::reset(); }
+    void startScene() {
+        world.loadSceneFileNow(world.assetsDir() + "/scenes/demo.json");
+        world.runFrame(testing_support::kFrame);
+    }
+    void writeSave(const std::string& text) {
+        std::ofstream(folder / "Tallybook.txt", std::ios::binary) << text;
+        PreferenceStore::reset();
+    }
+
+    std::filesystem::path folder;
+    World world;
+};
+
+TEST_F(GameControlTest, FirstStartWithoutASaveFileKeepsTheStartValues) {
+    startScene();
+    for (int level = 1; level <= 9; ++level) {
+        EXPECT_FALSE(GameControl::levelClear(level)) << level;
+    }
+    EXPECT_EQ(GameControl::killCount, 0);
+}
+
+TEST_F(GameControlTest, SceneStartCopiesSavedProgressAndLeavesMissingKeysAlone) {
+    writeSave("level3clear : True : System.Boolean ; killcount : 57 : System.Int32\r\n");
+    GameControl::isLevel1Clear = true;  // not in the file: must stay
+    startScene();
+    EXPECT_TRUE(GameControl::isLevel1Clear);
+    EXPECT_TRUE(GameControl::isLevel3Clear);
+    EXPECT_FALSE(GameControl::isLevel2Clear);
+    EXPECT_EQ(GameControl::killCount, 57);
+}
+
+TEST_F(GameControlTest, RestartingASceneReplacesUnsavedKillsWithTheSavedCount) {
+    writeSave("killcount : 10 : System.Int32");
+    startScene();
+    GameControl::killCount += 4;  // kills in a level that was then lost
+    startScene();
+    EXPECT_EQ(GameControl::killCount, 10);
+}
+
+TEST_F(GameControlTest, InteractRaisesAPulseAndASecondPressRestartsIt) {
+    startScene();
+    auto* control = world.find("GameControl")->getBehaviour<GameControl>();
+    control->Interact();
+    EXPECT_TRUE(GameControl::isInteracting);
+    testing_support::runFrames(world, 12);  // 0.2 s
+    control->Interact();
+    testing_support::runFrames(world, 12);  // 0.4 s after the first press
+    EXPECT_TRUE(GameControl::isInteracting) << "the first pulse was stopped";
+    testing_support::runFrames(world, 6);   // 0.3 s after the second press
+    EXPECT_FALSE(GameControl::isInteracting);
+}
+
+TEST_F(GameControlTest, QuittingFlushesTheStore) {
+    startScene();
+    PreferenceStore::SetInt("killcount", 3);
+    world.quit();
+    std::ifstream in(folder / "Tallybook.txt");
+    std::string text;
+    std::getline(in, text);
+    EXPECT_EQ(text, "killcount : 3 : System.Int32");
+}
+
+TEST(KillTally, RaisesTheLifetimeAndLevelCountsOnce) {
+    StaticRegistry::instance().restoreStartValues();
+    fistfall::countKill(fistfall::KillKind::OrdinaryLevel5);
+    EXPECT_EQ(GameControl::killCount, 1);
+    EXPECT_EQ(GameControl::levelKillCount, 1);
+}
+
+} // namespace

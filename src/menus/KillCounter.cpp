@@ -1,0 +1,22 @@
+#include "menus/KillCounter.h"
+
+#include <string>
+
+#include "core/GameControl.h"
+#include "platform/Registry.h"
+
+namespace fistfall {
+
+void KillCounter::onCreate() {
+    kill->text = std::to_string(GameControl::killCount);
+}
+
+void KillCounter::onFrameTick() {
+    kill->text = std::to_string(GameControl::killCount);
+}
+
+namespace {
+const platform::BehaviourType<KillCounter> type{"KillCounter", {platform::field("kill", &KillCounter::kill)}};
+} // namespace
+
+} // namespace fistfall

@@ -168,6 +168,8 @@ std::string SceneLoader::scenePath(int index) {
     return world_.assetsDir() + "/scenes/" + buildTable_[static_cast<std::size_t>(index)];
 }
 
+void SceneLoader::checkBuildIndex(int index) { parseFile(scenePath(index)); }
+
 void SceneLoader::loadBuildIndex(int index) { loadSceneFile(scenePath(index), index); }
 
 void SceneLoader::loadSceneFile(const std::string& path, int buildIndex) {

@@ -22,6 +22,8 @@ public:
     explicit SceneLoader(World& world) : world_(world) {}
 
     void loadBuildIndex(int index);
+    // Throws SceneError unless the index names a readable JSON file.
+    void checkBuildIndex(int index);
     // `buildIndex` is what the world reports as the scene's index (-1 for a loose file).
     void loadSceneFile(const std::string& path, int buildIndex);
     TemplateRef templateNamed(const std::string& name);

@@ -253,12 +253,21 @@ void World::endOfFrame() {
     if (pendingScene_) {
         const int index = *pendingScene_;
         pendingScene_.reset();
-        clearScene();
+        bool readable = true;
         try {
-            loader_->loadBuildIndex(index);
+            loader_->checkBuildIndex(index);
         } catch (const SceneError& e) {
+            // A missing or unreadable scene keeps the current one playing.
             logError(e.what());
-            requestQuit();
+            readable = false;
+        }
+        if (readable) {
+            clearScene();
+            try {
+                loader_->loadBuildIndex(index);
+            } catch (const SceneError& e) {
+                logError(e.what());
+            }
         }
     }
     freeDestroyed();

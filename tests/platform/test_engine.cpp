@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "TestSupport.h"
+#include "platform/Log.h"
 #include "platform/Registry.h"
 #include "platform/SceneLoader.h"
 #include "platform/World.h"
@@ -410,6 +411,28 @@ TEST(SceneLoading, ResolvesReferencesTemplatesAndRandomRanges) {
         EXPECT_TRUE(f >= 1.0f && f <= 2.0f);
     }
     EXPECT_EQ(random.range(5, 5), 5);
+}
+
+} // namespace
+
+namespace {
+
+TEST(SceneLoading, AMissingSceneIsLoggedAndTheCurrentOnePlaysOn) {
+    World world;
+    world.loadSceneFileNow(world.assetsDir() + "/scenes/demo.json");
+    std::vector<std::string> errors;
+    const LogSink previous = setLogSink([&](LogLevel level, std::string_view message) {
+        if (level == LogLevel::Error) {
+            errors.emplace_back(message);
+        }
+    });
+    world.loadScene(42);
+    world.runFrame(kFrame);
+    setLogSink(previous);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("no scene has build index 42"), std::string::npos) << errors[0];
+    EXPECT_FALSE(world.quitRequested());
+    EXPECT_NE(world.find("Floor"), nullptr);
 }
 
 } // namespace

@@ -1,0 +1,858 @@
+#include "platform/PhysicsWorld.h"
+
+#include <algorithm>
+#include <tuple>
+
+#include <btBulletDynamicsCommon.h>
+
+namespace platform {
+namespace {
+
+// Broadphase filter groups. Pairs of two "still" solids (placed, kinematic or
+// character) can neither respond nor report, so the broadphase never makes them.
+constexpr int kGroupStill = 1;
+constexpr int kGroupActive = 2; // triggers and dynamic bodies
+constexpr int kAllGroups = kGroupStill | kGroupActive;
+
+// Character mover tuning.
+constexpr float kSkin = 0.01f;         // gap kept to surfaces; the sweep stalls below ~1 mm
+constexpr float kGroundProbe = 0.03f;  // how far below a standing character still counts as ground
+constexpr float kGroundNormalY = 0.7f; // about 45 degrees of slope
+constexpr int kSlideIterations = 4;
+
+constexpr float kMinExtent = 1e-4f;
+constexpr float kMinMass = 1e-6f;
+
+btVector3 toBt(glm::vec3 v) {
+    return {v.x, v.y, v.z};
+}
+glm::vec3 toGlm(const btVector3& v) {
+    return {v.x(), v.y(), v.z()};
+}
+btQuaternion toBt(const glm::quat& q) {
+    return {q.x, q.y, q.z, q.w};
+}
+glm::quat toGlm(const btQuaternion& q) {
+    return glm::quat(q.w(), q.x(), q.y(), q.z());
+}
+
+std::unique_ptr<btCollisionShape> makeShape(const ShapeDesc& desc, glm::vec3 scale, btVector3& offset) {
+    const glm::vec3 s = glm::abs(scale);
+    offset = toBt(desc.center * scale);
+    switch (desc.type) {
+    case ShapeType::Box: {
+        const glm::vec3 half = glm::max(glm::abs(desc.size) * s * 0.5f, glm::vec3(kMinExtent));
+        // btBoxShape keeps its faces where they are and shrinks its margin for thin boxes.
+        return std::make_unique<btBoxShape>(toBt(half));
+    }
+    case ShapeType::Sphere:
+        return std::make_unique<btSphereShape>(std::max(desc.radius * std::max({s.x, s.y, s.z}), kMinExtent));
+    case ShapeType::Capsule: {
+        const int axis = std::clamp(desc.direction, 0, 2);
+        const float across = std::max(s[(axis + 1) % 3], s[(axis + 2) % 3]);
+        const float radius = std::max(desc.radius * across, kMinExtent);
+        const float cylinder = std::max(desc.height * s[axis] - 2.0f * radius, 0.0f);
+        if (axis == 0) {
+            return std::make_unique<btCapsuleShapeX>(radius, cylinder);
+        }
+        if (axis == 2) {
+            return std::make_unique<btCapsuleShapeZ>(radius, cylinder);
+        }
+        return std::make_unique<btCapsuleShape>(radius, cylinder);
+    }
+    }
+    return std::make_unique<btSphereShape>(kMinExtent);
+}
+
+enum class Kind : std::uint8_t { Placed, Dynamic, Kinematic, Character };
+
+struct Collider {
+    bool alive = false;
+    bool inWorld = false;    // new colliders wait in `pending` until the next step or sweep
+    std::uint32_t epoch = 0; // bumped whenever the collider's pairs must end silently
+    ColliderKey key = 0;
+    Kind kind = Kind::Placed;
+    bool trigger = false;
+    bool enabled = false;
+    bool hasShape = true;
+    bool useGravity = true;
+    bool grounded = false;
+    float mass = 1.0f;
+    float drag = 0.0f;
+    btVector3 linearFactor{1.0f, 1.0f, 1.0f};
+    btVector3 offset{0.0f, 0.0f, 0.0f}; // shape centre in the object's frame (character: unscaled)
+    Pose pose;                          // as last set; dynamic bodies read theirs from Bullet
+    std::unique_ptr<btCollisionShape> shape;
+    std::unique_ptr<btCollisionObject> object;
+
+    btRigidBody* body() const { return btRigidBody::upcast(object.get()); }
+};
+
+// Every enabled pair that the filter groups let through is tested, whatever its
+// motion type or activation state: trigger pairs of two placed or kinematic
+// colliders must report too.
+class Dispatcher final : public btCollisionDispatcher {
+  public:
+    Dispatcher(btCollisionConfiguration* config, const std::uint32_t& steps)
+        : btCollisionDispatcher(config), steps_(steps) {
+        setNearCallback(&Dispatcher::nearCallback);
+    }
+
+    bool needsCollision(const btCollisionObject*, const btCollisionObject*) override { return true; }
+
+  private:
+    // A pair of which neither party moved since it was last tested keeps its points:
+    // overlapping placed triggers then cost next to nothing per step. A trigger pair
+    // that is tested again starts from an empty manifold: nothing pushes triggers
+    // apart, so a kept point could outlive the overlap with a stale normal (a shape
+    // passing right through reads as still deep).
+    static void nearCallback(btBroadphasePair& pair, btCollisionDispatcher& base,
+                             const btDispatcherInfo& info) {
+        auto& self = static_cast<Dispatcher&>(base);
+        if (pair.m_algorithm) {
+            const auto* o0 = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+            const auto* o1 = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+            if (self.still(o0) && self.still(o1)) {
+                return;
+            }
+            if (((o0->getCollisionFlags() | o1->getCollisionFlags()) &
+                 btCollisionObject::CF_NO_CONTACT_RESPONSE) != 0) {
+                self.scratch_.resize(0);
+                pair.m_algorithm->getAllContactManifolds(self.scratch_);
+                for (int i = 0; i < self.scratch_.size(); ++i) {
+                    self.scratch_[i]->clearManifold();
+                }
+            }
+        }
+        defaultNearCallback(pair, base, info);
+    }
+
+    // Read from the object itself (user index 2 holds its move stamp): the slot
+    // table would cost two more cache misses per pair.
+    bool still(const btCollisionObject* o) const {
+        return o->isStaticOrKinematicObject() && static_cast<std::uint32_t>(o->getUserIndex2()) != steps_;
+    }
+
+    const std::uint32_t& steps_;
+    btManifoldArray scratch_;
+};
+
+// The stock world walks every collision object each step (AABB refresh and
+// simulation islands). With thousands of placed triggers that dominates, so
+// AABBs of non-dynamic objects are refreshed when they move, and all contacts
+// are solved as one island (nothing sleeps, so islands buy nothing).
+class World final : public btDiscreteDynamicsWorld {
+  public:
+    World(btDispatcher* dispatcher, btBroadphaseInterface* broadphase, btConstraintSolver* solver,
+          btCollisionConfiguration* config)
+        : btDiscreteDynamicsWorld(dispatcher, broadphase, solver, config) {}
+
+    void (*beforeIntegrate)(void* owner, btScalar step) = nullptr;
+    void* owner = nullptr;
+
+    void updateAabbs() override {
+        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+            btRigidBody* body = m_nonStaticRigidBodies[i];
+            if (!body->isStaticOrKinematicObject()) {
+                updateSingleAabb(body);
+            }
+        }
+    }
+
+    void calculateSimulationIslands() override {}
+
+    // Kinematic bodies are teleported (both transforms set at once), so there is
+    // no motion to turn into a velocity; the stock version walks every object.
+    void saveKinematicState(btScalar) override {}
+
+    void solveConstraints(btContactSolverInfo& info) override {
+        if (m_nonStaticRigidBodies.size() == 0) {
+            return;
+        }
+        btDispatcher* dispatcher = getDispatcher();
+        manifolds_.resize(0);
+        const int count = dispatcher->getNumManifolds();
+        for (int i = 0; i < count; ++i) {
+            btPersistentManifold* manifold = dispatcher->getManifoldByIndexInternal(i);
+            if (manifold->getNumContacts() > 0 &&
+                dispatcher->needsResponse(manifold->getBody0(), manifold->getBody1())) {
+                manifolds_.push_back(manifold);
+            }
+        }
+        bodies_.resize(0);
+        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+            bodies_.push_back(m_nonStaticRigidBodies[i]);
+        }
+        m_constraintSolver->prepareSolve(bodies_.size(), manifolds_.size());
+        m_constraintSolver->solveGroup(&bodies_[0], bodies_.size(),
+                                       manifolds_.size() ? &manifolds_[0] : nullptr, manifolds_.size(),
+                                       nullptr, 0, info, m_debugDrawer, dispatcher);
+        m_constraintSolver->allSolved(info, m_debugDrawer);
+    }
+
+    void integrateTransforms(btScalar step) override {
+        if (beforeIntegrate) {
+            beforeIntegrate(owner, step);
+        }
+        btDiscreteDynamicsWorld::integrateTransforms(step);
+    }
+
+  private:
+    btAlignedObjectArray<btPersistentManifold*> manifolds_;
+    btAlignedObjectArray<btCollisionObject*> bodies_;
+};
+
+// Character sweeps: solid enabled colliders only, and only surfaces the motion
+// runs into (a floor does not stop a walk along it).
+struct SweepCallback final : btCollisionWorld::ClosestConvexResultCallback {
+    SweepCallback(const btVector3& from, const btVector3& to, const btCollisionObject* self)
+        : ClosestConvexResultCallback(from, to), self(self), direction(to - from) {
+        m_collisionFilterGroup = kAllGroups;
+        m_collisionFilterMask = kAllGroups;
+    }
+
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        if (!ClosestConvexResultCallback::needsCollision(proxy)) {
+            return false;
+        }
+        const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        return object != self &&
+               (object->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE) == 0;
+    }
+
+    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& result, bool normalInWorldSpace) override {
+        const btVector3 normal =
+            normalInWorldSpace
+                ? result.m_hitNormalLocal
+                : result.m_hitCollisionObject->getWorldTransform().getBasis() * result.m_hitNormalLocal;
+        if (normal.dot(direction) >= -1e-6f) {
+            return 1.0f;
+        }
+        return ClosestConvexResultCallback::addSingleResult(result, normalInWorldSpace);
+    }
+
+    const btCollisionObject* self;
+    btVector3 direction;
+};
+
+struct Pair {
+    ColliderKey keyA;
+    ColliderKey keyB;
+    std::uint32_t a;
+    std::uint32_t b;
+    std::uint32_t epochA;
+    std::uint32_t epochB;
+    bool trigger;
+    float depth;
+    glm::vec3 normal;
+    glm::vec3 point;
+};
+
+bool pairLess(const Pair& x, const Pair& y) {
+    return std::tie(x.keyA, x.keyB, x.a, x.b, x.trigger) < std::tie(y.keyA, y.keyB, y.a, y.b, y.trigger);
+}
+
+bool samePair(const Pair& x, const Pair& y) {
+    return !pairLess(x, y) && !pairLess(y, x);
+}
+
+} // namespace
+
+struct PhysicsWorld::Impl {
+    std::vector<Collider> slots;
+    // Steps completed (wrapping). Whatever code moves is stamped with it, so that
+    // the next step tests its pairs again.
+    std::uint32_t steps = 0;
+    btDefaultCollisionConfiguration config;
+    Dispatcher dispatcher{&config, steps};
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    World world{&dispatcher, &broadphase, &solver, &config};
+
+    std::vector<std::uint32_t> freeSlots;
+    std::vector<std::uint32_t> dynamics; // dynamic bodies in creation order
+    std::vector<std::uint32_t> pending;  // created, not yet handed to Bullet
+    std::vector<Pair> previous;
+    std::vector<Pair> current;
+    std::vector<PhysicsEvent> events;
+
+    explicit Impl(glm::vec3 gravity) {
+        world.setGravity(toBt(gravity));
+        world.setForceUpdateAllAabbs(false);
+        // The stock setting re-inserts 1% of the resting tree's leaves every step,
+        // a cost that grows with the number of colliders that never move.
+        broadphase.m_fupdates = 0;
+        world.owner = this;
+        world.beforeIntegrate = [](void* owner, btScalar step) {
+            static_cast<Impl*>(owner)->applyDrag(step);
+        };
+    }
+
+    ~Impl() {
+        for (Collider& c : slots) {
+            if (c.alive) {
+                removeFromWorld(c);
+            }
+        }
+    }
+
+    Collider* find(PhysicsHandle handle) {
+        if (handle >= slots.size() || !slots[handle].alive) {
+            return nullptr;
+        }
+        return &slots[handle];
+    }
+    const Collider* find(PhysicsHandle handle) const { return const_cast<Impl*>(this)->find(handle); }
+
+    std::uint32_t allocate() {
+        if (!freeSlots.empty()) {
+            const std::uint32_t index = freeSlots.back();
+            freeSlots.pop_back();
+            const std::uint32_t epoch = slots[index].epoch;
+            slots[index] = Collider{};
+            slots[index].epoch = epoch;
+            slots[index].alive = true;
+            return index;
+        }
+        slots.emplace_back();
+        slots.back().alive = true;
+        return static_cast<std::uint32_t>(slots.size() - 1);
+    }
+
+    static btTransform worldTransform(const Collider& c) {
+        if (c.kind == Kind::Character) {
+            return btTransform(btQuaternion::getIdentity(),
+                               toBt(c.pose.position + c.pose.rotation * toGlm(c.offset)));
+        }
+        return btTransform(toBt(c.pose.rotation), toBt(c.pose.position)) *
+               btTransform(btQuaternion::getIdentity(), c.offset);
+    }
+
+    static Pose bodyPose(const Collider& c) {
+        const btTransform& t = c.object->getWorldTransform();
+        const btTransform origin = t * btTransform(btQuaternion::getIdentity(), -c.offset);
+        return Pose{toGlm(origin.getOrigin()), toGlm(t.getRotation())};
+    }
+
+    static Pose poseOf(const Collider& c) { return c.kind == Kind::Dynamic ? bodyPose(c) : c.pose; }
+
+    void addToWorld(Collider& c) {
+        const int group = (c.trigger || c.kind == Kind::Dynamic) ? kGroupActive : kGroupStill;
+        // A disabled collider stays in the world (a dynamic body keeps integrating) but meets nothing.
+        const int mask =
+            (!c.enabled || !c.hasShape) ? 0 : (group == kGroupActive ? kAllGroups : kGroupActive);
+        if (btRigidBody* body = c.body()) {
+            world.addRigidBody(body, group, mask);
+        } else {
+            world.addCollisionObject(c.object.get(), group, mask);
+        }
+        c.object->forceActivationState(DISABLE_DEACTIVATION);
+        c.inWorld = true;
+    }
+
+    void removeFromWorld(Collider& c) {
+        if (!c.inWorld) {
+            return;
+        }
+        c.inWorld = false;
+        if (btRigidBody* body = c.body()) {
+            world.removeRigidBody(body);
+        } else {
+            world.removeCollisionObject(c.object.get());
+        }
+    }
+
+    // A scene loads its colliders in spatial order, which grows the broadphase tree
+    // into a long chain (slow inserts, slow queries). Handing a batch to Bullet in a
+    // fixed shuffled order keeps the tree shallow and the result reproducible.
+    void flush() {
+        if (pending.empty()) {
+            return;
+        }
+        std::uint64_t state = 0x9e3779b97f4a7c15ull;
+        for (std::size_t i = pending.size(); i > 1; --i) {
+            state ^= state << 13;
+            state ^= state >> 7;
+            state ^= state << 17;
+            std::swap(pending[i - 1], pending[state % i]);
+        }
+        for (const std::uint32_t index : pending) {
+            Collider& c = slots[index];
+            if (c.alive && !c.inWorld) {
+                addToWorld(c);
+            }
+        }
+        pending.clear();
+    }
+
+    // Bullet's world gravity skips bodies flagged this way, so a per-body switch survives setGravity.
+    void applyGravitySetting(Collider& c) {
+        btRigidBody* body = c.body();
+        if (!body) {
+            return;
+        }
+        if (c.useGravity) {
+            body->setFlags(body->getFlags() & ~BT_DISABLE_WORLD_GRAVITY);
+            body->setGravity(world.getGravity());
+        } else {
+            body->setFlags(body->getFlags() | BT_DISABLE_WORLD_GRAVITY);
+            body->setGravity(btVector3(0.0f, 0.0f, 0.0f));
+        }
+    }
+
+    void setDynamicMass(Collider& c) {
+        btVector3 inertia(0.0f, 0.0f, 0.0f);
+        if (c.hasShape) {
+            c.shape->calculateLocalInertia(c.mass, inertia);
+        }
+        btRigidBody* body = c.body();
+        body->setMassProps(c.mass, inertia);
+        body->updateInertiaTensor();
+    }
+
+    void applyDrag(btScalar step) {
+        for (const std::uint32_t index : dynamics) {
+            const Collider& c = slots[index];
+            if (c.drag > 0.0f) {
+                btRigidBody* body = c.body();
+                body->setLinearVelocity(body->getLinearVelocity() * std::max(0.0f, 1.0f - c.drag * step));
+            }
+        }
+    }
+
+    // Records the pair if its shapes touch: trigger pairs must overlap, solid pairs
+    // may be up to kContactTolerance apart.
+    void readPair(const btPersistentManifold* manifold, std::uint32_t i0, std::uint32_t i1, bool trigger) {
+        const int points = manifold->getNumContacts();
+        const Collider& c0 = slots[i0];
+        const Collider& c1 = slots[i1];
+        const float limit = trigger ? 0.0f : kContactTolerance;
+        int deepest = -1;
+        btVector3 sum(0.0f, 0.0f, 0.0f);
+        int touching = 0;
+        for (int p = 0; p < points; ++p) {
+            const btManifoldPoint& point = manifold->getContactPoint(p);
+            const float distance = point.getDistance();
+            if (distance > limit) {
+                continue;
+            }
+            sum += (point.getPositionWorldOnA() + point.getPositionWorldOnB()) * 0.5f;
+            ++touching;
+            if (deepest < 0 || distance < manifold->getContactPoint(deepest).getDistance()) {
+                deepest = p;
+            }
+        }
+        if (touching == 0) {
+            return;
+        }
+        const btManifoldPoint& deep = manifold->getContactPoint(deepest);
+        // Bullet's normal points from body1 towards body0.
+        const bool swap = std::tie(c1.key, i1) < std::tie(c0.key, i0);
+        const glm::vec3 normal = toGlm(deep.m_normalWorldOnB) * (swap ? -1.0f : 1.0f);
+        const Collider& a = swap ? c1 : c0;
+        const Collider& b = swap ? c0 : c1;
+        current.push_back(Pair{a.key, b.key, swap ? i1 : i0, swap ? i0 : i1, a.epoch, b.epoch, trigger,
+                               deep.getDistance(), normal, toGlm(sum / static_cast<float>(touching))});
+    }
+
+    void collectPairs() {
+        current.clear();
+        const int count = dispatcher.getNumManifolds();
+        for (int i = 0; i < count; ++i) {
+            const btPersistentManifold* manifold = dispatcher.getManifoldByIndexInternal(i);
+            if (manifold->getNumContacts() == 0) {
+                continue;
+            }
+            const auto i0 = static_cast<std::uint32_t>(manifold->getBody0()->getUserIndex());
+            const auto i1 = static_cast<std::uint32_t>(manifold->getBody1()->getUserIndex());
+            const Collider& c0 = slots[i0];
+            const Collider& c1 = slots[i1];
+            const bool trigger = c0.trigger || c1.trigger;
+            if (c0.enabled && c1.enabled &&
+                (trigger || c0.kind == Kind::Dynamic || c1.kind == Kind::Dynamic)) {
+                readPair(manifold, i0, i1, trigger);
+            }
+        }
+        std::sort(current.begin(), current.end(), pairLess);
+        // Shapes that make several manifolds per pair still make one event.
+        auto out = current.begin();
+        for (auto it = current.begin(); it != current.end(); ++it) {
+            if (out != current.begin() && samePair(*(out - 1), *it)) {
+                if (it->depth < (out - 1)->depth) {
+                    *(out - 1) = *it;
+                }
+            } else {
+                *out++ = *it;
+            }
+        }
+        current.erase(out, current.end());
+    }
+
+    bool stillValid(const Pair& p) const {
+        return slots[p.a].alive && slots[p.b].alive && slots[p.a].epoch == p.epochA &&
+               slots[p.b].epoch == p.epochB;
+    }
+
+    void emit(const Pair& p, int phase) {
+        static constexpr PhysicsEventKind kTrigger[3] = {
+            PhysicsEventKind::TriggerEnter, PhysicsEventKind::TriggerStay, PhysicsEventKind::TriggerExit};
+        static constexpr PhysicsEventKind kContact[3] = {
+            PhysicsEventKind::ContactBegin, PhysicsEventKind::ContactStay, PhysicsEventKind::ContactEnd};
+        events.push_back(
+            PhysicsEvent{p.trigger ? kTrigger[phase] : kContact[phase], p.keyA, p.keyB, p.normal, p.point});
+    }
+
+    void diffPairs() {
+        events.clear();
+        std::size_t i = 0;
+        std::size_t j = 0;
+        while (i < previous.size() || j < current.size()) {
+            if (j == current.size() || (i < previous.size() && pairLess(previous[i], current[j]))) {
+                if (stillValid(previous[i])) {
+                    emit(previous[i], 2);
+                }
+                ++i;
+            } else if (i == previous.size() || pairLess(current[j], previous[i])) {
+                emit(current[j], 0);
+                ++j;
+            } else {
+                emit(current[j], stillValid(previous[i]) ? 1 : 0);
+                ++i;
+                ++j;
+            }
+        }
+        previous.swap(current);
+    }
+
+    struct Hit {
+        bool hit = false;
+        float fraction = 1.0f;
+        btVector3 normal{0.0f, 0.0f, 0.0f};
+    };
+
+    Hit sweep(const Collider& c, const btVector3& from, const btVector3& to) const {
+        SweepCallback callback(from, to, c.object.get());
+        world.convexSweepTest(static_cast<const btConvexShape*>(c.shape.get()),
+                              btTransform(btQuaternion::getIdentity(), from),
+                              btTransform(btQuaternion::getIdentity(), to), callback);
+        if (!callback.hasHit()) {
+            return {};
+        }
+        return Hit{true, callback.m_closestHitFraction, callback.m_hitNormalWorld.normalized()};
+    }
+};
+
+PhysicsWorld::PhysicsWorld(glm::vec3 gravity) : impl_(std::make_unique<Impl>(gravity)) {}
+
+PhysicsWorld::~PhysicsWorld() = default;
+
+void PhysicsWorld::setGravity(glm::vec3 gravity) {
+    impl_->world.setGravity(toBt(gravity));
+}
+
+glm::vec3 PhysicsWorld::gravity() const {
+    return toGlm(impl_->world.getGravity());
+}
+
+PhysicsHandle PhysicsWorld::addCollider(ColliderKey key, const ShapeDesc& shape, glm::vec3 scale,
+                                        const Pose& pose, bool trigger, bool enabled) {
+    const std::uint32_t index = impl_->allocate();
+    Collider& c = impl_->slots[index];
+    c.key = key;
+    c.kind = Kind::Placed;
+    c.trigger = trigger;
+    c.enabled = enabled;
+    c.pose = pose;
+    c.shape = makeShape(shape, scale, c.offset);
+    c.object = std::make_unique<btCollisionObject>();
+    c.object->setCollisionShape(c.shape.get());
+    c.object->setWorldTransform(Impl::worldTransform(c));
+    c.object->setUserIndex(static_cast<int>(index));
+    c.object->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT |
+                                (trigger ? btCollisionObject::CF_NO_CONTACT_RESPONSE : 0));
+    impl_->pending.push_back(index);
+    return index;
+}
+
+PhysicsHandle PhysicsWorld::addBody(ColliderKey key, const BodyDesc& body, const ShapeDesc* shape,
+                                    glm::vec3 scale, const Pose& pose, bool trigger, bool enabled) {
+    const std::uint32_t index = impl_->allocate();
+    Collider& c = impl_->slots[index];
+    c.key = key;
+    c.kind = body.kinematic ? Kind::Kinematic : Kind::Dynamic;
+    c.trigger = trigger;
+    c.enabled = enabled;
+    c.pose = pose;
+    c.mass = std::max(body.mass, kMinMass);
+    c.drag = std::max(body.drag, 0.0f);
+    c.useGravity = body.useGravity;
+    c.linearFactor = btVector3(body.freezePosition[0] ? 0.0f : 1.0f, body.freezePosition[1] ? 0.0f : 1.0f,
+                               body.freezePosition[2] ? 0.0f : 1.0f);
+    if (shape) {
+        c.shape = makeShape(*shape, scale, c.offset);
+    } else {
+        c.hasShape = false;
+        c.shape = std::make_unique<btEmptyShape>();
+    }
+    btRigidBody::btRigidBodyConstructionInfo info(0.0f, nullptr, c.shape.get());
+    auto rigid = std::make_unique<btRigidBody>(info);
+    const btTransform transform = Impl::worldTransform(c);
+    rigid->setWorldTransform(transform);
+    rigid->setInterpolationWorldTransform(transform);
+    rigid->setUserIndex(static_cast<int>(index));
+    rigid->setLinearFactor(c.linearFactor);
+    rigid->setAngularFactor(btVector3(body.freezeRotation[0] ? 0.0f : 1.0f,
+                                      body.freezeRotation[1] ? 0.0f : 1.0f,
+                                      body.freezeRotation[2] ? 0.0f : 1.0f));
+    int flags = rigid->getCollisionFlags();
+    if (trigger) {
+        flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+    }
+    if (body.kinematic) {
+        flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
+    }
+    rigid->setCollisionFlags(flags);
+    c.object = std::move(rigid);
+    if (c.kind == Kind::Dynamic) {
+        impl_->setDynamicMass(c);
+        impl_->dynamics.push_back(index);
+    }
+    impl_->pending.push_back(index);
+    impl_->applyGravitySetting(c);
+    return index;
+}
+
+PhysicsHandle PhysicsWorld::addCharacter(ColliderKey key, float radius, float height, glm::vec3 center,
+                                         const Pose& pose, bool enabled) {
+    const std::uint32_t index = impl_->allocate();
+    Collider& c = impl_->slots[index];
+    c.key = key;
+    c.kind = Kind::Character;
+    c.enabled = enabled;
+    c.pose = pose;
+    c.offset = toBt(center);
+    const float r = std::max(radius, kMinExtent);
+    c.shape = std::make_unique<btCapsuleShape>(r, std::max(height - 2.0f * r, 0.0f));
+    c.object = std::make_unique<btCollisionObject>();
+    c.object->setCollisionShape(c.shape.get());
+    c.object->setWorldTransform(Impl::worldTransform(c));
+    c.object->setUserIndex(static_cast<int>(index));
+    c.object->setCollisionFlags(btCollisionObject::CF_KINEMATIC_OBJECT);
+    impl_->pending.push_back(index);
+    return index;
+}
+
+void PhysicsWorld::remove(PhysicsHandle handle) {
+    Collider* c = impl_->find(handle);
+    if (!c) {
+        return;
+    }
+    impl_->removeFromWorld(*c);
+    if (c->kind == Kind::Dynamic) {
+        auto& d = impl_->dynamics;
+        d.erase(std::find(d.begin(), d.end(), handle));
+    }
+    c->object.reset();
+    c->shape.reset();
+    c->alive = false;
+    ++c->epoch;
+    impl_->freeSlots.push_back(handle);
+}
+
+void PhysicsWorld::setEnabled(PhysicsHandle handle, bool enabled) {
+    Collider* c = impl_->find(handle);
+    if (!c || c->enabled == enabled) {
+        return;
+    }
+    // Re-adding drops Bullet's pairs and manifolds, so nothing stale survives.
+    const bool wasInWorld = c->inWorld;
+    impl_->removeFromWorld(*c);
+    c->enabled = enabled;
+    if (!enabled) {
+        ++c->epoch;
+    }
+    if (wasInWorld) {
+        impl_->addToWorld(*c);
+    }
+    impl_->applyGravitySetting(*c);
+}
+
+void PhysicsWorld::setTrigger(PhysicsHandle handle, bool trigger) {
+    Collider* c = impl_->find(handle);
+    if (!c || c->kind == Kind::Character || c->trigger == trigger) {
+        return;
+    }
+    const bool wasInWorld = c->inWorld;
+    impl_->removeFromWorld(*c);
+    c->trigger = trigger;
+    ++c->epoch;
+    const int flags = c->object->getCollisionFlags();
+    c->object->setCollisionFlags(trigger ? flags | btCollisionObject::CF_NO_CONTACT_RESPONSE
+                                         : flags & ~btCollisionObject::CF_NO_CONTACT_RESPONSE);
+    if (wasInWorld) {
+        impl_->addToWorld(*c);
+    }
+    impl_->applyGravitySetting(*c);
+}
+
+void PhysicsWorld::setPose(PhysicsHandle handle, const Pose& pose) {
+    Collider* c = impl_->find(handle);
+    if (!c) {
+        return;
+    }
+    c->pose = pose;
+    c->object->setUserIndex2(static_cast<int>(impl_->steps));
+    const btTransform transform = Impl::worldTransform(*c);
+    c->object->setWorldTransform(transform);
+    c->object->setInterpolationWorldTransform(transform);
+    if (c->inWorld) {
+        impl_->world.updateSingleAabb(c->object.get());
+    }
+}
+
+Pose PhysicsWorld::pose(PhysicsHandle handle) const {
+    const Collider* c = impl_->find(handle);
+    return c ? Impl::poseOf(*c) : Pose{};
+}
+
+glm::vec3 PhysicsWorld::velocity(PhysicsHandle handle) const {
+    const Collider* c = impl_->find(handle);
+    if (!c || c->kind != Kind::Dynamic) {
+        return glm::vec3(0.0f);
+    }
+    return toGlm(c->body()->getLinearVelocity());
+}
+
+void PhysicsWorld::setVelocity(PhysicsHandle handle, glm::vec3 velocity) {
+    Collider* c = impl_->find(handle);
+    if (!c || c->kind != Kind::Dynamic) {
+        return;
+    }
+    c->body()->setLinearVelocity(toBt(velocity) * c->linearFactor);
+}
+
+void PhysicsWorld::setKinematic(PhysicsHandle handle, bool kinematic) {
+    Collider* c = impl_->find(handle);
+    if (!c || (c->kind != Kind::Dynamic && c->kind != Kind::Kinematic) ||
+        (c->kind == Kind::Kinematic) == kinematic) {
+        return;
+    }
+    btRigidBody* body = c->body();
+    c->pose = Impl::poseOf(*c);
+    const bool wasInWorld = c->inWorld;
+    impl_->removeFromWorld(*c);
+    auto& d = impl_->dynamics;
+    if (kinematic) {
+        c->kind = Kind::Kinematic;
+        d.erase(std::find(d.begin(), d.end(), handle));
+        body->setCollisionFlags(body->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
+        body->setMassProps(0.0f, btVector3(0.0f, 0.0f, 0.0f));
+        body->updateInertiaTensor();
+        body->setLinearVelocity(btVector3(0.0f, 0.0f, 0.0f));
+        body->setAngularVelocity(btVector3(0.0f, 0.0f, 0.0f));
+    } else {
+        c->kind = Kind::Dynamic;
+        d.push_back(handle);
+        body->setCollisionFlags(body->getCollisionFlags() & ~btCollisionObject::CF_KINEMATIC_OBJECT);
+        impl_->setDynamicMass(*c);
+    }
+    if (wasInWorld) {
+        impl_->addToWorld(*c);
+    }
+    impl_->applyGravitySetting(*c);
+}
+
+void PhysicsWorld::setUseGravity(PhysicsHandle handle, bool useGravity) {
+    Collider* c = impl_->find(handle);
+    if (!c) {
+        return;
+    }
+    c->useGravity = useGravity;
+    impl_->applyGravitySetting(*c);
+}
+
+void PhysicsWorld::setDrag(PhysicsHandle handle, float drag) {
+    if (Collider* c = impl_->find(handle)) {
+        c->drag = std::max(drag, 0.0f);
+    }
+}
+
+void PhysicsWorld::setMass(PhysicsHandle handle, float mass) {
+    Collider* c = impl_->find(handle);
+    if (!c) {
+        return;
+    }
+    c->mass = std::max(mass, kMinMass);
+    if (c->kind == Kind::Dynamic) {
+        impl_->setDynamicMass(*c);
+    }
+}
+
+CharacterMoveResult PhysicsWorld::moveCharacter(PhysicsHandle handle, glm::vec3 displacement) {
+    Collider* c = impl_->find(handle);
+    if (!c || c->kind != Kind::Character) {
+        return {};
+    }
+    if (!c->enabled) {
+        c->grounded = false;
+        return {};
+    }
+    impl_->flush();
+    const btVector3 start = c->object->getWorldTransform().getOrigin();
+    btVector3 position = start;
+    btVector3 remaining = toBt(displacement);
+    bool grounded = false;
+    for (int i = 0; i < kSlideIterations && remaining.length2() > 1e-12f; ++i) {
+        const Impl::Hit hit = impl_->sweep(*c, position, position + remaining);
+        if (!hit.hit) {
+            position += remaining;
+            break;
+        }
+        // Stop at the surface, step back off it by the skin, then slide the rest along it.
+        position += remaining * hit.fraction + hit.normal * kSkin;
+        if (hit.normal.y() > kGroundNormalY) {
+            grounded = true;
+        }
+        btVector3 rest = remaining * (1.0f - hit.fraction);
+        remaining = rest - hit.normal * rest.dot(hit.normal);
+    }
+    if (!grounded && displacement.y <= 0.0f) {
+        const Impl::Hit probe = impl_->sweep(*c, position, position - btVector3(0.0f, kGroundProbe, 0.0f));
+        grounded = probe.hit && probe.normal.y() > kGroundNormalY;
+    }
+    const glm::vec3 moved = toGlm(position - start);
+    c->pose.position += moved;
+    c->grounded = grounded;
+    c->object->setUserIndex2(static_cast<int>(impl_->steps));
+    c->object->setWorldTransform(Impl::worldTransform(*c));
+    impl_->world.updateSingleAabb(c->object.get());
+    return {moved, grounded};
+}
+
+bool PhysicsWorld::isGrounded(PhysicsHandle handle) const {
+    const Collider* c = impl_->find(handle);
+    return c && c->grounded;
+}
+
+void PhysicsWorld::step(float seconds) {
+    Impl& w = *impl_;
+    w.flush();
+    movedBodies_.clear();
+    if (!(seconds > 0.0f)) {
+        w.events.clear();
+        return;
+    }
+    w.world.stepSimulation(seconds, 0, seconds);
+    for (const std::uint32_t index : w.dynamics) {
+        movedBodies_.emplace_back(w.slots[index].key, Impl::bodyPose(w.slots[index]));
+    }
+    ++w.steps;
+    w.collectPairs();
+    w.diffPairs();
+}
+
+const std::vector<PhysicsEvent>& PhysicsWorld::events() const {
+    return impl_->events;
+}
+
+} // namespace platform

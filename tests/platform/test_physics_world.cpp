@@ -1,0 +1,565 @@
+#include "platform/PhysicsWorld.h"
+
+#include <cmath>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using platform::BodyDesc;
+using platform::ColliderKey;
+using platform::PhysicsEvent;
+using platform::PhysicsHandle;
+using platform::PhysicsWorld;
+using platform::Pose;
+using platform::ShapeDesc;
+using platform::ShapeType;
+using Kind = platform::PhysicsEventKind;
+
+constexpr float kStep = 0.02f;
+
+Pose at(glm::vec3 position) {
+    Pose pose;
+    pose.position = position;
+    return pose;
+}
+
+ShapeDesc box(glm::vec3 size, glm::vec3 center = glm::vec3(0.0f)) {
+    ShapeDesc s;
+    s.type = ShapeType::Box;
+    s.size = size;
+    s.center = center;
+    return s;
+}
+
+ShapeDesc sphere(float radius) {
+    ShapeDesc s;
+    s.type = ShapeType::Sphere;
+    s.radius = radius;
+    return s;
+}
+
+ShapeDesc capsule(float radius, float height, int direction) {
+    ShapeDesc s;
+    s.type = ShapeType::Capsule;
+    s.radius = radius;
+    s.height = height;
+    s.direction = direction;
+    return s;
+}
+
+BodyDesc kinematicBody() {
+    BodyDesc b;
+    b.kinematic = true;
+    return b;
+}
+
+// The one event of the last step between two keys (either order), if any.
+std::optional<PhysicsEvent> eventFor(const PhysicsWorld& world, ColliderKey x, ColliderKey y) {
+    std::optional<PhysicsEvent> found;
+    for (const PhysicsEvent& e : world.events()) {
+        if ((e.a == x && e.b == y) || (e.a == y && e.b == x)) {
+            EXPECT_FALSE(found.has_value()) << "two events for one pair in one step";
+            found = e;
+        }
+    }
+    return found;
+}
+
+std::optional<Kind> kindFor(const PhysicsWorld& world, ColliderKey x, ColliderKey y) {
+    const auto e = eventFor(world, x, y);
+    return e ? std::optional<Kind>(e->kind) : std::nullopt;
+}
+
+// A static floor whose top face is at y = 0.
+PhysicsHandle addFloor(PhysicsWorld& world, ColliderKey key) {
+    return world.addCollider(key, box({40.0f, 1.0f, 40.0f}), glm::vec3(1.0f), at({0.0f, -0.5f, 0.0f}), false,
+                             true);
+}
+
+struct FallCase {
+    std::string name;
+    ShapeDesc shape;
+    ColliderKey bodyKey; // below or above the floor's key, so both party orders are covered
+};
+
+class FallOntoFloor : public ::testing::TestWithParam<FallCase> {};
+
+TEST_P(FallOntoFloor, BeginsOnceStaysWhileRestingAndEndsWhenLifted) {
+    const FallCase& c = GetParam();
+    constexpr ColliderKey kFloor = 5;
+    PhysicsWorld world;
+    addFloor(world, kFloor);
+    const PhysicsHandle body =
+        world.addBody(c.bodyKey, BodyDesc{}, &c.shape, glm::vec3(1.0f), at({0.0f, 2.0f, 0.0f}), false, true);
+
+    int beginStep = -1;
+    for (int i = 0; i < 200; ++i) {
+        world.step(kStep);
+        const auto e = eventFor(world, c.bodyKey, kFloor);
+        if (beginStep < 0) {
+            if (e) {
+                ASSERT_EQ(e->kind, Kind::ContactBegin) << "step " << i;
+                beginStep = i;
+            }
+        } else {
+            ASSERT_TRUE(e.has_value()) << "contact flickered off at step " << i;
+            ASSERT_EQ(e->kind, Kind::ContactStay) << "step " << i;
+        }
+        if (e) {
+            // The normal points from b towards a: up when the body is a.
+            const float expectedUp = e->a == c.bodyKey ? 1.0f : -1.0f;
+            EXPECT_NEAR(e->normal.y, expectedUp, 1e-3f);
+            EXPECT_NEAR(e->point.y, 0.0f, 0.05f);
+        }
+    }
+    ASSERT_GE(beginStep, 0);
+    EXPECT_NEAR(world.pose(body).position.y, 0.5f, 0.02f);
+    EXPECT_NEAR(world.velocity(body).y, 0.0f, 0.05f);
+
+    int reported = 0;
+    world.forEachMovedBody([&](ColliderKey key, const Pose& pose) {
+        EXPECT_EQ(key, c.bodyKey);
+        EXPECT_EQ(pose.position, world.pose(body).position);
+        ++reported;
+    });
+    EXPECT_EQ(reported, 1);
+
+    world.setPose(body, at({0.0f, 5.0f, 0.0f}));
+    world.setVelocity(body, glm::vec3(0.0f));
+    world.step(kStep);
+    EXPECT_EQ(kindFor(world, c.bodyKey, kFloor), Kind::ContactEnd);
+    world.step(kStep);
+    EXPECT_TRUE(world.events().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Physics, FallOntoFloor,
+                         ::testing::Values(FallCase{"Sphere", sphere(0.5f), 9},
+                                           FallCase{"Box", box(glm::vec3(1.0f)), 2},
+                                           FallCase{"CapsuleUpright", capsule(0.25f, 1.0f, 1), 7}),
+                         [](const auto& info) { return info.param.name; });
+
+// A sphere of radius 0.5 swept along X through a fixed collider; it overlaps
+// exactly while its centre x lies in (lo, hi).
+struct SweepCase {
+    std::string name;
+    ShapeDesc fixedShape;
+    glm::vec3 fixedScale;
+    float lo;
+    float hi;
+    bool movingKinematic;
+    bool fixedKinematic;
+    bool movingTrigger;
+    bool fixedTrigger;
+};
+
+class TriggerSweep : public ::testing::TestWithParam<SweepCase> {};
+
+TEST_P(TriggerSweep, EnterStayExitFollowTheOverlap) {
+    const SweepCase& c = GetParam();
+    constexpr ColliderKey kFixed = 10;
+    constexpr ColliderKey kMoving = 20;
+    PhysicsWorld world;
+    const ShapeDesc ball = sphere(0.5f);
+    const BodyDesc kinematic = kinematicBody();
+    const Pose start = at({-2.95f, 0.0f, 0.0f});
+    if (c.fixedKinematic) {
+        world.addBody(kFixed, kinematic, &c.fixedShape, c.fixedScale, at({}), c.fixedTrigger, true);
+    } else {
+        world.addCollider(kFixed, c.fixedShape, c.fixedScale, at({}), c.fixedTrigger, true);
+    }
+    const PhysicsHandle moving =
+        c.movingKinematic
+            ? world.addBody(kMoving, kinematic, &ball, glm::vec3(1.0f), start, c.movingTrigger, true)
+            : world.addCollider(kMoving, ball, glm::vec3(1.0f), start, c.movingTrigger, true);
+    const bool reports = c.movingTrigger || c.fixedTrigger;
+
+    bool wasInside = false;
+    int enters = 0;
+    for (int i = 0; i < 32; ++i) {
+        const float x = -2.95f + 0.2f * static_cast<float>(i);
+        world.setPose(moving, at({x, 0.0f, 0.0f}));
+        world.step(kStep);
+        const bool inside = x > c.lo && x < c.hi;
+        std::optional<Kind> expected;
+        if (reports && inside) {
+            expected = wasInside ? Kind::TriggerStay : Kind::TriggerEnter;
+        } else if (reports && wasInside) {
+            expected = Kind::TriggerExit;
+        }
+        const auto e = eventFor(world, kFixed, kMoving);
+        ASSERT_EQ(e ? std::optional<Kind>(e->kind) : std::nullopt, expected) << "x = " << x;
+        if (e) {
+            EXPECT_EQ(e->a, kFixed);
+            EXPECT_EQ(e->b, kMoving);
+        }
+        enters += expected == Kind::TriggerEnter;
+        wasInside = inside;
+    }
+    EXPECT_EQ(enters, reports ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Physics, TriggerSweep,
+    ::testing::Values(SweepCase{"PlacedTriggerThroughPlacedTriggerBox", box(glm::vec3(1.0f)), glm::vec3(1.0f),
+                                -1.0f, 1.0f, false, false, true, true},
+                      SweepCase{"PlacedTriggerThroughPlacedTriggerSphere", sphere(0.5f), glm::vec3(1.0f),
+                                -1.0f, 1.0f, false, false, true, true},
+                      SweepCase{"PlacedTriggerThroughLyingCapsule", capsule(0.5f, 2.0f, 0), glm::vec3(1.0f),
+                                -1.5f, 1.5f, false, false, true, true},
+                      SweepCase{"ScaledOffsetBox", box(glm::vec3(1.0f), {0.25f, 0.0f, 0.0f}), glm::vec3(2.0f),
+                                -1.0f, 2.0f, false, false, true, true},
+                      SweepCase{"SphereRadiusTakesLargestScale",
+                                sphere(0.5f),
+                                {0.5f, 2.0f, 1.0f},
+                                -1.5f,
+                                1.5f,
+                                false,
+                                false,
+                                true,
+                                true},
+                      SweepCase{"KinematicTriggerThroughKinematicTrigger", box(glm::vec3(1.0f)),
+                                glm::vec3(1.0f), -1.0f, 1.0f, true, true, true, true},
+                      SweepCase{"KinematicSolidThroughKinematicTrigger", sphere(0.5f), glm::vec3(1.0f), -1.0f,
+                                1.0f, true, true, false, true},
+                      SweepCase{"PlacedTriggerThroughPlacedSolid", box(glm::vec3(1.0f)), glm::vec3(1.0f),
+                                -1.0f, 1.0f, false, false, true, false},
+                      SweepCase{"TwoPlacedSolidsReportNothing", box(glm::vec3(1.0f)), glm::vec3(1.0f), -1.0f,
+                                1.0f, false, false, false, false},
+                      SweepCase{"TwoKinematicSolidsReportNothing", box(glm::vec3(1.0f)), glm::vec3(1.0f),
+                                -1.0f, 1.0f, true, true, false, false}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(PhysicsWorldTest, DisablingEndsSilentlyAndReenablingEntersAgain) {
+    PhysicsWorld world;
+    world.addCollider(1, sphere(0.5f), glm::vec3(1.0f), at({}), true, true);
+    const PhysicsHandle other =
+        world.addCollider(2, box(glm::vec3(1.0f)), glm::vec3(1.0f), at({0.5f, 0, 0}), true, true);
+    world.step(kStep);
+    EXPECT_EQ(kindFor(world, 1, 2), Kind::TriggerEnter);
+    world.step(kStep);
+    EXPECT_EQ(kindFor(world, 1, 2), Kind::TriggerStay);
+
+    world.setEnabled(other, false);
+    world.step(kStep);
+    EXPECT_TRUE(world.events().empty());
+    world.setPose(other, at({0.4f, 0, 0})); // moving while disabled must not revive the pair
+    world.step(kStep);
+    EXPECT_TRUE(world.events().empty());
+
+    world.setEnabled(other, true);
+    world.step(kStep);
+    EXPECT_EQ(kindFor(world, 1, 2), Kind::TriggerEnter);
+    world.step(kStep);
+    EXPECT_EQ(kindFor(world, 1, 2), Kind::TriggerStay);
+
+    // Off and on again between two steps still counts as a fresh overlap.
+    world.setEnabled(other, false);
+    world.setEnabled(other, true);
+    world.step(kStep);
+    EXPECT_EQ(kindFor(world, 1, 2), Kind::TriggerEnter);
+}
+
+TEST(PhysicsWorldTest, DisabledDynamicBodyFallsThroughWithoutEvents) {
+    PhysicsWorld world;
+    addFloor(world, 1);
+    const ShapeDesc ball = sphere(0.5f);
+    const PhysicsHandle body =
+        world.addBody(2, BodyDesc{}, &ball, glm::vec3(1.0f), at({0, 0.6f, 0}), false, true);
+    for (int i = 0; i < 30; ++i) {
+        world.step(kStep);
+    }
+    ASSERT_EQ(kindFor(world, 1, 2), Kind::ContactStay);
+    const float restY = world.pose(body).position.y;
+
+    world.setEnabled(body, false);
+    for (int i = 0; i < 10; ++i) {
+        world.step(kStep);
+        EXPECT_TRUE(world.events().empty()) << "step " << i;
+    }
+    EXPECT_LT(world.pose(body).position.y, restY - 0.1f);
+    EXPECT_LT(world.velocity(body).y, -1.0f);
+    bool reported = false;
+    world.forEachMovedBody([&](ColliderKey key, const Pose&) { reported = reported || key == 2; });
+    EXPECT_TRUE(reported);
+}
+
+TEST(PhysicsWorldTest, RemoveSendsNothingAndAReusedSlotStartsAfresh) {
+    PhysicsWorld world;
+    world.addCollider(1, sphere(0.5f), glm::vec3(1.0f), at({}), true, true);
+    const PhysicsHandle other =
+        world.addCollider(2, sphere(0.5f), glm::vec3(1.0f), at({0.5f, 0, 0}), true, true);
+    world.step(kStep);
+    world.step(kStep);
+    ASSERT_EQ(kindFor(world, 1, 2), Kind::TriggerStay);
+
+    world.remove(other);
+    world.step(kStep);
+    EXPECT_TRUE(world.events().empty());
+
+    // The same key at the same spot is a new collider: it enters, it does not stay.
+    world.addCollider(2, sphere(0.5f), glm::vec3(1.0f), at({0.5f, 0, 0}), true, true);
+    world.step(kStep);
+    EXPECT_EQ(kindFor(world, 1, 2), Kind::TriggerEnter);
+}
+
+struct DragCase {
+    float drag;
+    int steps;
+};
+
+class LinearDrag : public ::testing::TestWithParam<DragCase> {};
+
+TEST_P(LinearDrag, ScalesVelocityEachStepBeforeMoving) {
+    const DragCase& c = GetParam();
+    PhysicsWorld world;
+    BodyDesc desc;
+    desc.drag = c.drag;
+    desc.useGravity = false;
+    const ShapeDesc ball = sphere(0.5f);
+    const PhysicsHandle body = world.addBody(1, desc, &ball, glm::vec3(1.0f), at({}), false, true);
+    world.setVelocity(body, {10.0f, 0.0f, -4.0f});
+
+    const double factor = std::max(0.0, 1.0 - static_cast<double>(c.drag) * kStep);
+    double speed = 1.0;
+    double travelled = 0.0;
+    for (int i = 0; i < c.steps; ++i) {
+        world.step(kStep);
+        speed *= factor;
+        travelled += speed * kStep;
+    }
+    const glm::vec3 v = world.velocity(body);
+    EXPECT_NEAR(v.x, 10.0 * speed, 1e-4);
+    EXPECT_NEAR(v.z, -4.0 * speed, 1e-4);
+    EXPECT_FLOAT_EQ(v.y, 0.0f);
+    EXPECT_NEAR(world.pose(body).position.x, 10.0 * travelled, 1e-3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Physics, LinearDrag,
+                         ::testing::Values(DragCase{0.0f, 25}, DragCase{0.5f, 1}, DragCase{0.5f, 40},
+                                           DragCase{5.0f, 25}, DragCase{50.0f, 1}, DragCase{80.0f, 3}));
+
+TEST(PhysicsWorldTest, GravityAppliesPerBodyAndFollowsTheWorld) {
+    PhysicsWorld world;
+    const ShapeDesc ball = sphere(0.5f);
+    BodyDesc floating;
+    floating.useGravity = false;
+    const PhysicsHandle off = world.addBody(1, floating, &ball, glm::vec3(1.0f), at({0, 0, 0}), false, true);
+    const PhysicsHandle on =
+        world.addBody(2, BodyDesc{}, &ball, glm::vec3(1.0f), at({10, 0, 0}), false, true);
+    world.setVelocity(off, {1.0f, 2.0f, 3.0f});
+    for (int i = 0; i < 50; ++i) {
+        world.step(kStep);
+    }
+    EXPECT_EQ(world.velocity(off), glm::vec3(1.0f, 2.0f, 3.0f));
+    EXPECT_NEAR(world.pose(off).position.y, 2.0f, 1e-4f);
+    EXPECT_NEAR(world.velocity(on).y, -9.81f, 1e-3f);
+
+    world.setGravity({0.0f, 0.0f, 5.0f});
+    EXPECT_EQ(world.gravity(), glm::vec3(0.0f, 0.0f, 5.0f));
+    world.step(kStep);
+    EXPECT_EQ(world.velocity(off), glm::vec3(1.0f, 2.0f, 3.0f));
+    EXPECT_NEAR(world.velocity(on).z, 0.1f, 1e-5f);
+
+    world.setUseGravity(off, true);
+    world.setUseGravity(on, false);
+    const glm::vec3 onBefore = world.velocity(on);
+    world.step(kStep);
+    EXPECT_NEAR(world.velocity(off).z, 3.1f, 1e-5f);
+    EXPECT_EQ(world.velocity(on), onBefore);
+}
+
+TEST(PhysicsWorldTest, PositionLockHoldsAnAxisAgainstGravityAndWrites) {
+    PhysicsWorld world;
+    BodyDesc desc;
+    desc.freezePosition[1] = true;
+    const ShapeDesc ball = sphere(0.5f);
+    const PhysicsHandle body = world.addBody(1, desc, &ball, glm::vec3(1.0f), at({0, 3, 0}), false, true);
+    world.setVelocity(body, {1.0f, 5.0f, 0.0f});
+    for (int i = 0; i < 20; ++i) {
+        world.step(kStep);
+    }
+    EXPECT_FLOAT_EQ(world.pose(body).position.y, 3.0f);
+    EXPECT_NEAR(world.pose(body).position.x, 0.4f, 1e-4f);
+}
+
+class RotationLock : public ::testing::TestWithParam<bool> {};
+
+TEST_P(RotationLock, OffCentreHitTurnsOnlyAnUnlockedBody) {
+    const bool locked = GetParam();
+    PhysicsWorld world({0.0f, 0.0f, 0.0f});
+    BodyDesc target;
+    for (bool& axis : target.freezeRotation) {
+        axis = locked;
+    }
+    const ShapeDesc plank = box({4.0f, 0.5f, 0.5f});
+    const ShapeDesc ball = sphere(0.25f);
+    const PhysicsHandle hit = world.addBody(1, target, &plank, glm::vec3(1.0f), at({}), false, true);
+    const PhysicsHandle shot =
+        world.addBody(2, BodyDesc{}, &ball, glm::vec3(1.0f), at({1.8f, 0.0f, -3.0f}), false, true);
+    world.setVelocity(shot, {0.0f, 0.0f, 20.0f});
+    for (int i = 0; i < 30; ++i) {
+        world.step(kStep);
+    }
+    EXPECT_GT(world.velocity(hit).z, 0.5f) << "the shot missed";
+    const float angle = glm::angle(world.pose(hit).rotation);
+    if (locked) {
+        EXPECT_NEAR(angle, 0.0f, 1e-5f);
+    } else {
+        EXPECT_GT(angle, 0.05f);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Physics, RotationLock, ::testing::Bool());
+
+struct CharacterScene {
+    PhysicsWorld world;
+    PhysicsHandle character;
+    CharacterScene() {
+        addFloor(world, 1);
+        world.addCollider(2, box({1.0f, 4.0f, 40.0f}), glm::vec3(1.0f), at({2.5f, 2.0f, 0.0f}), false, true);
+        // Feet at the pose's position: centre 1 above it, 2 tall.
+        character = world.addCharacter(100, 0.5f, 2.0f, {0.0f, 1.0f, 0.0f}, at({0.0f, 0.5f, 0.0f}), true);
+    }
+};
+
+TEST(PhysicsWorldTest, CharacterFallsLandsAndSlidesAlongAWall) {
+    CharacterScene s;
+    auto r = s.world.moveCharacter(s.character, {0.0f, -0.1f, 0.0f});
+    EXPECT_FALSE(r.grounded);
+    EXPECT_FALSE(s.world.isGrounded(s.character));
+    EXPECT_NEAR(r.moved.y, -0.1f, 1e-5f);
+
+    for (int i = 0; i < 10; ++i) {
+        r = s.world.moveCharacter(s.character, {0.0f, -0.2f, 0.0f});
+    }
+    EXPECT_TRUE(r.grounded);
+    EXPECT_TRUE(s.world.isGrounded(s.character));
+    EXPECT_NEAR(s.world.pose(s.character).position.y, 0.0f, 0.02f);
+    EXPECT_GE(s.world.pose(s.character).position.y, 0.0f);
+
+    // Walk diagonally into the wall (its face is at x = 2): blocked in x, sliding on in z.
+    for (int i = 0; i < 20; ++i) {
+        r = s.world.moveCharacter(s.character, {0.2f, -0.05f, 0.2f});
+        EXPECT_TRUE(r.grounded) << "step " << i;
+    }
+    const glm::vec3 p = s.world.pose(s.character).position;
+    EXPECT_LE(p.x, 1.5f);
+    EXPECT_GT(p.x, 1.45f);
+    EXPECT_GT(p.z, 3.5f);
+    EXPECT_NEAR(p.y, 0.0f, 0.02f);
+
+    // A horizontal step on the floor stays grounded; the same step high up does not.
+    EXPECT_TRUE(s.world.moveCharacter(s.character, {0.0f, 0.0f, -0.1f}).grounded);
+    s.world.setPose(s.character, at({0.0f, 5.0f, 0.0f}));
+    EXPECT_FALSE(s.world.moveCharacter(s.character, {0.1f, -0.1f, 0.0f}).grounded);
+    // Jumping off the floor is not grounded either.
+    s.world.setPose(s.character, at({0.0f, 0.01f, 0.0f}));
+    EXPECT_FALSE(s.world.moveCharacter(s.character, {0.0f, 0.1f, 0.0f}).grounded);
+}
+
+struct CharacterWallCase {
+    std::string name;
+    bool trigger;
+    bool enabled;
+    bool blocks;
+};
+
+class CharacterWall : public ::testing::TestWithParam<CharacterWallCase> {};
+
+TEST_P(CharacterWall, OnlyEnabledSolidsBlockAndTriggersReportTheCharacter) {
+    const CharacterWallCase& c = GetParam();
+    PhysicsWorld world({0.0f, 0.0f, 0.0f});
+    world.addCollider(7, box({0.2f, 4.0f, 4.0f}), glm::vec3(1.0f), at({2.0f, 1.0f, 0.0f}), c.trigger,
+                      c.enabled);
+    const PhysicsHandle character = world.addCharacter(100, 0.5f, 2.0f, {0.0f, 1.0f, 0.0f}, at({}), true);
+    bool entered = false;
+    for (int i = 0; i < 20; ++i) {
+        world.moveCharacter(character, {0.2f, 0.0f, 0.0f});
+        world.step(kStep);
+        entered = entered || kindFor(world, 7, 100) == Kind::TriggerEnter;
+    }
+    const float x = world.pose(character).position.x;
+    if (c.blocks) {
+        EXPECT_NEAR(x, 1.4f, 0.02f);
+    } else {
+        EXPECT_NEAR(x, 4.0f, 1e-4f);
+    }
+    EXPECT_EQ(entered, c.trigger && c.enabled);
+}
+
+INSTANTIATE_TEST_SUITE_P(Physics, CharacterWall,
+                         ::testing::Values(CharacterWallCase{"SolidWall", false, true, true},
+                                           CharacterWallCase{"TriggerWall", true, true, false},
+                                           CharacterWallCase{"DisabledWall", false, false, false},
+                                           CharacterWallCase{"DisabledTrigger", true, false, false}),
+                         [](const auto& info) { return info.param.name; });
+
+// A small pile of bodies and a sweeping trigger; everything observable is recorded.
+std::vector<std::vector<float>> runScene(std::vector<std::vector<PhysicsEvent>>& eventLog) {
+    PhysicsWorld world;
+    addFloor(world, 1000);
+    const ShapeDesc ball = sphere(0.4f);
+    const ShapeDesc crate = box({0.7f, 0.7f, 0.7f});
+    std::vector<PhysicsHandle> bodies;
+    for (int i = 0; i < 12; ++i) {
+        const float fi = static_cast<float>(i);
+        Pose pose = at({0.3f * std::sin(fi), 1.0f + 0.9f * fi, 0.3f * std::cos(fi * 1.7f)});
+        pose.rotation = glm::angleAxis(0.3f * fi, glm::normalize(glm::vec3(1.0f, fi, 2.0f)));
+        bodies.push_back(world.addBody(static_cast<ColliderKey>(50 - i), BodyDesc{}, i % 2 ? &ball : &crate,
+                                       glm::vec3(1.0f), pose, false, true));
+    }
+    const PhysicsHandle sweeper =
+        world.addCollider(7, box({1.0f, 3.0f, 1.0f}), glm::vec3(1.0f), at({-4, 1, 0}), true, true);
+    std::vector<std::vector<float>> poses;
+    for (int stepIndex = 0; stepIndex < 150; ++stepIndex) {
+        world.setPose(sweeper, at({-4.0f + 0.05f * static_cast<float>(stepIndex), 1.0f, 0.0f}));
+        world.step(kStep);
+        eventLog.push_back(world.events());
+        std::vector<float> row;
+        for (const PhysicsHandle h : bodies) {
+            const Pose p = world.pose(h);
+            row.insert(row.end(), {p.position.x, p.position.y, p.position.z, p.rotation.x, p.rotation.y,
+                                   p.rotation.z, p.rotation.w});
+        }
+        poses.push_back(row);
+    }
+    return poses;
+}
+
+TEST(PhysicsWorldTest, IdenticalWorldsGiveIdenticalSortedEventsAndPoses) {
+    std::vector<std::vector<PhysicsEvent>> eventsA;
+    std::vector<std::vector<PhysicsEvent>> eventsB;
+    const auto posesA = runScene(eventsA);
+    const auto posesB = runScene(eventsB);
+    ASSERT_EQ(posesA.size(), posesB.size());
+    std::size_t contactEvents = 0;
+    std::size_t triggerEvents = 0;
+    for (std::size_t s = 0; s < posesA.size(); ++s) {
+        ASSERT_EQ(0, std::memcmp(posesA[s].data(), posesB[s].data(), posesA[s].size() * sizeof(float)))
+            << "step " << s;
+        ASSERT_EQ(eventsA[s].size(), eventsB[s].size()) << "step " << s;
+        for (std::size_t i = 0; i < eventsA[s].size(); ++i) {
+            const PhysicsEvent& x = eventsA[s][i];
+            const PhysicsEvent& y = eventsB[s][i];
+            ASSERT_TRUE(x.kind == y.kind && x.a == y.a && x.b == y.b) << "step " << s;
+            ASSERT_EQ(0, std::memcmp(&x.normal, &y.normal, sizeof x.normal));
+            ASSERT_EQ(0, std::memcmp(&x.point, &y.point, sizeof x.point));
+            EXPECT_LT(x.a, x.b);
+            if (i > 0) {
+                const PhysicsEvent& prev = eventsA[s][i - 1];
+                EXPECT_TRUE(prev.a < x.a || (prev.a == x.a && prev.b < x.b)) << "unsorted at step " << s;
+            }
+            (x.kind >= Kind::ContactBegin ? contactEvents : triggerEvents) += 1;
+        }
+    }
+    // The scene must actually exercise both kinds of pair.
+    EXPECT_GT(contactEvents, 100u);
+    EXPECT_GT(triggerEvents, 10u);
+}
+
+} // namespace

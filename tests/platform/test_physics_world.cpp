@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -86,6 +87,9 @@ struct FallCase {
     ShapeDesc shape;
     ColliderKey bodyKey; // below or above the floor's key, so both party orders are covered
 };
+void PrintTo(const FallCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class FallOntoFloor : public ::testing::TestWithParam<FallCase> {};
 
@@ -156,6 +160,9 @@ struct SweepCase {
     bool movingTrigger;
     bool fixedTrigger;
 };
+void PrintTo(const SweepCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class TriggerSweep : public ::testing::TestWithParam<SweepCase> {};
 
@@ -262,6 +269,33 @@ TEST(PhysicsWorldTest, DisablingEndsSilentlyAndReenablingEntersAgain) {
     world.setEnabled(other, true);
     world.step(kStep);
     EXPECT_EQ(kindFor(world, 1, 2), Kind::TriggerEnter);
+
+    // Switching the trigger flag starts the pair afresh too (collider 1 keeps it a trigger pair).
+    world.setTrigger(other, false);
+    world.step(kStep);
+    EXPECT_EQ(kindFor(world, 1, 2), Kind::TriggerEnter);
+}
+
+TEST(PhysicsWorldTest, RestingOverlapStaysUntilATeleportEndsIt) {
+    PhysicsWorld world;
+    world.addCollider(1, box(glm::vec3(1.0f)), glm::vec3(1.0f), at({}), true, true);
+    const PhysicsHandle ball =
+        world.addCollider(2, sphere(0.5f), glm::vec3(1.0f), at({0.8f, 0, 0}), true, true);
+    world.step(kStep);
+    ASSERT_EQ(kindFor(world, 1, 2), Kind::TriggerEnter);
+    for (int i = 0; i < 20; ++i) {
+        world.step(kStep);
+        ASSERT_EQ(kindFor(world, 1, 2), Kind::TriggerStay) << "step " << i;
+    }
+    // Off the box's edge: the bounding boxes still meet (the pair lives on), the shapes do not.
+    world.setPose(ball, at({0.9f, 0.9f, 0}));
+    world.step(kStep);
+    EXPECT_EQ(kindFor(world, 1, 2), Kind::TriggerExit);
+    world.step(kStep);
+    EXPECT_TRUE(world.events().empty());
+    world.setPose(ball, at({0.8f, 0.8f, 0}));
+    world.step(kStep);
+    EXPECT_EQ(kindFor(world, 1, 2), Kind::TriggerEnter);
 }
 
 TEST(PhysicsWorldTest, DisabledDynamicBodyFallsThroughWithoutEvents) {
@@ -311,6 +345,9 @@ struct DragCase {
     float drag;
     int steps;
 };
+void PrintTo(const DragCase& c, std::ostream* os) {
+    *os << "drag " << c.drag << " x" << c.steps;
+}
 
 class LinearDrag : public ::testing::TestWithParam<DragCase> {};
 
@@ -468,6 +505,9 @@ struct CharacterWallCase {
     bool enabled;
     bool blocks;
 };
+void PrintTo(const CharacterWallCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class CharacterWall : public ::testing::TestWithParam<CharacterWallCase> {};
 

@@ -10,7 +10,9 @@ void AttackSpawnerPlayer::onCreate() {
     world().destroy(&object(), time);
 }
 
-void AttackSpawnerPlayer::onFrameTick() { rb->setVelocity(transform().forward() * speed); }
+void AttackSpawnerPlayer::onFrameTick() {
+    rb->setVelocity(transform().forward() * speed);
+}
 
 void AttackSpawnerPlayer::onTriggerEnter(const platform::Collision& collision) {
     if (collision.compareTag(tags::Enemy)) {

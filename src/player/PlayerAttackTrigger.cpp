@@ -4,7 +4,9 @@
 
 namespace fistfall {
 
-void PlayerAttackTrigger::onCreate() { coll = platform::Ref<platform::Collider>(&object()); }
+void PlayerAttackTrigger::onCreate() {
+    coll = platform::Ref<platform::Collider>(&object());
+}
 
 void PlayerAttackTrigger::onTriggerEnter(const platform::Collision& collision) {
     if (collision.compareTag(tags::Enemy)) {
@@ -13,8 +15,8 @@ void PlayerAttackTrigger::onTriggerEnter(const platform::Collision& collision) {
 }
 
 namespace {
-const platform::BehaviourType<PlayerAttackTrigger> type{"PlayerAttackTrigger",
-                                                        {platform::field("coll", &PlayerAttackTrigger::coll)}};
+const platform::BehaviourType<PlayerAttackTrigger> type{
+    "PlayerAttackTrigger", {platform::field("coll", &PlayerAttackTrigger::coll)}};
 } // namespace
 
 } // namespace fistfall

@@ -50,8 +50,8 @@ void PlayerController::onCreate() {
 }
 
 void PlayerController::onPhysicsTick() {
-    if (startMoving || stopMoving || !Joystick::isWalking || isAttacking || PlayerStatus::isDead || isHittingWall ||
-        isBlocking) {
+    if (startMoving || stopMoving || !Joystick::isWalking || isAttacking || PlayerStatus::isDead ||
+        isHittingWall || isBlocking) {
         return;
     }
     const float h = input().axis(inputs::Horizontal);
@@ -230,18 +230,22 @@ void PlayerController::Attack() {
     attackCombo = attackCombo + 1;
 }
 
-void PlayerController::StartBlocking() { isBlocking = true; }
+void PlayerController::StartBlocking() {
+    isBlocking = true;
+}
 
-void PlayerController::StopBlocking() { isBlocking = false; }
+void PlayerController::StopBlocking() {
+    isBlocking = false;
+}
 
 // Shots are allowed in the air; with no shots left nothing happens (there is no reload).
 void PlayerController::AttackRange() {
-    if (GameControl::isPistol && !Joystick::isWalking && !PlayerStatus::isDead && !stopMoving && !isAttacking &&
-        GameControl::pistolAmmo > 0) {
+    if (GameControl::isPistol && !Joystick::isWalking && !PlayerStatus::isDead && !stopMoving &&
+        !isAttacking && GameControl::pistolAmmo > 0) {
         startSequence(AttackPistol());
     }
-    if (GameControl::isRifle && !Joystick::isWalking && !PlayerStatus::isDead && !stopMoving && !isAttacking &&
-        GameControl::shotgunAmmo > 0) {
+    if (GameControl::isRifle && !Joystick::isWalking && !PlayerStatus::isDead && !stopMoving &&
+        !isAttacking && GameControl::shotgunAmmo > 0) {
         startSequence(AttackShotgun());
     }
 }
@@ -312,63 +316,59 @@ namespace {
 using platform::field;
 using platform::operation;
 using PC = PlayerController;
-const platform::BehaviourType<PC> type{
-    "PlayerController",
-    {
-        field("animList", &PC::animList),
-        field("reset", &PC::reset),
-        field("resetTime", &PC::resetTime),
-        field("movementSpeed", &PC::movementSpeed),
-        field("angle", &PC::angle),
-        field("rb", &PC::rb),
-        field("rangeState", &PC::rangeState),
-        field("anim", &PC::anim),
-        field("attackCombo", &PC::attackCombo),
-        field("isResettingCombo", &PC::isResettingCombo),
-        field("jumpForce", &PC::jumpForce),
-        field("fallingSpeed", &PC::fallingSpeed),
-        field("isMidAirWalk", &PC::isMidAirWalk),
-        field("MidAirWalkSpeed", &PC::MidAirWalkSpeed),
-        field("attack", &PC::attack),
-        field("attackSpawner", &PC::attackSpawner),
-        field("pistolBulletSpawner", &PC::pistolBulletSpawner),
-        field("shotgunBulletSpawner", &PC::shotgunBulletSpawner),
-        field("attackCooldown", &PC::attackCooldown),
-        field("pistolCooldown", &PC::pistolCooldown),
-        field("shotgunCooldown", &PC::shotgunCooldown),
-        field("isJumping", &PC::isJumping),
-        field("isGettingHit", &PC::isGettingHit),
-        field("pistol", &PC::pistol),
-        field("pistolBullet", &PC::pistolBullet),
-        field("shotgun", &PC::shotgun),
-        field("shotgunBullet", &PC::shotgunBullet),
-        field("isHittingWall", &PC::isHittingWall),
-        field("rifleButton", &PC::rifleButton),
-        field("petDog", &PC::petDog),
-        field("sound", &PC::sound),
-        field("audioPistol", &PC::audioPistol),
-        field("audioShotgun", &PC::audioShotgun),
-        field("jumpTime", &PC::jumpTime),
-        field("audioPunches", &PC::audioPunches),
-    },
-    {
-        operation("Jump", &PC::Jump),
-        operation("AttackUnarmed", &PC::AttackUnarmed),
-        operation("Attack", &PC::Attack),
-        operation("StartBlocking", &PC::StartBlocking),
-        operation("StopBlocking", &PC::StopBlocking),
-        operation("AttackRange", &PC::AttackRange),
-        operation("ChangeToUnarmed", &PC::ChangeToUnarmed),
-        operation("ChangeToPistol", &PC::ChangeToPistol),
-        operation("ChangeToRifle", &PC::ChangeToRifle),
-    }};
+const platform::BehaviourType<PC> type{"PlayerController",
+                                       {
+                                           field("animList", &PC::animList),
+                                           field("reset", &PC::reset),
+                                           field("resetTime", &PC::resetTime),
+                                           field("movementSpeed", &PC::movementSpeed),
+                                           field("angle", &PC::angle),
+                                           field("rb", &PC::rb),
+                                           field("rangeState", &PC::rangeState),
+                                           field("anim", &PC::anim),
+                                           field("attackCombo", &PC::attackCombo),
+                                           field("isResettingCombo", &PC::isResettingCombo),
+                                           field("jumpForce", &PC::jumpForce),
+                                           field("fallingSpeed", &PC::fallingSpeed),
+                                           field("isMidAirWalk", &PC::isMidAirWalk),
+                                           field("MidAirWalkSpeed", &PC::MidAirWalkSpeed),
+                                           field("attack", &PC::attack),
+                                           field("attackSpawner", &PC::attackSpawner),
+                                           field("pistolBulletSpawner", &PC::pistolBulletSpawner),
+                                           field("shotgunBulletSpawner", &PC::shotgunBulletSpawner),
+                                           field("attackCooldown", &PC::attackCooldown),
+                                           field("pistolCooldown", &PC::pistolCooldown),
+                                           field("shotgunCooldown", &PC::shotgunCooldown),
+                                           field("isJumping", &PC::isJumping),
+                                           field("isGettingHit", &PC::isGettingHit),
+                                           field("pistol", &PC::pistol),
+                                           field("pistolBullet", &PC::pistolBullet),
+                                           field("shotgun", &PC::shotgun),
+                                           field("shotgunBullet", &PC::shotgunBullet),
+                                           field("isHittingWall", &PC::isHittingWall),
+                                           field("rifleButton", &PC::rifleButton),
+                                           field("petDog", &PC::petDog),
+                                           field("sound", &PC::sound),
+                                           field("audioPistol", &PC::audioPistol),
+                                           field("audioShotgun", &PC::audioShotgun),
+                                           field("jumpTime", &PC::jumpTime),
+                                           field("audioPunches", &PC::audioPunches),
+                                       },
+                                       {
+                                           operation("Jump", &PC::Jump),
+                                           operation("AttackUnarmed", &PC::AttackUnarmed),
+                                           operation("Attack", &PC::Attack),
+                                           operation("StartBlocking", &PC::StartBlocking),
+                                           operation("StopBlocking", &PC::StopBlocking),
+                                           operation("AttackRange", &PC::AttackRange),
+                                           operation("ChangeToUnarmed", &PC::ChangeToUnarmed),
+                                           operation("ChangeToPistol", &PC::ChangeToPistol),
+                                           operation("ChangeToRifle", &PC::ChangeToRifle),
+                                       }};
 const platform::StaticValue statics[] = {
-    {"PlayerController.stopMoving", &PC::stopMoving},
-    {"PlayerController.startMoving", &PC::startMoving},
-    {"PlayerController.currentSpeed", &PC::currentSpeed},
-    {"PlayerController.isFalling", &PC::isFalling},
-    {"PlayerController.isAttacking", &PC::isAttacking},
-    {"PlayerController.isBlocking", &PC::isBlocking},
+    {"PlayerController.stopMoving", &PC::stopMoving},     {"PlayerController.startMoving", &PC::startMoving},
+    {"PlayerController.currentSpeed", &PC::currentSpeed}, {"PlayerController.isFalling", &PC::isFalling},
+    {"PlayerController.isAttacking", &PC::isAttacking},   {"PlayerController.isBlocking", &PC::isBlocking},
 };
 } // namespace
 

@@ -9,7 +9,9 @@
 
 namespace fistfall {
 
-void PlayerControllerMovement::onCreate() { controller = platform::Ref<platform::CharacterMover>(&object()); }
+void PlayerControllerMovement::onCreate() {
+    controller = platform::Ref<platform::CharacterMover>(&object());
+}
 
 void PlayerControllerMovement::onFrameTick() {
     const float h = input().axis(inputs::Horizontal);

@@ -7,7 +7,8 @@
 namespace player_testing {
 
 namespace {
-const platform::BehaviourType<TickProbe> probeType{"TestTickProbe", {platform::field("body", &TickProbe::body)}};
+const platform::BehaviourType<TickProbe> probeType{"TestTickProbe",
+                                                   {platform::field("body", &TickProbe::body)}};
 const platform::BehaviourType<TriggerCounter> counterType{"TestTriggerCounter", {}};
 } // namespace
 
@@ -25,7 +26,8 @@ void PlayerTest::loadScene() {
     ASSERT_NE(pc, nullptr);
     // Creation steps, then the capsule settles on the floor.
     frames(3);
-    const platform::Vec3 rest = world.findPath("Canvas/Joystick")->getBehaviour<fistfall::Joystick>()->m_StartPos;
+    const platform::Vec3 rest =
+        world.findPath("Canvas/Joystick")->getBehaviour<fistfall::Joystick>()->m_StartPos;
     stickRest = {rest.x, rest.y};
 }
 
@@ -34,7 +36,9 @@ void PlayerTest::holdStick(platform::Vec2 offset) {
     world.pointerDrag(1, stickRest + offset);
 }
 
-void PlayerTest::releaseStick() { world.pointerUp(1, stickRest); }
+void PlayerTest::releaseStick() {
+    world.pointerUp(1, stickRest);
+}
 
 platform::Vec3 PlayerTest::lastPush() const {
     const auto* before = world.findPath("ProbeBefore")->getBehaviour<TickProbe>();

@@ -21,11 +21,11 @@ TEST_F(PlayerTest, QuickPunchesLandOnlyWhileIdleAndTheComboWrapsAfterFour) {
     // Cooldown 0.1 s = 5 frames. Frame offsets of the presses and the punch each one should throw.
     struct Press {
         int frame;
-        const char* punch;  // nullptr: dropped
+        const char* punch; // nullptr: dropped
     };
     const std::vector<Press> presses{
-        {0, "Attack1"}, {2, nullptr}, {4, nullptr}, {10, "Attack2"}, {12, nullptr},
-        {20, "Attack3"}, {30, "Attack4"}, {40, "Attack1"},
+        {0, "Attack1"}, {2, nullptr},    {4, nullptr},    {10, "Attack2"},
+        {12, nullptr},  {20, "Attack3"}, {30, "Attack4"}, {40, "Attack1"},
     };
     const char* all[] = {"Attack1", "Attack2", "Attack3", "Attack4"};
     int now = 0;
@@ -67,7 +67,10 @@ TEST_F(PlayerTest, PunchIsRefusedWhileWalkingAirborneBlockingFrozenOrArmed) {
         std::function<void(PlayerTest&)> arrange;
     };
     const std::vector<Case> cases{
-        {"stick held", [](PlayerTest& t) { t.holdStick({50, 0}); }},
+        {"stick held",
+         [](PlayerTest& t) {
+             t.holdStick({50, 0});
+         }},
         {"airborne", [](PlayerTest& t) { t.pc->Jump(); }},
         {"blocking", [](PlayerTest& t) { t.pc->StartBlocking(); }},
         {"frozen by a script", [](PlayerTest&) { PlayerController::stopMoving = true; }},
@@ -114,12 +117,14 @@ TEST_F(PlayerTest, TheFireButtonShootsOnlyWithShotsLeft) {
         const char* clip;
     };
     const std::vector<Case> cases{
-        {&PlayerController::ChangeToPistol, &GameControl::pistolAmmo, 1, "ShootPistol", "PlayerPistolBullet", "pistol"},
-        {&PlayerController::ChangeToPistol, &GameControl::pistolAmmo, 0, "ShootPistol", "PlayerPistolBullet", "pistol"},
-        {&PlayerController::ChangeToRifle, &GameControl::shotgunAmmo, 1, "ShootShotgun", "PlayerShotgunBullet",
-         "shotgun"},
-        {&PlayerController::ChangeToRifle, &GameControl::shotgunAmmo, 0, "ShootShotgun", "PlayerShotgunBullet",
-         "shotgun"},
+        {&PlayerController::ChangeToPistol, &GameControl::pistolAmmo, 1, "ShootPistol", "PlayerPistolBullet",
+         "pistol"},
+        {&PlayerController::ChangeToPistol, &GameControl::pistolAmmo, 0, "ShootPistol", "PlayerPistolBullet",
+         "pistol"},
+        {&PlayerController::ChangeToRifle, &GameControl::shotgunAmmo, 1, "ShootShotgun",
+         "PlayerShotgunBullet", "shotgun"},
+        {&PlayerController::ChangeToRifle, &GameControl::shotgunAmmo, 0, "ShootShotgun",
+         "PlayerShotgunBullet", "shotgun"},
     };
     for (const Case& c : cases) {
         loadScene();
@@ -205,7 +210,7 @@ TEST_F(PlayerTest, SelectingAGunWhileBlockingEndsTheBlockInTheNextFrame) {
 }
 
 TEST_F(PlayerTest, BareHandsWinOverAGunFlagLeftSetByAnotherScript) {
-    GameControl::isRifle = true;  // isUnarmed is still set
+    GameControl::isRifle = true; // isUnarmed is still set
     frames(1);
     EXPECT_TRUE(GameControl::isUnarmed);
     EXPECT_FALSE(GameControl::isRifle);
@@ -214,7 +219,7 @@ TEST_F(PlayerTest, BareHandsWinOverAGunFlagLeftSetByAnotherScript) {
 }
 
 class HitVolumeTest : public PlayerTest {
-protected:
+  protected:
     GameObject& enemyAt(const std::string& name, Vec3 position) {
         ShapeDesc box;
         box.size = {1, 2, 1};

@@ -118,8 +118,8 @@ TEST_F(PlayerTest, JumpIsRefusedInShotgunModeOnly) {
 TEST_F(PlayerTest, DroppingOntoGroundOrAnEnemyLandsButOntoABorderKeepsFalling) {
     struct Case {
         std::string tag;
-        bool lands;      // by the pad's contact begin
-        bool regrounds;  // by its contact stay, after another contact ended
+        bool lands;     // by the pad's contact begin
+        bool regrounds; // by its contact stay, after another contact ended
     };
     const std::vector<Case> cases{
         {"Ground", true, true}, {"Enemy", true, true}, {"Untagged", true, false}, {"Border", false, false}};
@@ -177,7 +177,7 @@ TEST_F(PlayerTest, ACarDuringTheKnockBackThrowsBackAgainWithoutRestartingIt) {
     EXPECT_EQ(world.scheduler().count(), 1u) << "no second knock-back sequence";
     car->transform().setPosition(parked);
 
-    frames(11);  // 0.32 s after the first contact, 0.22 s after the second
+    frames(11); // 0.32 s after the first contact, 0.22 s after the second
     EXPECT_FALSE(PlayerController::stopMoving);
     EXPECT_FALSE(pc->isGettingHit);
     holdStick({50, 0});
@@ -218,7 +218,8 @@ TEST_F(PlayerTest, TheCharacterMoverSetsItsSpeedAndJumpsOnlyFromTheGround) {
     GameObject& body = world.createObject("Walker");
     body.transform().setPosition({-5, 0.02f, -5});
     body.addCharacterMover().center = {0, 1, 0};
-    auto& mover = static_cast<fistfall::PlayerControllerMovement&>(body.addBehaviour("PlayerControllerMovement"));
+    auto& mover =
+        static_cast<fistfall::PlayerControllerMovement&>(body.addBehaviour("PlayerControllerMovement"));
     mover.moveSpeed = 3.0f;
     mover.jumpForce = 6.0f;
     mover.gravityScale = 0.05f;

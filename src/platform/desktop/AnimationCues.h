@@ -1,0 +1,84 @@
+#pragma once
+// Without models, a character shows its animator state through simple cues:
+// a bob while moving, a lunge on an attack trigger, a tint while blocking...
+// One table says which parameter gives which cue; the renderer applies the
+// resulting pose to the animated object (and so to everything below it).
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <glm/vec4.hpp>
+
+#include "platform/Math.h"
+
+namespace platform {
+class Animator;
+}
+
+namespace platform::desktop {
+
+enum class Cue : std::uint8_t {
+    Bob,         // moving: a small hop in step
+    Raise,       // airborne: lifted and stretched
+    Lunge,       // melee attack fired: a short step forward and a white flash
+    Recoil,      // shot fired: a kick back and a muzzle-yellow flash
+    HurtFlash,   // taking a hit: red
+    BlockTint,   // blocking: blue and hunched
+    Wobble,      // stunned: rocking from side to side
+    LieDown,     // dying: lying on the back
+    PistolPose,  // one arm held out
+    ShotgunPose, // a long two-handed bar
+    Lean,        // charging: leaning into the run
+    Sit,         // sitting: squashed down
+    Spin,        // dancing: turning on the spot
+    Open,        // a door: sunk into the floor
+};
+
+enum class When : std::uint8_t {
+    BoolOn,        // bool parameter true
+    FloatAbove,    // float parameter above the rule's threshold; strength grows up to `full`
+    TriggerRecent, // trigger set within the last few frames; strength fades out
+};
+
+struct CueRule {
+    std::string parameter;
+    When when;
+    Cue cue;
+    float threshold = 0.0f;
+    float full = 1.0f;
+};
+
+// The one table from animator parameter to cue.
+const std::vector<CueRule>& cueTable();
+
+enum class Weapon : std::uint8_t { None, Pistol, Shotgun };
+
+struct ActiveCue {
+    Cue cue;
+    float strength; // 0..1
+};
+
+// What the cues add to an object's pose, in its own axes (x right, y up, z forward).
+struct CuePose {
+    Vec3 offset{0.0f};   // metres
+    Vec3 rotation{0.0f}; // Euler degrees, same order as transforms
+    Vec3 scale{1.0f};
+    glm::vec4 tint{0.0f}; // rgb blended into the colour by a
+    Weapon weapon = Weapon::None;
+    std::vector<ActiveCue> active;
+
+    bool has(Cue cue) const;
+    bool isRest() const { return active.empty(); }
+};
+
+struct CueClock {
+    std::uint64_t frame = 0; // the frame just run
+    double time = 0.0;       // seconds, for the rhythm of bobs and wobbles
+    int triggerFrames = 15;  // how long a trigger shows
+};
+
+// The pose for an animator's parameters. `height` is the animated object's
+// height in metres (how far it sinks when lying down).
+CuePose evaluateCues(const Animator& animator, const CueClock& clock, float height = 2.0f);
+
+} // namespace platform::desktop

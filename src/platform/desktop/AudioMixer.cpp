@@ -1,0 +1,146 @@
+#include "platform/desktop/AudioMixer.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstring>
+#include <stdexcept>
+
+#include "platform/Log.h"
+
+namespace platform::desktop {
+
+void mixVoices(std::vector<Voice>& voices, float* out, std::size_t frames) {
+    const std::size_t count = frames * kMixChannels;
+    std::fill(out, out + count, 0.0f);
+    for (Voice& v : voices) {
+        const ClipSamples& s = *v.samples;
+        std::size_t i = 0;
+        while (i < count && v.position < s.size()) {
+            const std::size_t n = std::min(count - i, s.size() - v.position);
+            for (std::size_t k = 0; k < n; ++k) {
+                out[i + k] += s[v.position + k] * v.volume;
+            }
+            i += n;
+            v.position += n;
+            if (v.position >= s.size() && v.loop) {
+                v.position = 0;
+            }
+        }
+    }
+    std::erase_if(voices,
+                  [](const Voice& v) { return v.samples->empty() || v.position >= v.samples->size(); });
+    for (std::size_t i = 0; i < count; ++i) {
+        out[i] = std::clamp(out[i], -1.0f, 1.0f);
+    }
+}
+
+ClipSamples loadWavForMix(const std::string& path) {
+    SDL_AudioSpec spec;
+    Uint8* buffer = nullptr;
+    Uint32 length = 0;
+    if (SDL_LoadWAV(path.c_str(), &spec, &buffer, &length) == nullptr) {
+        throw std::runtime_error(path + ": " + SDL_GetError());
+    }
+    SDL_AudioCVT cvt;
+    if (SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_F32SYS, kMixChannels, kMixRate) <
+        0) {
+        SDL_FreeWAV(buffer);
+        throw std::runtime_error(path + ": " + SDL_GetError());
+    }
+    std::vector<Uint8> work(static_cast<std::size_t>(length) *
+                            static_cast<std::size_t>(std::max(1, cvt.len_mult)));
+    std::memcpy(work.data(), buffer, length);
+    SDL_FreeWAV(buffer);
+    cvt.buf = work.data();
+    cvt.len = static_cast<int>(length);
+    if (cvt.needed && SDL_ConvertAudio(&cvt) < 0) {
+        throw std::runtime_error(path + ": " + SDL_GetError());
+    }
+    const int bytes = cvt.needed ? cvt.len_cvt : cvt.len;
+    ClipSamples samples(static_cast<std::size_t>(bytes) / sizeof(float));
+    std::memcpy(samples.data(), work.data(), samples.size() * sizeof(float));
+    return samples;
+}
+
+AudioMixer::AudioMixer(std::string clipFolder) : folder_(std::move(clipFolder)) {
+    SDL_AudioSpec want{};
+    want.freq = kMixRate;
+    want.format = AUDIO_F32SYS;
+    want.channels = kMixChannels;
+    want.samples = 1024;
+    want.callback = &AudioMixer::callback;
+    want.userdata = this;
+    SDL_AudioSpec have{};
+    device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    if (device_ == 0) {
+        logWarning(std::string("no sound: ") + SDL_GetError());
+        return;
+    }
+    SDL_PauseAudioDevice(device_, 0);
+}
+
+AudioMixer::~AudioMixer() {
+    if (device_ != 0) {
+        SDL_CloseAudioDevice(device_);
+    }
+}
+
+void AudioMixer::callback(void* self, Uint8* stream, int length) {
+    auto* mixer = static_cast<AudioMixer*>(self);
+    std::lock_guard lock(mixer->mutex_);
+    mixVoices(mixer->voices_, reinterpret_cast<float*>(stream),
+              static_cast<std::size_t>(length) / (sizeof(float) * kMixChannels));
+}
+
+std::shared_ptr<const ClipSamples> AudioMixer::clip(const std::string& name) {
+    auto it = clips_.find(name);
+    if (it != clips_.end()) {
+        return it->second;
+    }
+    std::shared_ptr<const ClipSamples> samples;
+    try {
+        samples = std::make_shared<const ClipSamples>(loadWavForMix(folder_ + "/" + name + ".wav"));
+    } catch (const std::runtime_error& e) {
+        logWarning(std::string("audio clip '") + name + "' not played: " + e.what());
+    }
+    clips_[name] = samples;
+    return samples;
+}
+
+void AudioMixer::play(const AudioPlay& play) {
+    if (device_ == 0 || play.clip.empty() || (paused_ && !play.loop)) {
+        return;
+    }
+    auto samples = clip(play.clip);
+    if (!samples) {
+        return;
+    }
+    std::lock_guard lock(mutex_);
+    if (voices_.size() >= kMaxVoices) {
+        voices_.erase(voices_.begin()); // the oldest is the most likely to be fading out
+    }
+    voices_.push_back(Voice{std::move(samples), 0, play.volume, play.loop});
+}
+
+void AudioMixer::setPaused(bool paused) {
+    if (paused == paused_) {
+        return;
+    }
+    paused_ = paused;
+    if (device_ != 0) {
+        SDL_PauseAudioDevice(device_, paused ? 1 : 0);
+    }
+}
+
+void AudioMixer::stopAll() {
+    std::lock_guard lock(mutex_);
+    voices_.clear();
+}
+
+void AudioMixer::stopLoops() {
+    std::lock_guard lock(mutex_);
+    std::erase_if(voices_, [](const Voice& v) { return v.loop; });
+}
+
+} // namespace platform::desktop

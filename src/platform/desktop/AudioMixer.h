@@ -1,0 +1,68 @@
+#pragma once
+// Sound output: the clips the audio sources play, mixed in SDL's audio thread.
+// The engine's global pause switch pauses the device, so looping sounds carry
+// on where they were; one-shots played while paused are dropped, so a long
+// silent stretch does not come out as one burst when sound comes back.
+#include <SDL_audio.h>
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/Audio.h"
+
+namespace platform::desktop {
+
+constexpr int kMixRate = 48000;
+constexpr int kMixChannels = 2;
+
+using ClipSamples = std::vector<float>; // interleaved stereo at kMixRate
+
+struct Voice {
+    std::shared_ptr<const ClipSamples> samples;
+    std::size_t position = 0; // in samples (not frames)
+    float volume = 1.0f;
+    bool loop = false;
+};
+
+// Adds every voice into `out` (interleaved stereo, `frames` frames, starts at
+// silence), clamps to -1..1 and drops the voices that have ended.
+void mixVoices(std::vector<Voice>& voices, float* out, std::size_t frames);
+
+class AudioMixer {
+  public:
+    static constexpr std::size_t kMaxVoices = 24;
+
+    // Opens the default output device; when there is none the mixer stays silent.
+    explicit AudioMixer(std::string clipFolder);
+    ~AudioMixer();
+    AudioMixer(const AudioMixer&) = delete;
+    AudioMixer& operator=(const AudioMixer&) = delete;
+
+    bool hasDevice() const { return device_ != 0; }
+    void play(const AudioPlay& play);
+    void setPaused(bool paused);
+    void stopAll();
+    // A new scene: its sources are gone, so their loops end; one-shots (the
+    // click that loaded it) play out.
+    void stopLoops();
+    // Loads `<clip folder>/<name>.wav` as mix samples; null (with one warning) when it cannot.
+    std::shared_ptr<const ClipSamples> clip(const std::string& name);
+
+  private:
+    static void callback(void* self, Uint8* stream, int length);
+
+    std::string folder_;
+    SDL_AudioDeviceID device_ = 0;
+    bool paused_ = false;
+    std::mutex mutex_;
+    std::vector<Voice> voices_;
+    std::map<std::string, std::shared_ptr<const ClipSamples>> clips_;
+};
+
+// Reads a WAV file and converts it to mix samples; throws std::runtime_error.
+ClipSamples loadWavForMix(const std::string& path);
+
+} // namespace platform::desktop

@@ -1,0 +1,325 @@
+#include "platform/desktop/DesktopApp.h"
+
+#include <SDL.h>
+
+#define GL_GLEXT_PROTOTYPES 1
+#include <GL/glcorearb.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <stdexcept>
+
+#include "platform/SceneLoader.h"
+#include "platform/World.h"
+#include "platform/desktop/AudioMixer.h"
+#include "platform/desktop/GlWindow.h"
+#include "platform/desktop/InputMapping.h"
+#include "platform/desktop/OverlayLayout.h"
+#include "platform/desktop/PngWriter.h"
+#include "platform/desktop/Renderer.h"
+
+namespace fistfall {
+
+namespace {
+
+using namespace platform::desktop;
+using platform::Vec2;
+
+constexpr int kMousePointer = 1;
+constexpr int kFirstFingerPointer = 2;
+
+std::string fontPath() {
+    const char* chosen = std::getenv("FISTFALL_FONT");
+    return chosen && *chosen ? chosen : Renderer::defaultFontPath();
+}
+
+// A trigger shows for about a quarter of a second whatever the frame rate.
+int triggerFramesFor(double frameTime) {
+    return std::clamp(static_cast<int>(0.25 / std::max(frameTime, 1e-4) + 0.5), 2, 60);
+}
+
+// Detects a scene replacement: the first root of the old scene reads absent.
+class SceneWatch {
+  public:
+    bool changed(const platform::World& world) {
+        const platform::GameObject* first = world.roots().empty() ? nullptr : world.roots().front();
+        const bool changed = marker_.get() != first;
+        marker_ = platform::ObjectRef(first);
+        return changed;
+    }
+
+  private:
+    platform::ObjectRef marker_;
+};
+
+class FingerIds {
+  public:
+    int idFor(SDL_FingerID finger) {
+        auto it = ids_.find(finger);
+        if (it != ids_.end()) {
+            return it->second;
+        }
+        int id = kFirstFingerPointer;
+        while (std::any_of(ids_.begin(), ids_.end(), [id](const auto& e) { return e.second == id; })) {
+            ++id;
+        }
+        return ids_[finger] = id;
+    }
+    void forget(SDL_FingerID finger) { ids_.erase(finger); }
+    void clear() { ids_.clear(); }
+
+  private:
+    std::map<SDL_FingerID, int> ids_;
+};
+
+int runScreenshot(const RunOptions& options) {
+    InputScript script = options.inputScript.empty() ? InputScript::fromJson(nlohmann::json::array(), "input")
+                                                     : InputScript::fromFile(options.inputScript);
+    platform::WorldOptions worldOptions;
+    worldOptions.seed = options.seed;
+    platform::World world(worldOptions);
+    prepareWorld(world, options);
+    loadStartScene(world, options.scene);
+
+    GlWindowOptions windowOptions;
+    windowOptions.width = options.width;
+    windowOptions.height = options.height;
+    windowOptions.hidden = true;
+    windowOptions.needsScreen = false; // drawing offscreen works without one where the driver allows
+    windowOptions.resizable = false;
+    windowOptions.multisample = false;
+    std::string error;
+    auto window = GlWindow::open(windowOptions, error);
+    if (!window) {
+        std::cerr << noDisplayMessage(error, true) << '\n';
+        return 1;
+    }
+    Renderer renderer(fontPath());
+    OffscreenTarget target(options.width, options.height);
+    const Vec2 size{static_cast<float>(options.width), static_cast<float>(options.height)};
+    DrawOptions draw;
+    draw.triggerFrames = triggerFramesFor(options.frameTime);
+    // Frame 0 still draws the loaded scene.
+    int frames = 0;
+    do {
+        if (frames < options.frames) {
+            script.apply(world, world.time().frameCount() + 1);
+            world.runFrame(options.frameTime);
+            world.audio().takePending();
+        }
+        target.bind();
+        renderer.draw(world, size, draw);
+        ++frames;
+    } while (frames < options.frames && !world.quitRequested());
+    glFinish();
+    const std::vector<std::uint8_t> rgb = target.readRgb();
+    writePng(options.screenshot, options.width, options.height, rgb);
+    world.quit();
+    std::cout << "fistfall: wrote " << options.screenshot << " (" << options.width << "x" << options.height
+              << ", frame " << world.time().frameCount() << ")\n";
+    return 0;
+}
+
+int runWindow(const RunOptions& options) {
+    platform::WorldOptions worldOptions;
+    worldOptions.seed = options.seed;
+    platform::World world(worldOptions);
+    prepareWorld(world, options);
+    loadStartScene(world, options.scene);
+
+    // Touches arrive as finger events only, the mouse as mouse events only.
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    GlWindowOptions windowOptions;
+    windowOptions.width = options.width;
+    windowOptions.height = options.height;
+    windowOptions.fullscreen = options.fullscreen;
+    std::string error;
+    auto window = GlWindow::open(windowOptions, error);
+    if (!window) {
+        std::cerr << noDisplayMessage(error, false) << '\n';
+        return 1;
+    }
+    Renderer renderer(fontPath());
+    glEnable(GL_MULTISAMPLE);
+
+    SDL_InitSubSystem(SDL_INIT_AUDIO | SDL_INIT_GAMECONTROLLER);
+    AudioMixer mixer(world.assetsDir() + "/audio");
+    std::map<SDL_JoystickID, SDL_GameController*> pads;
+
+    PointerRouter router(world);
+    WorldPointerSink sink(world);
+    InputDriver driver(world, sink);
+    FingerIds fingers;
+    SceneWatch scene;
+    scene.changed(world);
+
+    const double ticksPerSecond = static_cast<double>(SDL_GetPerformanceFrequency());
+    Uint64 last = SDL_GetPerformanceCounter();
+    double smoothedFrame = 1.0 / 60.0;
+    bool running = true;
+    while (running) {
+        const Vec2 drawable = window->drawableSize();
+        const Vec2 points = window->windowSize();
+        const Vec2 density = drawable / glm::max(points, Vec2(1.0f));
+        const OverlayLayout layout = OverlayLayout::forWindow(drawable);
+        const bool ownAdvert = needsOwnInterstitial(world);
+        auto pressAt = [&](int id, Vec2 at) {
+            if (ownAdvert) {
+                world.adverts().closeShown(); // our stand-in advert: any press closes it
+            } else {
+                router.down(id, at, layout);
+            }
+        };
+
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) {
+            switch (e.type) {
+            case SDL_QUIT:
+                running = false;
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+                if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT) {
+                    pressAt(kMousePointer, Vec2(e.button.x, e.button.y) * density);
+                }
+                break;
+            case SDL_MOUSEMOTION:
+                if (e.motion.which != SDL_TOUCH_MOUSEID) {
+                    router.drag(kMousePointer, Vec2(e.motion.x, e.motion.y) * density, layout);
+                }
+                break;
+            case SDL_MOUSEBUTTONUP:
+                if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT) {
+                    router.up(kMousePointer, Vec2(e.button.x, e.button.y) * density, layout);
+                }
+                break;
+            case SDL_FINGERDOWN:
+                pressAt(fingers.idFor(e.tfinger.fingerId), Vec2(e.tfinger.x, e.tfinger.y) * drawable);
+                break;
+            case SDL_FINGERMOTION:
+                router.drag(fingers.idFor(e.tfinger.fingerId), Vec2(e.tfinger.x, e.tfinger.y) * drawable,
+                            layout);
+                break;
+            case SDL_FINGERUP:
+                router.up(fingers.idFor(e.tfinger.fingerId), Vec2(e.tfinger.x, e.tfinger.y) * drawable,
+                          layout);
+                fingers.forget(e.tfinger.fingerId);
+                break;
+            case SDL_KEYDOWN:
+                if (e.key.repeat) {
+                    break;
+                }
+                if (e.key.keysym.sym == SDLK_F11) {
+                    window->setFullscreen(!window->fullscreen());
+                } else if (ownAdvert && e.key.keysym.sym == SDLK_ESCAPE) {
+                    world.adverts().closeShown();
+                } else {
+                    driver.press(actionForKey(e.key.keysym.sym));
+                }
+                break;
+            case SDL_KEYUP:
+                driver.release(actionForKey(e.key.keysym.sym));
+                break;
+            case SDL_CONTROLLERDEVICEADDED:
+                if (SDL_GameController* pad = SDL_GameControllerOpen(e.cdevice.which)) {
+                    pads[SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad))] = pad;
+                }
+                break;
+            case SDL_CONTROLLERDEVICEREMOVED:
+                if (auto it = pads.find(e.cdevice.which); it != pads.end()) {
+                    SDL_GameControllerClose(it->second);
+                    pads.erase(it);
+                    driver.setGamepadStick(Vec2(0.0f));
+                }
+                break;
+            case SDL_CONTROLLERBUTTONDOWN:
+                driver.press(actionForGamepadButton(static_cast<SDL_GameControllerButton>(e.cbutton.button)));
+                break;
+            case SDL_CONTROLLERBUTTONUP:
+                driver.release(
+                    actionForGamepadButton(static_cast<SDL_GameControllerButton>(e.cbutton.button)));
+                break;
+            case SDL_CONTROLLERAXISMOTION:
+                if (auto it = pads.find(e.caxis.which);
+                    it != pads.end() && (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX ||
+                                         e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY)) {
+                    driver.setGamepadStick(
+                        stickFromAxes(SDL_GameControllerGetAxis(it->second, SDL_CONTROLLER_AXIS_LEFTX),
+                                      SDL_GameControllerGetAxis(it->second, SDL_CONTROLLER_AXIS_LEFTY)));
+                }
+                break;
+            case SDL_WINDOWEVENT:
+                if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+                    // As a phone game going to the background: let go of everything, then pause
+                    // through the scene's own pause button if it shows one.
+                    driver.releaseAll();
+                    router.releaseAll();
+                    fingers.clear();
+                    driver.press(Action::Pause);
+                    driver.release(Action::Pause);
+                }
+                break;
+            default:
+                break;
+            }
+        }
+        driver.update();
+
+        const Uint64 now = SDL_GetPerformanceCounter();
+        const double frameTime = static_cast<double>(now - last) / ticksPerSecond;
+        last = now;
+        smoothedFrame = smoothedFrame * 0.9 + std::min(frameTime, 0.25) * 0.1;
+        world.runFrame(frameTime);
+
+        if (scene.changed(world)) {
+            mixer.stopLoops();
+        }
+        mixer.setPaused(world.audio().paused());
+        for (const platform::AudioPlay& play : world.audio().takePending()) {
+            mixer.play(play);
+        }
+        if (world.quitRequested()) {
+            running = false;
+        }
+
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        DrawOptions draw;
+        draw.triggerFrames = triggerFramesFor(smoothedFrame);
+        renderer.draw(world, window->drawableSize(), draw);
+        window->swap();
+        if (!window->vsync()) {
+            const double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) / ticksPerSecond;
+            if (spent < 1.0 / 60.0) {
+                SDL_Delay(static_cast<Uint32>((1.0 / 60.0 - spent) * 1000.0));
+            }
+        }
+    }
+    world.quit();
+    for (auto& [id, pad] : pads) {
+        SDL_GameControllerClose(pad);
+    }
+    SDL_QuitSubSystem(SDL_INIT_AUDIO | SDL_INIT_GAMECONTROLLER);
+    return 0;
+}
+
+} // namespace
+
+int runDesktop(const RunOptions& options) {
+    try {
+        return options.screenshot.empty() ? runWindow(options) : runScreenshot(options);
+    } catch (const platform::SceneError& e) {
+        std::cerr << "fistfall: " << e.what() << '\n';
+    } catch (const std::invalid_argument& e) {
+        std::cerr << "fistfall: " << e.what() << '\n';
+    } catch (const nlohmann::json::exception& e) {
+        std::cerr << "fistfall: " << e.what() << '\n';
+    } catch (const std::runtime_error& e) {
+        std::cerr << "fistfall: " << e.what() << '\n';
+    }
+    return 1;
+}
+
+} // namespace fistfall

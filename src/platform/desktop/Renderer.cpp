@@ -1,0 +1,830 @@
+#include "platform/desktop/Renderer.h"
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#define GL_GLEXT_PROTOTYPES 1
+#include <GL/glcorearb.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <map>
+#include <stdexcept>
+#include <unordered_map>
+
+#include <glm/gtc/matrix_inverse.hpp>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+#include "platform/World.h"
+#include "platform/desktop/AnimationCues.h"
+#include "platform/desktop/OverlayLayout.h"
+
+namespace platform::desktop {
+
+namespace {
+
+// Both shaders stay inside what OpenGL ES 3.0 offers; only the version line differs.
+const char* kSceneVertex = R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+uniform mat4 uModel;
+uniform mat4 uViewProjection;
+uniform mat3 uNormalMatrix;
+out vec3 vNormal;
+void main() {
+    vNormal = uNormalMatrix * aNormal;
+    gl_Position = uViewProjection * (uModel * vec4(aPosition, 1.0));
+}
+)";
+
+const char* kSceneFragment = R"(
+precision mediump float;
+in vec3 vNormal;
+uniform vec4 uColour;
+uniform vec3 uToLight;
+uniform vec3 uLightColour;
+uniform vec3 uAmbient;
+uniform float uTwoSided;
+out vec4 oColour;
+void main() {
+    vec3 n = normalize(vNormal);
+    float d = dot(n, uToLight);
+    d = uTwoSided > 0.5 ? abs(d) : max(d, 0.0);
+    vec3 ambient = uAmbient * (0.85 + 0.15 * n.y);
+    oColour = vec4(uColour.rgb * (ambient + uLightColour * d), uColour.a);
+}
+)";
+
+const char* kOverlayVertex = R"(
+layout(location = 0) in vec2 aCorner;
+uniform vec4 uRect;   // x, y, width, height in window pixels, origin bottom left
+uniform vec2 uScreen;
+out vec2 vLocal;
+out vec2 vUv;
+void main() {
+    vec2 p = uRect.xy + aCorner * uRect.zw;
+    vLocal = aCorner * uRect.zw;
+    vUv = vec2(aCorner.x, 1.0 - aCorner.y);
+    gl_Position = vec4(p / uScreen * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+const char* kOverlayFragment = R"(
+precision mediump float;
+in vec2 vLocal;
+in vec2 vUv;
+uniform vec4 uRect;
+uniform vec4 uColour;
+uniform float uRadius;
+uniform float uTextured;
+uniform sampler2D uTexture;
+out vec4 oColour;
+void main() {
+    if (uTextured > 0.5) {
+        oColour = vec4(uColour.rgb, uColour.a * texture(uTexture, vUv).a);
+        return;
+    }
+    vec2 half_ = uRect.zw * 0.5;
+    float r = min(uRadius, min(half_.x, half_.y));
+    vec2 q = abs(vLocal - half_) - (half_ - vec2(r));
+    float dist = length(max(q, vec2(0.0))) + min(max(q.x, q.y), 0.0) - r;
+    oColour = vec4(uColour.rgb, uColour.a * clamp(0.5 - dist, 0.0, 1.0));
+}
+)";
+
+GLuint compile(GLenum kind, const char* body) {
+    const std::string source = std::string("#version 330 core\n") + body;
+    const char* text = source.c_str();
+    GLuint shader = glCreateShader(kind);
+    glShaderSource(shader, 1, &text, nullptr);
+    glCompileShader(shader);
+    GLint ok = 0;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[2048] = {};
+        glGetShaderInfoLog(shader, sizeof log, nullptr, log);
+        glDeleteShader(shader);
+        throw std::runtime_error(std::string("shader does not compile: ") + log);
+    }
+    return shader;
+}
+
+GLuint link(const char* vertex, const char* fragment) {
+    GLuint vs = compile(GL_VERTEX_SHADER, vertex);
+    GLuint fs = compile(GL_FRAGMENT_SHADER, fragment);
+    GLuint program = glCreateProgram();
+    glAttachShader(program, vs);
+    glAttachShader(program, fs);
+    glLinkProgram(program);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    GLint ok = 0;
+    glGetProgramiv(program, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char log[2048] = {};
+        glGetProgramInfoLog(program, sizeof log, nullptr, log);
+        glDeleteProgram(program);
+        throw std::runtime_error(std::string("shaders do not link: ") + log);
+    }
+    return program;
+}
+
+struct MeshData {
+    std::vector<float> vertices; // position xyz, normal xyz
+    std::vector<std::uint32_t> indices;
+    void vertex(Vec3 p, Vec3 n) { vertices.insert(vertices.end(), {p.x, p.y, p.z, n.x, n.y, n.z}); }
+    std::uint32_t count() const { return static_cast<std::uint32_t>(vertices.size() / 6); }
+    void quad(std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t d) {
+        indices.insert(indices.end(), {a, b, c, a, c, d});
+    }
+};
+
+// Unit shapes: each fills the box from -0.5 to 0.5 on every axis it has.
+MeshData makeBox() {
+    MeshData m;
+    const Vec3 normals[6] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+    for (const Vec3& n : normals) {
+        const Vec3 u = std::fabs(n.y) > 0.5f ? Vec3(1, 0, 0) : Vec3(0, 1, 0);
+        const Vec3 v = glm::cross(n, u);
+        const std::uint32_t base = m.count();
+        for (const Vec2 c : {Vec2(-1, -1), Vec2(1, -1), Vec2(1, 1), Vec2(-1, 1)}) {
+            m.vertex(0.5f * (n + c.x * u + c.y * v), n);
+        }
+        m.quad(base, base + 1, base + 2, base + 3);
+    }
+    return m;
+}
+
+MeshData makeSphere(int rings, int segments) {
+    MeshData m;
+    for (int r = 0; r <= rings; ++r) {
+        const float phi = static_cast<float>(r) / static_cast<float>(rings) * glm::pi<float>();
+        for (int s = 0; s <= segments; ++s) {
+            const float theta = static_cast<float>(s) / static_cast<float>(segments) * glm::two_pi<float>();
+            const Vec3 n{std::sin(phi) * std::cos(theta), std::cos(phi), std::sin(phi) * std::sin(theta)};
+            m.vertex(0.5f * n, n);
+        }
+    }
+    const auto row = static_cast<std::uint32_t>(segments + 1);
+    for (std::uint32_t r = 0; r < static_cast<std::uint32_t>(rings); ++r) {
+        for (std::uint32_t s = 0; s < static_cast<std::uint32_t>(segments); ++s) {
+            m.quad(r * row + s, r * row + s + 1, (r + 1) * row + s + 1, (r + 1) * row + s);
+        }
+    }
+    return m;
+}
+
+MeshData makeCylinder(int segments) {
+    MeshData m;
+    for (int s = 0; s <= segments; ++s) {
+        const float theta = static_cast<float>(s) / static_cast<float>(segments) * glm::two_pi<float>();
+        const Vec3 n{std::cos(theta), 0.0f, std::sin(theta)};
+        m.vertex(0.5f * n + Vec3(0, -0.5f, 0), n);
+        m.vertex(0.5f * n + Vec3(0, 0.5f, 0), n);
+    }
+    for (std::uint32_t s = 0; s < static_cast<std::uint32_t>(segments); ++s) {
+        m.quad(2 * s, 2 * s + 2, 2 * s + 3, 2 * s + 1);
+    }
+    for (const float y : {-0.5f, 0.5f}) {
+        const Vec3 n{0.0f, y * 2.0f, 0.0f};
+        const std::uint32_t centre = m.count();
+        m.vertex(Vec3(0, y, 0), n);
+        for (int s = 0; s <= segments; ++s) {
+            const float theta = static_cast<float>(s) / static_cast<float>(segments) * glm::two_pi<float>();
+            m.vertex(Vec3(0.5f * std::cos(theta), y, 0.5f * std::sin(theta)), n);
+        }
+        for (std::uint32_t s = 0; s < static_cast<std::uint32_t>(segments); ++s) {
+            m.indices.insert(m.indices.end(), {centre, centre + 1 + s, centre + 2 + s});
+        }
+    }
+    return m;
+}
+
+MeshData makePlane() {
+    MeshData m;
+    const Vec3 n{0, 1, 0};
+    for (const Vec2 c : {Vec2(-0.5f, -0.5f), Vec2(0.5f, -0.5f), Vec2(0.5f, 0.5f), Vec2(-0.5f, 0.5f)}) {
+        m.vertex(Vec3(c.x, 0.0f, c.y), n);
+    }
+    m.quad(0, 1, 2, 3);
+    return m;
+}
+
+struct Mesh {
+    GLuint vao = 0;
+    GLuint vbo = 0;
+    GLuint ibo = 0;
+    GLsizei count = 0;
+    bool twoSided = false;
+};
+
+Mesh upload(const MeshData& data, bool twoSided = false) {
+    Mesh mesh;
+    mesh.twoSided = twoSided;
+    mesh.count = static_cast<GLsizei>(data.indices.size());
+    glGenVertexArrays(1, &mesh.vao);
+    glBindVertexArray(mesh.vao);
+    glGenBuffers(1, &mesh.vbo);
+    glBindBuffer(GL_ARRAY_BUFFER, mesh.vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.vertices.size() * sizeof(float)),
+                 data.vertices.data(), GL_STATIC_DRAW);
+    glGenBuffers(1, &mesh.ibo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mesh.ibo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(data.indices.size() * sizeof(std::uint32_t)), data.indices.data(),
+                 GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), nullptr);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float),
+                          reinterpret_cast<const void*>(3 * sizeof(float)));
+    glBindVertexArray(0);
+    return mesh;
+}
+
+void release(Mesh& mesh) {
+    glDeleteBuffers(1, &mesh.vbo);
+    glDeleteBuffers(1, &mesh.ibo);
+    glDeleteVertexArrays(1, &mesh.vao);
+}
+
+enum MeshKind { kBox, kSphere, kCylinder, kPlane, kMeshCount };
+
+struct DrawItem {
+    glm::mat4 model;
+    glm::vec4 colour;
+    MeshKind mesh;
+    float depth;
+};
+
+struct TextTexture {
+    GLuint texture = 0;
+    int width = 0;
+    int height = 0;
+    std::uint64_t lastUsed = 0;
+};
+
+glm::mat4 trs(Vec3 position, const Quat& rotation, Vec3 scale) {
+    return glm::scale(glm::translate(glm::mat4(1.0f), position) * glm::mat4_cast(rotation), scale);
+}
+
+glm::vec4 applyTint(glm::vec4 colour, glm::vec4 tint) {
+    return glm::vec4(glm::mix(Vec3(colour), Vec3(tint), tint.w), colour.w);
+}
+
+glm::vec4 greyed(glm::vec4 colour) {
+    const float grey = 0.3f * colour.x + 0.59f * colour.y + 0.11f * colour.z;
+    return glm::vec4(glm::mix(Vec3(colour), Vec3(grey * 0.6f + 0.2f), 0.75f), colour.w * 0.6f);
+}
+
+const GameObject* cameraObject(const World& world) {
+    for (const GameObject* o : world.allObjects()) {
+        if (o->camera() && o->activeInHierarchy()) {
+            return o;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+bool needsOwnInterstitial(World& world) {
+    if (!world.adverts().isShowing()) {
+        return false;
+    }
+    for (const GameObject* o : world.allObjects()) {
+        if (o->activeInHierarchy() && o->behaviour("InterstitialPanel")) {
+            return false;
+        }
+    }
+    return true;
+}
+
+struct Renderer::Impl {
+    std::string fontPath;
+    GLuint sceneProgram = 0;
+    GLuint overlayProgram = 0;
+    Mesh meshes[kMeshCount];
+    GLuint quadVao = 0;
+    GLuint quadVbo = 0;
+    std::map<int, TTF_Font*> fonts;
+    std::unordered_map<std::string, TextTexture> texts;
+    std::uint64_t frame = 0;
+    std::vector<DrawItem> opaque;
+    std::vector<DrawItem> transparent;
+    DrawStats* stats = nullptr;
+
+    // Scene uniforms
+    GLint uModel = -1, uViewProjection = -1, uNormalMatrix = -1, uColour = -1, uToLight = -1,
+          uLightColour = -1, uAmbient = -1, uTwoSided = -1;
+    // Overlay uniforms
+    GLint oRect = -1, oScreen = -1, oColour = -1, oRadius = -1, oTextured = -1, oTexture = -1;
+
+    Vec2 screen{1.0f};
+
+    TTF_Font* font(int pixels) {
+        pixels = std::clamp(pixels, 6, 256);
+        auto it = fonts.find(pixels);
+        if (it != fonts.end()) {
+            return it->second;
+        }
+        TTF_Font* f = TTF_OpenFont(fontPath.c_str(), pixels);
+        if (!f) {
+            throw std::runtime_error("cannot open the font " + fontPath + ": " + TTF_GetError());
+        }
+        TTF_SetFontWrappedAlign(f, TTF_WRAPPED_ALIGN_CENTER);
+        fonts[pixels] = f;
+        return f;
+    }
+
+    const TextTexture* text(const std::string& content, int pixels, int wrapWidth) {
+        if (content.empty()) {
+            return nullptr;
+        }
+        const std::string key = std::to_string(pixels) + ":" + std::to_string(wrapWidth) + ":" + content;
+        auto it = texts.find(key);
+        if (it != texts.end()) {
+            it->second.lastUsed = frame;
+            return &it->second;
+        }
+        SDL_Surface* rendered =
+            TTF_RenderUTF8_Blended_Wrapped(font(pixels), content.c_str(), SDL_Color{255, 255, 255, 255},
+                                           static_cast<Uint32>(std::max(0, wrapWidth)));
+        if (!rendered) {
+            return nullptr;
+        }
+        SDL_Surface* rgba = SDL_ConvertSurfaceFormat(rendered, SDL_PIXELFORMAT_ABGR8888, 0);
+        SDL_FreeSurface(rendered);
+        if (!rgba) {
+            return nullptr;
+        }
+        TextTexture t;
+        t.width = rgba->w;
+        t.height = rgba->h;
+        t.lastUsed = frame;
+        glGenTextures(1, &t.texture);
+        glBindTexture(GL_TEXTURE_2D, t.texture);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, rgba->pitch / 4);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.width, t.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     rgba->pixels);
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        SDL_FreeSurface(rgba);
+        return &(texts[key] = t);
+    }
+
+    // Counters and dialogue change their text often: forget what has not been drawn for a while.
+    void trimTexts() {
+        if (texts.size() < 256) {
+            return;
+        }
+        for (auto it = texts.begin(); it != texts.end();) {
+            if (frame - it->second.lastUsed > 120) {
+                glDeleteTextures(1, &it->second.texture);
+                it = texts.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+
+    // --- the scene ----------------------------------------------------------
+
+    void emit(const glm::mat4& model, glm::vec4 colour, MeshKind mesh, const glm::mat4& view) {
+        const float depth = (view * model * glm::vec4(0, 0, 0, 1)).z;
+        (colour.w < 0.999f ? transparent : opaque).push_back(DrawItem{model, colour, mesh, depth});
+    }
+
+    void emitLook(const Look& look, const glm::mat4& m, glm::vec4 colour, const glm::mat4& view) {
+        const glm::mat4 at = glm::translate(m, look.center);
+        const Vec3 size = look.size;
+        switch (look.shape) {
+        case Look::Shape::Box:
+            emit(glm::scale(at, size), colour, kBox, view);
+            break;
+        case Look::Shape::Sphere:
+            emit(glm::scale(at, size), colour, kSphere, view);
+            break;
+        case Look::Shape::Cylinder:
+            emit(glm::scale(at, size), colour, kCylinder, view);
+            break;
+        case Look::Shape::Plane:
+            emit(glm::scale(at, Vec3(size.x, 1.0f, size.z)), colour, kPlane, view);
+            break;
+        case Look::Shape::Capsule: {
+            // Round ends of the smaller width; the straight part takes what height is left.
+            const float radius = 0.5f * std::min(size.x, size.z);
+            const float height = std::max(size.y, 2.0f * radius);
+            const float straight = height - 2.0f * radius;
+            if (straight > 0.0f) {
+                emit(glm::scale(at, Vec3(size.x, straight, size.z)), colour, kCylinder, view);
+            }
+            for (const float end : {-1.0f, 1.0f}) {
+                emit(glm::scale(glm::translate(at, Vec3(0, end * 0.5f * straight, 0)),
+                                Vec3(size.x, 2.0f * radius, size.z)),
+                     colour, kSphere, view);
+            }
+            break;
+        }
+        }
+    }
+
+    void emitWeapon(Weapon weapon, const glm::mat4& frame, const GameObject& object, const glm::mat4& view) {
+        // Held at chest height in front of the body, in metres whatever the object's scale.
+        float chest = 0.3f;
+        if (const Look* look = object.look()) {
+            chest = look->center.y + 0.2f * look->size.y * object.transform().localScale().y;
+        }
+        const glm::vec4 metal{0.15f, 0.15f, 0.17f, 1.0f};
+        if (weapon == Weapon::Pistol) {
+            emit(glm::scale(glm::translate(frame, Vec3(0.28f, chest, 0.45f)), Vec3(0.1f, 0.12f, 0.45f)),
+                 metal, kBox, view);
+        } else if (weapon == Weapon::Shotgun) {
+            emit(glm::scale(glm::translate(frame, Vec3(0.15f, chest, 0.55f)), Vec3(0.1f, 0.1f, 1.0f)), metal,
+                 kBox, view);
+            emit(glm::scale(glm::translate(frame, Vec3(0.15f, chest - 0.08f, 0.2f)),
+                            Vec3(0.12f, 0.16f, 0.35f)),
+                 glm::vec4(0.4f, 0.25f, 0.12f, 1.0f), kBox, view);
+        }
+    }
+
+    void visit(const GameObject& object, const glm::mat4& parent, glm::vec4 tint, const CueClock& clock,
+               const glm::mat4& view) {
+        if (!object.activeSelf() || object.isDestroyed() || object.widget()) {
+            return; // widgets live in the overlay
+        }
+        const Transform& t = object.transform();
+        glm::mat4 frame = glm::translate(parent, t.localPosition()) * glm::mat4_cast(t.localRotation());
+        if (const Animator* animator = object.animator()) {
+            float height = 2.0f;
+            if (const Look* look = object.look()) {
+                height = look->size.y * std::fabs(t.localScale().y);
+            } else if (const CharacterMover* mover = object.characterMover()) {
+                height = mover->height;
+            }
+            const CuePose pose = evaluateCues(*animator, clock, height);
+            if (!pose.isRest()) {
+                frame = glm::scale(glm::translate(frame, pose.offset) *
+                                       glm::mat4_cast(quatFromEuler(pose.rotation)),
+                                   pose.scale);
+                if (pose.tint.w > tint.w) {
+                    tint = pose.tint;
+                }
+                emitWeapon(pose.weapon, frame, object, view);
+            }
+        }
+        const glm::mat4 model = glm::scale(frame, t.localScale());
+        if (const Look* look = object.look()) {
+            ++stats->objects;
+            emitLook(*look, model, applyTint(look->color, tint), view);
+        }
+        for (const GameObject* child : object.children()) {
+            visit(*child, model, tint, clock, view);
+        }
+    }
+
+    void drawItem(const DrawItem& item) {
+        const Mesh& mesh = meshes[item.mesh];
+        const glm::mat3 normal = glm::inverseTranspose(glm::mat3(item.model));
+        glUniformMatrix4fv(uModel, 1, GL_FALSE, glm::value_ptr(item.model));
+        glUniformMatrix3fv(uNormalMatrix, 1, GL_FALSE, glm::value_ptr(normal));
+        glUniform4fv(uColour, 1, glm::value_ptr(item.colour));
+        glUniform1f(uTwoSided, mesh.twoSided ? 1.0f : 0.0f);
+        glBindVertexArray(mesh.vao);
+        glDrawElements(GL_TRIANGLES, mesh.count, GL_UNSIGNED_INT, nullptr);
+        ++stats->drawCalls;
+    }
+
+    void drawScene(World& world, const DrawOptions& options) {
+        const GameObject* eye = cameraObject(world);
+        const Camera camera = eye ? *eye->camera() : Camera{};
+        glClearColor(camera.background.x, camera.background.y, camera.background.z, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        if (!eye) {
+            return;
+        }
+        // The eye looks along its +Z with Y up in a left-handed space, so the view is the
+        // plain inverse of its pose and the projection is the left-handed one.
+        const glm::mat4 view =
+            glm::inverse(trs(eye->transform().position(), eye->transform().rotation(), Vec3(1)));
+        const float aspect = screen.x / std::max(screen.y, 1.0f);
+        const glm::mat4 projection = glm::perspectiveLH_NO(
+            glm::radians(std::clamp(camera.fieldOfView, 1.0f, 179.0f)), aspect,
+            std::max(camera.nearPlane, 0.001f), std::max(camera.farPlane, camera.nearPlane + 0.01f));
+        const glm::mat4 viewProjection = projection * view;
+
+        opaque.clear();
+        transparent.clear();
+        const CueClock clock{world.time().frameCount(), world.time().time(), options.triggerFrames};
+        for (const GameObject* root : world.roots()) {
+            visit(*root, glm::mat4(1.0f), glm::vec4(0.0f), clock, view);
+        }
+
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LESS);
+        glDisable(GL_CULL_FACE);
+        glDisable(GL_BLEND);
+        glDepthMask(GL_TRUE);
+        glUseProgram(sceneProgram);
+        glUniformMatrix4fv(uViewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
+        const Vec3 toLight = glm::normalize(Vec3(-0.35f, 1.0f, -0.45f));
+        glUniform3fv(uToLight, 1, glm::value_ptr(toLight));
+        glUniform3f(uLightColour, 0.72f, 0.7f, 0.66f);
+        glUniform3f(uAmbient, 0.38f, 0.4f, 0.45f);
+        for (const DrawItem& item : opaque) {
+            drawItem(item);
+        }
+        if (!transparent.empty()) {
+            std::sort(transparent.begin(), transparent.end(),
+                      [](const DrawItem& a, const DrawItem& b) { return a.depth > b.depth; });
+            glEnable(GL_BLEND);
+            glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+            glDepthMask(GL_FALSE);
+            for (const DrawItem& item : transparent) {
+                drawItem(item);
+            }
+            glDepthMask(GL_TRUE);
+        }
+        glBindVertexArray(0);
+    }
+
+    // --- the overlay ----------------------------------------------------------
+
+    void panel(Vec2 min, Vec2 size, glm::vec4 colour, float radius) {
+        if (colour.w <= 0.0f || size.x <= 0.0f || size.y <= 0.0f) {
+            return;
+        }
+        glUniform4f(oRect, min.x, min.y, size.x, size.y);
+        glUniform4fv(oColour, 1, glm::value_ptr(colour));
+        glUniform1f(oRadius, radius);
+        glUniform1f(oTextured, 0.0f);
+        glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+        ++stats->drawCalls;
+    }
+
+    enum class Align { Centre, Left };
+
+    void label(const std::string& content, float fontPixels, glm::vec4 colour, Vec2 min, Vec2 size,
+               Align align) {
+        const auto pixels = static_cast<int>(std::lround(fontPixels));
+        if (content.empty() || pixels < 4 || colour.w <= 0.0f) {
+            return;
+        }
+        const int wrap = align == Align::Centre ? std::max(0, static_cast<int>(size.x)) : 0;
+        const TextTexture* t = text(content, pixels, wrap);
+        if (!t) {
+            return;
+        }
+        const Vec2 textSize{static_cast<float>(t->width), static_cast<float>(t->height)};
+        Vec2 at{std::round(min.x + (size.x - textSize.x) * 0.5f),
+                std::round(min.y + (size.y - textSize.y) * 0.5f)};
+        if (align == Align::Left) {
+            at.x = std::round(min.x);
+        }
+        glBindTexture(GL_TEXTURE_2D, t->texture);
+        glUniform4f(oRect, at.x, at.y, textSize.x, textSize.y);
+        glUniform4fv(oColour, 1, glm::value_ptr(colour));
+        glUniform1f(oTextured, 1.0f);
+        glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+        ++stats->drawCalls;
+    }
+
+    void drawWidget(const GameObject& object, const OverlayLayout& layout, const GameObject* knob) {
+        const Widget& w = *object.widget();
+        const OverlayRect rect = displayedRect(object, layout);
+        const float s = layout.scale;
+        const Vec2 min = rect.min() * s;
+        const Vec2 size = rect.half * 2.0f * s;
+        const float font = w.fontSize * s;
+        ++stats->widgets;
+        switch (w.kind) {
+        case Widget::Kind::Canvas:
+            return;
+        case Widget::Kind::Text:
+            label(w.text, font, glm::vec4(Vec3(w.textColor), w.textColor.w * w.color.w), min, size,
+                  Align::Centre);
+            return;
+        case Widget::Kind::Image: {
+            bool round = &object == knob;
+            if (knob && !round && !w.raycastTarget && object.parent() == knob->parent()) {
+                // The stick's base: the image under the knob's resting place.
+                round = rect.contains(displayedRect(*knob, layout).centre);
+            }
+            panel(min, size, w.color, round ? 1e6f : 6.0f * s);
+            label(w.text, font, w.textColor, min, size, Align::Centre);
+            return;
+        }
+        case Widget::Kind::Button: {
+            const glm::vec4 colour = w.interactable ? w.color : greyed(w.color);
+            panel(min + Vec2(0.0f, -3.0f * s), size, glm::vec4(0, 0, 0, 0.25f * colour.w), 10.0f * s);
+            panel(min, size, colour, 10.0f * s);
+            glm::vec4 textColour = w.textColor;
+            if (!w.interactable) {
+                textColour.w *= 0.5f;
+            }
+            label(w.text, font, textColour, min, size, Align::Centre);
+            return;
+        }
+        case Widget::Kind::Toggle: {
+            // A switch as tall as the widget, twice as wide, at its left; the text beside it.
+            const float h = size.y;
+            const Vec2 track{std::min(size.x, 2.0f * h), h};
+            const glm::vec4 on = w.interactable ? w.color : greyed(w.color);
+            const glm::vec4 off{0.35f, 0.35f, 0.38f, 0.9f};
+            panel(min, track, w.isOn() ? on : off, h * 0.5f);
+            const float knobSize = h * 0.8f;
+            const float x = w.isOn() ? min.x + track.x - h * 0.1f - knobSize : min.x + h * 0.1f;
+            panel(Vec2(x, min.y + h * 0.1f), Vec2(knobSize), glm::vec4(0.97f, 0.97f, 0.97f, 1.0f), knobSize);
+            label(w.text, font, w.textColor, Vec2(min.x + track.x + 10.0f * s, min.y), Vec2(size.x, size.y),
+                  Align::Left);
+            return;
+        }
+        case Widget::Kind::Slider: {
+            const float range = w.maxValue - w.minValue;
+            const float t = range != 0.0f ? std::clamp((w.value() - w.minValue) / range, 0.0f, 1.0f) : 0.0f;
+            const float barHeight = std::min(size.y, 14.0f * s);
+            const Vec2 barMin{min.x, min.y + (size.y - barHeight) * 0.5f};
+            const glm::vec4 fill = w.interactable ? w.color : greyed(w.color);
+            panel(barMin, Vec2(size.x, barHeight), glm::vec4(0.15f, 0.15f, 0.18f, 0.8f), barHeight * 0.5f);
+            panel(barMin, Vec2(size.x * t, barHeight), fill, barHeight * 0.5f);
+            const float handle = std::min(size.y, 28.0f * s);
+            panel(Vec2(min.x + size.x * t - handle * 0.5f, min.y + (size.y - handle) * 0.5f), Vec2(handle),
+                  glm::vec4(0.97f, 0.97f, 0.97f, 1.0f), handle);
+            return;
+        }
+        }
+    }
+
+    void drawOverlay(World& world) {
+        const OverlayLayout layout = OverlayLayout::forWindow(screen);
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_CULL_FACE);
+        glEnable(GL_BLEND);
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        glUseProgram(overlayProgram);
+        glUniform2f(oScreen, screen.x, screen.y);
+        glUniform1i(oTexture, 0);
+        glActiveTexture(GL_TEXTURE0);
+        glBindVertexArray(quadVao);
+
+        const std::vector<GameObject*> objects = world.allObjects();
+        const GameObject* knob = nullptr;
+        for (const GameObject* o : objects) {
+            if (o->widget() && o->activeInHierarchy() && o->behaviour("Joystick")) {
+                knob = o;
+                break;
+            }
+        }
+        for (const GameObject* o : objects) {
+            if (o->widget() && o->activeInHierarchy() && canvasShown(*o)) {
+                drawWidget(*o, layout, knob);
+            }
+        }
+        if (needsOwnInterstitial(world)) {
+            stats->ownInterstitial = true;
+            panel(Vec2(0.0f), screen, glm::vec4(0.06f, 0.07f, 0.1f, 0.97f), 0.0f);
+            const float s = layout.scale;
+            label("Advertisement", 56.0f * s, glm::vec4(0.95f, 0.95f, 0.95f, 1.0f),
+                  Vec2(0.0f, screen.y * 0.5f), Vec2(screen.x, 80.0f * s), Align::Centre);
+            label("Tap or click to close", 28.0f * s, glm::vec4(0.7f, 0.7f, 0.75f, 1.0f),
+                  Vec2(0.0f, screen.y * 0.5f - 90.0f * s), Vec2(screen.x, 60.0f * s), Align::Centre);
+        }
+        glBindVertexArray(0);
+        glDisable(GL_BLEND);
+    }
+};
+
+const char* Renderer::defaultFontPath() {
+    return "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+}
+
+Renderer::Renderer(const std::string& fontPath) : impl_(std::make_unique<Impl>()) {
+    if (!std::filesystem::exists(fontPath)) {
+        throw std::runtime_error(
+            "the font " + fontPath +
+            " is missing (install Debian's fonts-dejavu-core, or set FISTFALL_FONT to a .ttf)");
+    }
+    if (!TTF_WasInit() && TTF_Init() != 0) {
+        throw std::runtime_error(std::string("cannot start SDL_ttf: ") + TTF_GetError());
+    }
+    Impl& d = *impl_;
+    d.fontPath = fontPath;
+    d.font(24); // fails now rather than mid-game when the file is no font
+
+    d.sceneProgram = link(kSceneVertex, kSceneFragment);
+    d.uModel = glGetUniformLocation(d.sceneProgram, "uModel");
+    d.uViewProjection = glGetUniformLocation(d.sceneProgram, "uViewProjection");
+    d.uNormalMatrix = glGetUniformLocation(d.sceneProgram, "uNormalMatrix");
+    d.uColour = glGetUniformLocation(d.sceneProgram, "uColour");
+    d.uToLight = glGetUniformLocation(d.sceneProgram, "uToLight");
+    d.uLightColour = glGetUniformLocation(d.sceneProgram, "uLightColour");
+    d.uAmbient = glGetUniformLocation(d.sceneProgram, "uAmbient");
+    d.uTwoSided = glGetUniformLocation(d.sceneProgram, "uTwoSided");
+
+    d.overlayProgram = link(kOverlayVertex, kOverlayFragment);
+    d.oRect = glGetUniformLocation(d.overlayProgram, "uRect");
+    d.oScreen = glGetUniformLocation(d.overlayProgram, "uScreen");
+    d.oColour = glGetUniformLocation(d.overlayProgram, "uColour");
+    d.oRadius = glGetUniformLocation(d.overlayProgram, "uRadius");
+    d.oTextured = glGetUniformLocation(d.overlayProgram, "uTextured");
+    d.oTexture = glGetUniformLocation(d.overlayProgram, "uTexture");
+
+    d.meshes[kBox] = upload(makeBox());
+    d.meshes[kSphere] = upload(makeSphere(14, 24));
+    d.meshes[kCylinder] = upload(makeCylinder(24));
+    d.meshes[kPlane] = upload(makePlane(), true);
+
+    const float corners[] = {0, 0, 1, 0, 0, 1, 1, 1};
+    glGenVertexArrays(1, &d.quadVao);
+    glBindVertexArray(d.quadVao);
+    glGenBuffers(1, &d.quadVbo);
+    glBindBuffer(GL_ARRAY_BUFFER, d.quadVbo);
+    glBufferData(GL_ARRAY_BUFFER, sizeof corners, corners, GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 2 * sizeof(float), nullptr);
+    glBindVertexArray(0);
+}
+
+Renderer::~Renderer() {
+    Impl& d = *impl_;
+    for (auto& [key, t] : d.texts) {
+        glDeleteTextures(1, &t.texture);
+    }
+    for (auto& [pixels, f] : d.fonts) {
+        TTF_CloseFont(f);
+    }
+    for (Mesh& m : d.meshes) {
+        release(m);
+    }
+    glDeleteBuffers(1, &d.quadVbo);
+    glDeleteVertexArrays(1, &d.quadVao);
+    glDeleteProgram(d.sceneProgram);
+    glDeleteProgram(d.overlayProgram);
+}
+
+void Renderer::draw(World& world, Vec2 size, const DrawOptions& options) {
+    Impl& d = *impl_;
+    stats_ = DrawStats{};
+    d.stats = &stats_;
+    d.screen = glm::max(size, Vec2(1.0f));
+    ++d.frame;
+    glViewport(0, 0, static_cast<GLsizei>(d.screen.x), static_cast<GLsizei>(d.screen.y));
+    d.drawScene(world, options);
+    d.drawOverlay(world);
+    d.trimTexts();
+}
+
+OffscreenTarget::OffscreenTarget(int width, int height) : width_(width), height_(height) {
+    glGenFramebuffers(1, &framebuffer_);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+    glGenRenderbuffers(1, &colour_);
+    glBindRenderbuffer(GL_RENDERBUFFER, colour_);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour_);
+    glGenRenderbuffers(1, &depth_);
+    glBindRenderbuffer(GL_RENDERBUFFER, depth_);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth_);
+    const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (status != GL_FRAMEBUFFER_COMPLETE) {
+        throw std::runtime_error("cannot make an offscreen framebuffer of " + std::to_string(width) + "x" +
+                                 std::to_string(height));
+    }
+}
+
+OffscreenTarget::~OffscreenTarget() {
+    glDeleteRenderbuffers(1, &depth_);
+    glDeleteRenderbuffers(1, &colour_);
+    glDeleteFramebuffers(1, &framebuffer_);
+}
+
+void OffscreenTarget::bind() {
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+}
+
+std::vector<std::uint8_t> OffscreenTarget::readRgb() {
+    bind();
+    std::vector<std::uint8_t> rgba(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_) * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    std::vector<std::uint8_t> rgb(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_) * 3);
+    for (int y = 0; y < height_; ++y) {
+        const std::uint8_t* src = rgba.data() + static_cast<std::size_t>(height_ - 1 - y) * width_ * 4;
+        std::uint8_t* dst = rgb.data() + static_cast<std::size_t>(y) * width_ * 3;
+        for (int x = 0; x < width_; ++x) {
+            dst[x * 3 + 0] = src[x * 4 + 0];
+            dst[x * 3 + 1] = src[x * 4 + 1];
+            dst[x * 3 + 2] = src[x * 4 + 2];
+        }
+    }
+    return rgb;
+}
+
+} // namespace platform::desktop

@@ -1,0 +1,79 @@
+#pragma once
+// Draws the world: every active object with a look, lit by one directional
+// light and ambient, through the scene's camera; then the overlay (the UI
+// model) on top. Needs a current OpenGL 3.3 core context.
+//
+// Overlay conventions: canvases draw nothing; images and buttons are panels in
+// their colour (buttons greyed when not interactable) with their text centred
+// in `textColor`; text widgets draw only their glyphs, in `textColor` with the
+// alpha of `color`; a toggle is a switch with its text beside it; a slider is
+// a bar filled up to its value. Later in scene order is drawn on top.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/Math.h"
+
+namespace platform {
+class World;
+}
+
+namespace platform::desktop {
+
+struct DrawOptions {
+    int triggerFrames = 15; // how many frames an attack trigger shows
+};
+
+struct DrawStats {
+    int objects = 0;
+    int drawCalls = 0;
+    int widgets = 0;
+    bool ownInterstitial = false;
+};
+
+class Renderer {
+  public:
+    static const char* defaultFontPath();
+    // Throws std::runtime_error with a message fit for the user (missing font, shader faults).
+    explicit Renderer(const std::string& fontPath = defaultFontPath());
+    ~Renderer();
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    // Into the bound framebuffer of `size` pixels.
+    void draw(World& world, Vec2 size, const DrawOptions& options = {});
+    const DrawStats& stats() const { return stats_; }
+
+  private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+    DrawStats stats_;
+};
+
+// True while an advert is shown and the scene has no panel of its own for it:
+// the front end then draws one and a press closes it.
+bool needsOwnInterstitial(World& world);
+
+// A framebuffer to draw into without showing anything.
+class OffscreenTarget {
+  public:
+    OffscreenTarget(int width, int height); // throws std::runtime_error
+    ~OffscreenTarget();
+    OffscreenTarget(const OffscreenTarget&) = delete;
+    OffscreenTarget& operator=(const OffscreenTarget&) = delete;
+    void bind();
+    int width() const { return width_; }
+    int height() const { return height_; }
+    // RGB rows, top row first.
+    std::vector<std::uint8_t> readRgb();
+
+  private:
+    int width_;
+    int height_;
+    unsigned framebuffer_ = 0;
+    unsigned colour_ = 0;
+    unsigned depth_ = 0;
+};
+
+} // namespace platform::desktop

@@ -1,0 +1,85 @@
+#if FISTFALL_HAS_DESKTOP
+#include "DesktopTestSupport.h"
+
+#include <filesystem>
+#include <fstream>
+
+#include <unistd.h>
+
+#include "platform/Registry.h"
+
+namespace desktop_test {
+
+std::vector<std::string> Probe::calls;
+
+namespace {
+using platform::operation;
+const platform::BehaviourType<Probe> probeType{
+    "DesktopProbe",
+    {},
+    {operation("AttackUnarmed", &Probe::AttackUnarmed), operation("StartBlocking", &Probe::StartBlocking),
+     operation("StopBlocking", &Probe::StopBlocking), operation("AttackRange", &Probe::AttackRange),
+     operation("ChangeToPistol", &Probe::ChangeToPistol), operation("Interact", &Probe::Interact),
+     operation("Pause", &Probe::Pause)}};
+
+const char* kScene = R"({
+  "name": "DesktopProbe",
+  "objects": [
+    {"name": "Probe", "behaviours": [{"type": "DesktopProbe"}]},
+    {"name": "Camera", "position": [0, 2, -6], "camera": {}},
+    {
+      "name": "Canvas", "position": [640, 360, 0], "ui": {"type": "canvas", "size": [1280, 720]},
+      "children": [
+        {"name": "Base", "position": [-480, -200, 0],
+         "ui": {"type": "image", "size": [160, 160], "anchor": [0, 0], "raycastTarget": false}},
+        {"name": "Knob", "position": [-480, -200, 0], "ui": {"type": "image", "size": [80, 80], "anchor": [0, 0]},
+         "behaviours": [{"type": "Joystick", "fields": {"MovementRange": 50}}]},
+        {"name": "PunchButton", "position": [500, -200, 0],
+         "ui": {"type": "button", "size": [120, 120], "anchor": [1, 0],
+                "onDown": [{"object": "Probe", "behaviour": "DesktopProbe", "operation": "AttackUnarmed"}]}},
+        {"name": "BlockButton", "position": [340, -220, 0],
+         "ui": {"type": "button", "size": [100, 100], "anchor": [1, 0],
+                "onDown": [{"object": "Probe", "behaviour": "DesktopProbe", "operation": "StartBlocking"}],
+                "onUp": [{"object": "Probe", "behaviour": "DesktopProbe", "operation": "StopBlocking"}]}},
+        {"name": "PauseButton", "position": [580, 300, 0],
+         "ui": {"type": "button", "size": [80, 80], "anchor": [1, 1],
+                "onClick": [{"object": "Probe", "behaviour": "DesktopProbe", "operation": "Pause"}]}},
+        {"name": "HiddenFire", "active": false, "position": [0, 100, 0],
+         "ui": {"type": "button", "size": [100, 100],
+                "onClick": [{"object": "Probe", "behaviour": "DesktopProbe", "operation": "AttackRange"}]}},
+        {"name": "CoveredSwap", "position": [0, -300, 0],
+         "ui": {"type": "button", "size": [100, 60], "anchor": [0.5, 0],
+                "onClick": [{"object": "Probe", "behaviour": "DesktopProbe", "operation": "ChangeToPistol"}]}},
+        {"name": "Cover", "position": [0, -300, 0], "ui": {"type": "image", "size": [300, 100], "anchor": [0.5, 0]}},
+        {
+          "name": "Menu", "ui": {"type": "canvas", "size": [1280, 720], "enabled": false},
+          "children": [
+            {"name": "MenuInteract", "position": [0, 0, 0],
+             "ui": {"type": "button", "size": [200, 80],
+                    "onClick": [{"object": "Probe", "behaviour": "DesktopProbe", "operation": "Interact"}]}}
+          ]
+        }
+      ]
+    }
+  ]
+})";
+} // namespace
+
+std::string probeScenePath() {
+    // One file per process: ctest may run these tests side by side.
+    const auto path = std::filesystem::temp_directory_path() /
+                      ("fistfall-desktop-probe-" + std::to_string(::getpid()) + ".json");
+    std::ofstream(path) << kScene;
+    return path.string();
+}
+
+std::string demoScenePath() {
+    return std::string(FISTFALL_ASSETS_DIR) + "/scenes/demo.json";
+}
+
+void runFrame(platform::World& world) {
+    world.runFrame(1.0 / 60.0);
+}
+
+} // namespace desktop_test
+#endif

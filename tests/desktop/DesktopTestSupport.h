@@ -1,0 +1,30 @@
+#pragma once
+// A small scene for the front end's input tests: a stick, buttons bound to the
+// operations the keys look for, and buttons that are hidden, covered or under
+// a disabled canvas. The operations land on a probe that records them.
+#include <string>
+#include <vector>
+
+#include "platform/Behaviour.h"
+#include "platform/World.h"
+
+namespace desktop_test {
+
+class Probe : public platform::Behaviour {
+  public:
+    static std::vector<std::string> calls;
+    void AttackUnarmed() { calls.push_back("AttackUnarmed"); }
+    void StartBlocking() { calls.push_back("StartBlocking"); }
+    void StopBlocking() { calls.push_back("StopBlocking"); }
+    void AttackRange() { calls.push_back("AttackRange"); }
+    void ChangeToPistol() { calls.push_back("ChangeToPistol"); }
+    void Interact() { calls.push_back("Interact"); }
+    void Pause() { calls.push_back("Pause"); }
+};
+
+// Writes the scene to a temporary file and returns its path.
+std::string probeScenePath();
+std::string demoScenePath();
+void runFrame(platform::World& world);
+
+} // namespace desktop_test

@@ -1,0 +1,140 @@
+// The one table from animator parameter to what a character shows.
+#if FISTFALL_HAS_DESKTOP
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <set>
+#include <string>
+
+#include "core/Vocabulary.h"
+#include "platform/World.h"
+#include "platform/desktop/AnimationCues.h"
+
+namespace {
+
+using namespace platform::desktop;
+namespace params = fistfall::params;
+
+class AnimationCues : public ::testing::Test {
+  protected:
+    platform::World world;
+    platform::Animator* animator = nullptr;
+
+    void SetUp() override {
+        animator = &world.createObject("Hero").addAnimator();
+        for (int i = 0; i < 10; ++i) {
+            world.runFrame(1.0 / 60.0);
+        }
+    }
+    CueClock clockAt(std::uint64_t frame, double time = 0.3) const { return CueClock{frame, time, 15}; }
+    CueClock now() const { return clockAt(world.time().frameCount()); }
+};
+
+TEST_F(AnimationCues, TableCoversEveryStateACharacterShows) {
+    std::set<std::string> listed;
+    for (const CueRule& rule : cueTable()) {
+        EXPECT_TRUE(listed.insert(rule.parameter).second) << rule.parameter << " is listed twice";
+    }
+    for (const std::string& p :
+         {params::MoveSpeed, params::IsJumping, params::Attack1, params::Attack2, params::Attack3,
+          params::Attack4, params::ShootPistol, params::ShootShotgun, params::IsBlocking, params::IsStunned,
+          params::IsDying, params::IsPistol, params::IsShotgun, params::BiteAttack, params::Attack}) {
+        EXPECT_EQ(listed.count(p), 1u) << p << " has no cue";
+    }
+}
+
+TEST_F(AnimationCues, EachParameterGivesItsCue) {
+    struct Case {
+        const char* what;
+        std::function<void(platform::Animator&)> set;
+        Cue cue;
+        std::function<bool(const CuePose&)> looks;
+    };
+    const Case cases[] = {
+        {"moving bobs", [](auto& a) { a.setFloat(params::MoveSpeed, 1.0f); }, Cue::Bob,
+         [](const CuePose& p) { return p.offset.y > 0.0f; }},
+        {"airborne is raised", [](auto& a) { a.setBool(params::IsJumping, true); }, Cue::Raise,
+         [](const CuePose& p) { return p.offset.y > 0.1f && p.scale.y > 1.0f; }},
+        {"an attack lunges and flashes", [](auto& a) { a.setTrigger(params::Attack2); }, Cue::Lunge,
+         [](const CuePose& p) { return p.offset.z > 0.3f && p.tint.w > 0.3f; }},
+        {"a shot recoils", [](auto& a) { a.setTrigger(params::ShootShotgun); }, Cue::Recoil,
+         [](const CuePose& p) { return p.offset.z < 0.0f && p.tint.w > 0.0f; }},
+        {"blocking tints blue", [](auto& a) { a.setBool(params::IsBlocking, true); }, Cue::BlockTint,
+         [](const CuePose& p) { return p.tint.w > 0.3f && p.tint.z > p.tint.x; }},
+        {"stunned wobbles", [](auto& a) { a.setBool(params::IsStunned, true); }, Cue::Wobble,
+         [](const CuePose& p) { return std::fabs(p.rotation.z) > 1.0f; }},
+        {"dying lies down", [](auto& a) { a.setBool(params::IsDying, true); }, Cue::LieDown,
+         [](const CuePose& p) { return p.rotation.x == -90.0f && p.offset.y < -0.5f; }},
+        {"pistol pose", [](auto& a) { a.setBool(params::IsPistol, true); }, Cue::PistolPose,
+         [](const CuePose& p) { return p.weapon == Weapon::Pistol; }},
+        {"shotgun pose", [](auto& a) { a.setBool(params::IsShotgun, true); }, Cue::ShotgunPose,
+         [](const CuePose& p) { return p.weapon == Weapon::Shotgun; }},
+    };
+    for (const Case& c : cases) {
+        platform::World fresh;
+        for (int i = 0; i < 5; ++i) {
+            fresh.runFrame(1.0 / 60.0);
+        }
+        platform::Animator& a = fresh.createObject("Hero").addAnimator();
+        EXPECT_TRUE(evaluateCues(a, clockAt(5)).isRest()) << c.what;
+        c.set(a);
+        const CuePose pose = evaluateCues(a, clockAt(6), 2.0f);
+        EXPECT_TRUE(pose.has(c.cue)) << c.what;
+        EXPECT_EQ(pose.active.size(), 1u) << c.what;
+        EXPECT_TRUE(c.looks(pose)) << c.what;
+    }
+}
+
+TEST_F(AnimationCues, AtRestAndOffStatesShowNothing) {
+    animator->setFloat(params::MoveSpeed, 0.05f); // standing, tiny drift
+    animator->setBool(params::IsBlocking, false);
+    animator->setBool(params::IsDying, false);
+    animator->resetTrigger(params::Attack1); // exists, never fired
+    animator->setBool("isdying", true);      // names are case-sensitive
+    animator->setBool("SomethingElse", true);
+    const CuePose pose = evaluateCues(*animator, now());
+    EXPECT_TRUE(pose.isRest());
+    EXPECT_EQ(pose.offset, platform::Vec3(0.0f));
+    EXPECT_EQ(pose.tint.w, 0.0f);
+    EXPECT_EQ(pose.weapon, Weapon::None);
+}
+
+TEST_F(AnimationCues, TriggerShowsBrieflyAfterItFiredAndFades) {
+    animator->setTrigger(params::Attack1);
+    const std::uint64_t fired = world.time().frameCount();
+    const float atOnce = evaluateCues(*animator, clockAt(fired)).offset.z;
+    const float later = evaluateCues(*animator, clockAt(fired + 10)).offset.z;
+    EXPECT_GT(atOnce, later);
+    EXPECT_GT(later, 0.0f);
+    EXPECT_TRUE(evaluateCues(*animator, clockAt(fired + 15)).isRest()) << "over after the trigger window";
+    // Firing again restarts the cue from the new frame.
+    world.runFrame(1.0 / 60.0);
+    world.runFrame(1.0 / 60.0);
+    animator->setTrigger(params::Attack1);
+    EXPECT_FLOAT_EQ(evaluateCues(*animator, clockAt(world.time().frameCount())).offset.z, atOnce);
+}
+
+TEST_F(AnimationCues, OneCueFromTwoParametersShowsOnceAndStatesCombine) {
+    animator->setFloat(params::MoveSpeed, 1.0f);
+    animator->setBool(params::IsRunning, true);
+    const float bobOnly = evaluateCues(*animator, now()).offset.y;
+    EXPECT_EQ(evaluateCues(*animator, now()).active.size(), 1u);
+    animator->setBool(params::IsPistol, true);
+    animator->setBool(params::IsShotgun, true);
+    animator->setBool(params::IsBlocking, true);
+    const CuePose pose = evaluateCues(*animator, now());
+    EXPECT_FLOAT_EQ(pose.offset.y, bobOnly);
+    EXPECT_EQ(pose.weapon, Weapon::Shotgun) << "the two-handed pose wins when both are set";
+    EXPECT_TRUE(pose.has(Cue::BlockTint));
+}
+
+TEST_F(AnimationCues, LyingDownSinksByTheObjectsHeight) {
+    animator->setBool(params::IsDying, true);
+    const float tall = evaluateCues(*animator, now(), 2.0f).offset.y;
+    const float small = evaluateCues(*animator, now(), 0.5f).offset.y;
+    EXPECT_LT(tall, small);
+    EXPECT_LT(small, 0.0f);
+}
+
+} // namespace
+#endif

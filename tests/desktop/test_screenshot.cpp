@@ -1,0 +1,177 @@
+// The screenshot mode end to end: runs the built game on a scene, reads the
+// PNG back and looks for the stick and the buttons where the scene puts them.
+// Needs a display (CI runs it under xvfb-run); skipped without one.
+#if FISTFALL_HAS_DESKTOP
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include <unistd.h>
+
+#include "DesktopTestSupport.h"
+#include "PngReader.h"
+#include "platform/World.h"
+#include "platform/desktop/OverlayLayout.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using platform::Vec2;
+
+struct GameRun {
+    int status;
+    std::string output;
+};
+
+GameRun runGame(const std::string& arguments, const std::string& environment = "") {
+    const std::string command = environment + std::string(FISTFALL_BINARY) + " " + arguments + " 2>&1";
+    GameRun run{-1, {}};
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe) {
+        return run;
+    }
+    std::array<char, 512> buffer{};
+    while (std::fgets(buffer.data(), buffer.size(), pipe)) {
+        run.output += buffer.data();
+    }
+    run.status = ::pclose(pipe);
+    return run;
+}
+
+int brightness(png_test::Image::Pixel p) {
+    return (p.r + p.g + p.b) / 3;
+}
+
+class Screenshot : public ::testing::Test {
+  protected:
+    fs::path folder;
+    void SetUp() override {
+        const char* display = std::getenv("DISPLAY");
+        if (!display || !*display) {
+            GTEST_SKIP() << "no display: run the screenshot test under xvfb-run -a";
+        }
+        folder = fs::temp_directory_path() / ("fistfall-shot-" + std::to_string(::getpid()));
+        fs::create_directories(folder);
+    }
+    void TearDown() override {
+        if (!folder.empty()) {
+            fs::remove_all(folder);
+        }
+    }
+    png_test::Image shoot(const std::string& scene, int frames, int width, int height) {
+        const std::string file =
+            (folder / ("shot-" + std::to_string(width) + "x" + std::to_string(height) + ".png"));
+        const GameRun run = runGame("--screenshot " + file + " --scene " + scene + " --frames " +
+                                    std::to_string(frames) + " --size " + std::to_string(width) + "x" +
+                                    std::to_string(height) + " --data-dir " + (folder / "data").string());
+        EXPECT_EQ(run.status, 0) << run.output;
+        return png_test::readFile(file);
+    }
+};
+
+TEST_F(Screenshot, DemoShowsTheStickAndTheButtonWhereTheSceneSaysAtEverySize) {
+    struct Case {
+        int width, height;
+    };
+    for (const Case c : {Case{1280, 720}, Case{960, 540}, Case{1600, 600}, Case{900, 900}}) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        const png_test::Image image = shoot(desktop_test::demoScenePath(), 10, c.width, c.height);
+        ASSERT_EQ(image.width, c.width);
+        ASSERT_EQ(image.height, c.height);
+
+        std::set<int> colours;
+        for (std::size_t i = 0; i + 2 < image.rgb.size(); i += 3 * 97) {
+            colours.insert(image.rgb[i] << 16 | image.rgb[i + 1] << 8 | image.rgb[i + 2]);
+        }
+        EXPECT_GT(colours.size(), 10u) << "not a single colour";
+
+        // The demo's knob is at overlay (160, 160) anchored bottom left; its button 140
+        // left of the right edge, 160 up, anchored bottom right. Overlay y is up, image y down.
+        const float s = std::min(c.width / 1280.0f, c.height / 720.0f);
+        auto px = [&](float x, float yUp) {
+            return image.at(static_cast<int>(x), static_cast<int>(static_cast<float>(c.height) - yUp));
+        };
+        const auto knob = px(160 * s, 160 * s);
+        const auto base = px(220 * s, 160 * s);  // inside the base ring, outside the knob
+        const auto floor = px(265 * s, 160 * s); // beside the base
+        EXPECT_GT(std::min({knob.r, knob.g, knob.b}), 200) << "knob is near white";
+        EXPECT_GT(brightness(knob), brightness(base) + 30);
+        EXPECT_GT(brightness(base), brightness(floor) + 20) << "the base ring shows around the knob";
+
+        const float buttonX = static_cast<float>(c.width) - 140 * s;
+        const auto button = px(buttonX, 200 * s); // above its label
+        EXPECT_GT(button.r, 170);
+        EXPECT_GT(button.g, 150);
+        EXPECT_LT(button.b, 110);
+        const auto beside = px(buttonX - 80 * s, 160 * s);
+        EXPECT_LT(beside.r - beside.b, 60) << "left of the button is no longer yellow";
+    }
+}
+
+TEST_F(Screenshot, TrainingGroundShowsItsStickAndButtons) {
+    platform::World world;
+    if (world.sceneCount() < 2) {
+        GTEST_SKIP() << "no training ground at build index 1 yet";
+    }
+    constexpr int kFrames = 5;
+    const png_test::Image image = shoot("1", kFrames, 1280, 720);
+    ASSERT_EQ(image.width, 1280);
+
+    // Where the scene puts them after the same frames in this process.
+    platform::StaticRegistry::instance().restoreStartValues();
+    world.loadSceneNow(1);
+    for (int i = 0; i < kFrames; ++i) {
+        desktop_test::runFrame(world);
+    }
+    const auto layout = platform::desktop::OverlayLayout::forWindow({1280, 720});
+    int buttons = 0;
+    bool stick = false;
+    for (platform::GameObject* o : world.allObjects()) {
+        const platform::Widget* w = o->widget();
+        if (!w || !platform::desktop::takesPointer(*o)) {
+            continue;
+        }
+        const auto r = platform::desktop::displayedRect(*o, layout);
+        const Vec2 at = layout.overlayToWindow(r.centre);
+        if (o->behaviour("Joystick")) {
+            const auto p = image.at(static_cast<int>(at.x), static_cast<int>(at.y));
+            EXPECT_GT(std::min({p.r, p.g, p.b}), 190) << "knob at " << at.x << "," << at.y;
+            stick = true;
+        } else if (w->kind == platform::Widget::Kind::Button && w->interactable && w->color.w >= 0.8f &&
+                   world.widgetAt(r.centre) == o) {
+            // Inside the panel's left edge, clear of the centred label.
+            const Vec2 edge = layout.overlayToWindow(r.centre - Vec2(r.half.x * 0.8f, 0.0f));
+            const auto p = image.at(static_cast<int>(edge.x), static_cast<int>(edge.y));
+            EXPECT_NEAR(p.r, w->color.x * 255, 60) << o->path();
+            EXPECT_NEAR(p.g, w->color.y * 255, 60) << o->path();
+            EXPECT_NEAR(p.b, w->color.z * 255, 60) << o->path();
+            ++buttons;
+        }
+    }
+    EXPECT_TRUE(stick) << "the training ground has an on-screen stick";
+    EXPECT_GT(buttons, 0);
+}
+
+TEST(ScreenshotArguments, BadSceneFailsWithOneClearLine) {
+    const GameRun run = runGame("--screenshot /tmp/never-written.png --scene /no/such/scene.json --frames 1");
+    EXPECT_NE(run.status, 0);
+    EXPECT_NE(run.output.find("fistfall: "), std::string::npos) << run.output;
+}
+
+TEST(WindowWithoutDisplay, FailsWithOneLineNamingTheHeadlessRunner) {
+    const GameRun run =
+        runGame("--scene 0 --data-dir /tmp/fistfall-nodisplay", "env -u DISPLAY -u WAYLAND_DISPLAY ");
+    EXPECT_NE(run.status, 0);
+    EXPECT_EQ(std::count(run.output.begin(), run.output.end(), '\n'), 1) << run.output;
+    EXPECT_NE(run.output.find("no display"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("--headless"), std::string::npos) << run.output;
+}
+
+} // namespace
+#endif

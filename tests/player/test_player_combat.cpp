@@ -109,7 +109,7 @@ TEST_F(PlayerTest, AnimationOnlyPunchesStopAtTheFourthUntilARealPunchWraps) {
 
 TEST_F(PlayerTest, TheFireButtonShootsOnlyWithShotsLeft) {
     struct Case {
-        void (PlayerController::*select)();
+        std::function<void(PlayerController&)> select;
         int* ammo;
         int shots;
         const char* trigger;
@@ -128,7 +128,7 @@ TEST_F(PlayerTest, TheFireButtonShootsOnlyWithShotsLeft) {
     };
     for (const Case& c : cases) {
         loadScene();
-        (pc->*c.select)();
+        c.select(*pc);
         frames(1);
         *c.ammo = c.shots;
         pc->AttackRange();
@@ -151,9 +151,9 @@ TEST_F(PlayerTest, TheFireButtonShootsOnlyWithShotsLeft) {
 TEST_F(PlayerTest, ChangingWeaponDuringACooldownIsRefused) {
     struct Case {
         const char* what;
-        void (PlayerController::*first)();
-        void (PlayerController::*attack)();
-        void (PlayerController::*change)();
+        std::function<void(PlayerController&)> first;
+        std::function<void(PlayerController&)> attack;
+        std::function<void(PlayerController&)> change;
     };
     bool* const flags[] = {&GameControl::isUnarmed, &GameControl::isPistol, &GameControl::isRifle};
     const std::vector<Case> cases{
@@ -166,14 +166,14 @@ TEST_F(PlayerTest, ChangingWeaponDuringACooldownIsRefused) {
     };
     for (const Case& c : cases) {
         loadScene();
-        (pc->*c.first)();
+        c.first(*pc);
         frames(1);
         const bool unarmed = GameControl::isUnarmed;
         const bool pistol = GameControl::isPistol;
-        (pc->*c.attack)();
+        c.attack(*pc);
         ASSERT_TRUE(PlayerController::isAttacking) << c.what;
         frames(2);
-        (pc->*c.change)();
+        c.change(*pc);
         frames(1);
         EXPECT_EQ(GameControl::isUnarmed, unarmed) << c.what;
         EXPECT_EQ(GameControl::isPistol, pistol) << c.what;
@@ -182,7 +182,7 @@ TEST_F(PlayerTest, ChangingWeaponDuringACooldownIsRefused) {
 
         frames(5);
         ASSERT_FALSE(PlayerController::isAttacking) << c.what;
-        (pc->*c.change)();
+        c.change(*pc);
         frames(1);
         int selected = 0;
         for (bool* flag : flags) {

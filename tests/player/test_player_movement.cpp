@@ -1,6 +1,8 @@
 // Steering, jumping, landing and the car's knock-back, through real physics contacts.
 #include "PlayerFixture.h"
 
+#include <functional>
+
 #include <glm/geometric.hpp>
 
 #include "core/GameControl.h"
@@ -96,7 +98,7 @@ TEST_F(PlayerTest, AJumpLeapsForwardOnceAndASecondPressWithinItsTimeIsRefused) {
 
 TEST_F(PlayerTest, JumpIsRefusedInShotgunModeOnly) {
     struct Case {
-        void (PlayerController::*select)();
+        std::function<void(PlayerController&)> select;
         const char* mode;
         bool jumps;
     };
@@ -107,7 +109,7 @@ TEST_F(PlayerTest, JumpIsRefusedInShotgunModeOnly) {
     };
     for (const Case& c : cases) {
         loadScene();
-        (pc->*c.select)();
+        c.select(*pc);
         frames(1);
         pc->Jump();
         EXPECT_EQ(pc->isJumping, c.jumps) << c.mode;

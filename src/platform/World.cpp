@@ -171,17 +171,23 @@ void World::deliverPhysicsEvents() {
         auto colliderOf = [](const KeyTarget& target) -> Collider* {
             return target.kind == kColliderPart ? static_cast<Collider*>(target.part) : nullptr;
         };
+        auto takesPart = [&](const KeyTarget& party) {
+            const Collider* collider = colliderOf(party);
+            return !party.object->isDestroyed() && party.object->activeInHierarchy() &&
+                   (collider == nullptr || collider->enabled());
+        };
+        const KeyTarget a = ia->second;
+        const KeyTarget b = ib->second;
+        // A party switched off or destroyed by an earlier pair's handler takes no further part in this
+        // step. Both parties of one pair hear of it, though: a bullet that destroys itself on entering
+        // must still reach the enemy it entered.
+        if (!takesPart(a) || !takesPart(b)) {
+            continue;
+        }
         auto deliver = [&](const KeyTarget& self, const KeyTarget& other, Vec3 normal) {
             GameObject* object = self.object;
             GameObject* otherObject = other.object;
-            if (object->isDestroyed() || otherObject->isDestroyed() || !object->activeInHierarchy() ||
-                !otherObject->activeInHierarchy()) {
-                return;
-            }
-            // A collider switched off by an earlier handler of this step takes no further part in it.
-            const Collider* mine = colliderOf(self);
-            const Collider* theirs = colliderOf(other);
-            if ((mine && !mine->enabled()) || (theirs && !theirs->enabled())) {
+            if (object->isDestroyed() || !object->activeInHierarchy()) {
                 return;
             }
             const Collision collision{otherObject, colliderOf(other), normal, event.point};
@@ -200,8 +206,6 @@ void World::deliverPhysicsEvents() {
                 }
             }
         };
-        const KeyTarget a = ia->second;
-        const KeyTarget b = ib->second;
         deliver(a, b, event.normal);
         deliver(b, a, -event.normal);
     }
@@ -877,6 +881,11 @@ void World::deliverPointerEvents() {
             for (std::size_t i = 0; target && i < target->behaviours_.size(); ++i) {
                 Behaviour* b = target->behaviours_[i].get();
                 if (b->isActing()) {
+                    // A touch in a behaviour's very first frame must find it set up.
+                    if (!b->created_) {
+                        b->created_ = true;
+                        b->onCreate();
+                    }
                     call(*b);
                 }
             }

@@ -1,6 +1,7 @@
 // The engine contract: callback order, timed sequences, cloning, handles and scene errors.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -433,6 +434,47 @@ TEST(SceneLoading, AMissingSceneIsLoggedAndTheCurrentOnePlaysOn) {
     EXPECT_NE(errors[0].find("no scene has build index 42"), std::string::npos) << errors[0];
     EXPECT_FALSE(world.quitRequested());
     EXPECT_NE(world.find("Floor"), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+class SelfDestroyingOnEnter : public Behaviour {
+public:
+    void onTriggerEnter(const Collision&) override { world().destroy(&object()); }
+};
+const BehaviourType<SelfDestroyingOnEnter> selfDestroyingType{"TestSelfDestroyingOnEnter", {}};
+
+TEST(PhysicsEvents, BothPartiesHearOfAPairEvenWhenTheFirstDestroysItself) {
+    // Whichever party's key is smaller hears first; try both orders.
+    for (const bool bulletFirst : {true, false}) {
+        journal.clear();
+        World world;
+        auto makeBullet = [&]() -> GameObject& {
+            GameObject& bullet = world.createObject("Bullet");
+            bullet.addCollider(ShapeDesc{ShapeType::Sphere, {}, {}, 0.2f}, true);
+            bullet.addBehaviour("TestSelfDestroyingOnEnter");
+            world.addToScene(bullet);
+            return bullet;
+        };
+        auto makeTarget = [&]() -> GameObject& {
+            GameObject& target = world.createObject("Target");
+            target.addCollider(ShapeDesc{ShapeType::Box, {}, {1, 1, 1}}, true);
+            auto& r = static_cast<Recorder&>(target.addBehaviour("TestRecorder"));
+            r.label = "t";
+            world.addToScene(target);
+            return target;
+        };
+        GameObject& first = bulletFirst ? makeBullet() : makeTarget();
+        GameObject& second = bulletFirst ? makeTarget() : makeBullet();
+        (void)first;
+        (void)second;
+        world.runFrame(0.02);
+        EXPECT_NE(std::find(journal.begin(), journal.end(), "t:enter Bullet"), journal.end())
+            << (bulletFirst ? "bullet made first" : "target made first");
+        EXPECT_EQ(world.find("Bullet"), nullptr);
+    }
 }
 
 } // namespace

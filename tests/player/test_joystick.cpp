@@ -103,3 +103,18 @@ TEST_F(JoystickTest, DisablingRemovesTheAxesAndKeepsWalking) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(JoystickFirstFrame, ADragInTheVeryFirstFrameFindsTheStickSetUp) {
+    StaticRegistry::instance().restoreStartValues();
+    World world;
+    world.loadSceneFileNow(world.assetsDir() + "/scenes/demo.json");
+    const Vec3 rest = world.findPath("Canvas/Joystick")->transform().position();
+    world.pointerDown(1, {rest.x, rest.y});
+    world.pointerDrag(1, {rest.x + 50, rest.y});
+    world.runFrame(testing_support::kFrame);
+    EXPECT_FLOAT_EQ(world.input().axis("Horizontal"), 1.0f);
+}
+
+} // namespace

@@ -283,7 +283,10 @@ void World::freeDestroyed() {
         std::erase_if(startQueue_, [](Behaviour* b) { return b->object_->isDestroyed(); });
         behavioursDirty_ = false;
     }
-    toFree_.clear();
+    if (!toFree_.empty()) {
+        std::erase_if(physicsDirty_, [](GameObject* o) { return o->isDestroyed(); });
+        toFree_.clear();
+    }
 }
 
 // --- objects -------------------------------------------------------------------

@@ -478,3 +478,16 @@ TEST(PhysicsEvents, BothPartiesHearOfAPairEvenWhenTheFirstDestroysItself) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(SceneLoading, AnObjectMovedJustBeforeASceneLoadIsForgottenSafely) {
+    World world;
+    world.loadSceneFileNow(world.assetsDir() + "/scenes/demo.json");
+    world.find("Crate")->transform().setPosition({0, 5, 0});  // now waiting to reach physics
+    world.loadSceneFileNow(world.assetsDir() + "/scenes/demo.json");
+    world.runFrame(0.02);  // under the sanitizers this would touch freed memory
+    EXPECT_NE(world.find("Crate"), nullptr);
+}
+
+} // namespace

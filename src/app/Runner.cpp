@@ -232,12 +232,15 @@ void InputScript::apply(platform::World& world, std::uint64_t frame) {
             if (!stick) {
                 throw std::invalid_argument(source_ + ": the scene has no active joystick");
             }
-            const platform::Vec3 rest = stick->m_StartPos;
-            const platform::Vec2 restPoint{rest.x, rest.y};
             if (!joystickHeld_ || world.pointerTarget(kJoystickPointer) == nullptr) {
-                world.pointerDown(kJoystickPointer, widgetCentre(stick->object()));
+                // Not held, the knob is at rest (even before the stick has recorded its rest position).
+                const platform::Vec2 rest = widgetCentre(stick->object());
+                joystickRest_[0] = rest.x;
+                joystickRest_[1] = rest.y;
+                world.pointerDown(kJoystickPointer, rest);
                 joystickHeld_ = true;
             }
+            const platform::Vec2 restPoint{joystickRest_[0], joystickRest_[1]};
             world.pointerDrag(kJoystickPointer,
                               restPoint + platform::Vec2(e["joystick"][0].get<float>(), e["joystick"][1].get<float>()));
         } else if (e.contains("release")) {

@@ -52,6 +52,7 @@ private:
     std::size_t next_ = 0;
     std::string source_;
     bool joystickHeld_ = false;
+    float joystickRest_[2] = {0.0f, 0.0f};
 };
 
 // Sets up the data folder and the world for a run (both the window and the runner use it).

@@ -108,6 +108,13 @@ void World::runCreationSteps() {
     }
 }
 
+void World::ensureCreated(Behaviour& b) {
+    if (!b.created_ && b.made_) {
+        b.created_ = true;
+        b.onCreate();
+    }
+}
+
 void World::runPhysics() {
     time_.physicsAccumulator_ += time_.deltaTime_;
     while (time_.physicsAccumulator_ + kStepTolerance >= Time::kFixedStep) {
@@ -193,6 +200,11 @@ void World::deliverPhysicsEvents() {
             const Collision collision{otherObject, colliderOf(other), normal, event.point};
             for (std::size_t i = 0; i < object->behaviours_.size(); ++i) {
                 Behaviour* b = object->behaviours_[i].get();
+                if (!b->isActing()) {
+                    continue;
+                }
+                // Made during this frame's steps: set it up before its first event.
+                ensureCreated(*b);
                 if (!b->isActing()) {
                     continue;
                 }
@@ -321,6 +333,7 @@ Behaviour& World::attachBehaviour(GameObject& object, std::unique_ptr<Behaviour>
         // Added to a live object: it joins play at once.
         behaviours_.push_back(&b);
         if (object.activeInHierarchy_) {
+            b.made_ = true;
             b.onMade();
             updateActing(b);
         }
@@ -885,10 +898,7 @@ void World::deliverPointerEvents() {
                 Behaviour* b = target->behaviours_[i].get();
                 if (b->isActing()) {
                     // A touch in a behaviour's very first frame must find it set up.
-                    if (!b->created_) {
-                        b->created_ = true;
-                        b->onCreate();
-                    }
+                    ensureCreated(*b);
                     call(*b);
                 }
             }

@@ -149,6 +149,7 @@ private:
 
     void deliverPointerEvents();
     void runCreationSteps();
+    void ensureCreated(Behaviour& behaviour);
     void runPhysics();
     void physicsStep();
     void deliverPhysicsEvents();

@@ -36,7 +36,8 @@ TEST(Runner, JoystickDragShowsInTheAxesAndSavedProgressInTheStatics) {
     const auto folder = testing_support::freshFolder("runner");
     std::ofstream(folder / "Tallybook.txt", std::ios::binary)
         << "level1clear : True : System.Boolean ; killcount : 57 : System.Int32\r\n";
-    std::ofstream(folder / "input.json") << R"([{"frame": 2, "joystick": [30, 40]}])";
+    // Frame 1: the stick has not recorded its rest position before the first touch.
+    std::ofstream(folder / "input.json") << R"([{"frame": 1, "joystick": [30, 40]}])";
     const RunResult run = runFistfall("--headless --scene " + demoScene() + " --frames 5 --data-dir " +
                                       folder.string() + " --input " + (folder / "input.json").string() +
                                       " --dump Canvas/Joystick");

@@ -491,3 +491,21 @@ TEST(SceneLoading, AnObjectMovedJustBeforeASceneLoadIsForgottenSafely) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(Behaviours, OneAddedToALiveObjectIsMadeEnabledAndCreated) {
+    journal.clear();
+    World world;
+    GameObject& o = world.createObject("Live");
+    world.addToScene(o);
+    world.runFrame(kFrame);
+    auto& r = static_cast<Recorder&>(o.addBehaviour("TestRecorder"));
+    r.label = "late";
+    world.runFrame(kFrame);
+    // Made and enabled run inside the add call, before the label is set.
+    EXPECT_EQ(journal, (std::vector<std::string>{"r:made", "r:enabled", "late:create", "late:physics", "late:frame",
+                                                 "late:late"}));
+}
+
+} // namespace

@@ -20,7 +20,8 @@ const platform::BehaviourType<Probe> probeType{
     {operation("AttackUnarmed", &Probe::AttackUnarmed), operation("StartBlocking", &Probe::StartBlocking),
      operation("StopBlocking", &Probe::StopBlocking), operation("AttackRange", &Probe::AttackRange),
      operation("ChangeToPistol", &Probe::ChangeToPistol), operation("Interact", &Probe::Interact),
-     operation("Pause", &Probe::Pause)}};
+     operation("Pause", &Probe::Pause), operation("Resume", &Probe::Resume),
+     operation("MoveScene", &Probe::MoveScene)}};
 
 const char* kScene = R"({
   "name": "DesktopProbe",
@@ -56,7 +57,15 @@ const char* kScene = R"({
           "children": [
             {"name": "MenuInteract", "position": [0, 0, 0],
              "ui": {"type": "button", "size": [200, 80],
-                    "onClick": [{"object": "Probe", "behaviour": "DesktopProbe", "operation": "Interact"}]}}
+                    "onClick": [{"object": "Probe", "behaviour": "DesktopProbe", "operation": "Interact"}]}},
+            {"name": "LeaveButton", "position": [0, -100, 0],
+             "ui": {"type": "button", "size": [200, 80],
+                    "onClick": [{"object": "Probe", "behaviour": "DesktopProbe", "operation": "Resume"},
+                                {"object": "Probe", "behaviour": "DesktopProbe", "operation": "MoveScene",
+                                 "argument": 0}]}},
+            {"name": "ResumeButton", "position": [0, 200, 0],
+             "ui": {"type": "button", "size": [200, 80],
+                    "onClick": [{"object": "Probe", "behaviour": "DesktopProbe", "operation": "Resume"}]}}
           ]
         }
       ]

@@ -20,6 +20,8 @@ class Probe : public platform::Behaviour {
     void ChangeToPistol() { calls.push_back("ChangeToPistol"); }
     void Interact() { calls.push_back("Interact"); }
     void Pause() { calls.push_back("Pause"); }
+    void Resume() { calls.push_back("Resume"); }
+    void MoveScene(int scene) { calls.push_back("MoveScene " + std::to_string(scene)); }
 };
 
 // Writes the scene to a temporary file and returns its path.

@@ -216,6 +216,22 @@ TEST_F(InputDriverTest, ButtonsThatAFingerCouldNotPressAreNotPressed) {
     EXPECT_EQ(Probe::calls, (std::vector<std::string>{"Interact", "AttackRange"}));
 }
 
+TEST_F(InputDriverTest, EscapePausesAndResumesButTheBackgroundOnlyPauses) {
+    platform::GameObject* pause = world.findPath("Canvas/PauseButton");
+    platform::GameObject* menu = world.findPath("Canvas/Menu");
+    EXPECT_TRUE(driver.pauseForBackground());
+    frame();
+    // The scene opens its pause menu: the pause button goes, the menu comes.
+    pause->setActive(false);
+    menu->widget()->canvasEnabled = true;
+    EXPECT_FALSE(driver.pauseForBackground()) << "already paused: nothing to press";
+    EXPECT_TRUE(driver.press(Action::Pause));
+    driver.release(Action::Pause);
+    frame();
+    EXPECT_EQ(Probe::calls, (std::vector<std::string>{"Pause", "Resume"}))
+        << "Escape in the pause menu resumes, and never through the button that leaves the scene";
+}
+
 TEST_F(InputDriverTest, ReleaseAllLetsGoOfStickAndHeldButtons) {
     driver.press(Action::StickLeft);
     driver.press(Action::Block);

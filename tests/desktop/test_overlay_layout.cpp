@@ -10,6 +10,7 @@
 #include "core/Vocabulary.h"
 #include "platform/World.h"
 #include "platform/desktop/OverlayLayout.h"
+#include "platform/desktop/Renderer.h"
 
 namespace {
 
@@ -174,6 +175,60 @@ TEST(OverlayRouter, HiddenCanvasesAndCoveredWidgetsDoNotTakePresses) {
     platform::GameObject* covered = world.findPath("Canvas/CoveredSwap");
     EXPECT_EQ(displayedWidgetAt(world, displayedRect(*covered, l).centre, l), world.findPath("Canvas/Cover"))
         << "later in the hierarchy is on top";
+}
+
+TEST(OverlayRouter, WidgetsThatOverlapOnlyInTheReferenceStillGetTheirOwnPresses) {
+    // Two buttons overlapping in the reference; on a wide window their anchors pull them apart.
+    platform::World world;
+    auto& canvas = world.createObject("Canvas");
+    canvas.addWidget(platform::Widget::Kind::Canvas).size = {1280, 720};
+    canvas.transform().setPosition({640, 360, 0});
+    auto button = [&](const char* name, float x, Vec2 anchor) -> platform::GameObject& {
+        auto& o = world.createObject(name, &canvas);
+        auto& w = o.addWidget(platform::Widget::Kind::Button);
+        w.size = {200, 200};
+        w.anchor = anchor;
+        o.transform().setPosition({x, 360, 0});
+        return o;
+    };
+    platform::GameObject& left = button("Left", 560, {0, 0.5f});
+    platform::GameObject& right = button("Right", 700, {1, 0.5f});
+    world.addToScene(canvas);
+    const OverlayLayout wide = OverlayLayout::forWindow({2560, 1080});
+    PointerRouter router(world);
+    for (platform::GameObject* target : {&left, &right}) {
+        const OverlayRect r = displayedRect(*target, wide);
+        for (const float dx : {-90.0f, 0.0f, 90.0f}) {
+            const Vec2 at = wide.overlayToWindow(r.centre + Vec2(dx, 0.0f));
+            EXPECT_EQ(world.widgetAt(router.referencePointFor(at, wide)), target)
+                << target->name() << " " << dx;
+        }
+    }
+    // Where they overlap on the reference screen itself, the later one is on top.
+    const OverlayLayout reference = OverlayLayout::forWindow({1280, 720});
+    EXPECT_EQ(world.widgetAt(router.referencePointFor(reference.overlayToWindow({630, 360}), reference)),
+              &right);
+}
+
+TEST(OverlayInterstitial, OwnAdvertPanelOnlyWhenTheSceneHasNone) {
+    platform::World world;
+    auto advert = world.adverts().create("unit");
+    advert->load();
+    for (int i = 0; i < 120 && !advert->isLoaded(); ++i) {
+        desktop_test::runFrame(world);
+    }
+    ASSERT_TRUE(advert->isLoaded());
+    EXPECT_FALSE(needsOwnInterstitial(world)) << "nothing shown yet";
+    advert->show();
+    EXPECT_TRUE(needsOwnInterstitial(world));
+    auto& panelOwner = world.createObject("Adverts");
+    panelOwner.addBehaviour("InterstitialPanel");
+    world.addToScene(panelOwner);
+    EXPECT_FALSE(needsOwnInterstitial(world)) << "the scene draws its own panel";
+    panelOwner.setActive(false);
+    EXPECT_TRUE(needsOwnInterstitial(world));
+    world.adverts().closeShown();
+    EXPECT_FALSE(needsOwnInterstitial(world));
 }
 
 } // namespace

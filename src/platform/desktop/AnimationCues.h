@@ -26,8 +26,8 @@ enum class Cue : std::uint8_t {
     BlockTint,   // blocking: blue and hunched
     Wobble,      // stunned: rocking from side to side
     LieDown,     // dying: lying on the back
-    PistolPose,  // one arm held out
-    ShotgunPose, // a long two-handed bar
+    PistolPose,  // one arm held out to aim
+    ShotgunPose, // both arms held out
     Lean,        // charging: leaning into the run
     Sit,         // sitting: squashed down
     Spin,        // dancing: turning on the spot

@@ -258,8 +258,7 @@ int runWindow(const RunOptions& options) {
                     driver.releaseAll();
                     router.releaseAll();
                     fingers.clear();
-                    driver.press(Action::Pause);
-                    driver.release(Action::Pause);
+                    driver.pauseForBackground();
                 }
                 break;
             default:

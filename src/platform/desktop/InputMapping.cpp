@@ -15,21 +15,21 @@ const std::array<ActionBinding, static_cast<std::size_t>(Action::Count)>& bindin
     static const std::array<ActionBinding, static_cast<std::size_t>(Action::Count)> table = [] {
         std::array<ActionBinding, static_cast<std::size_t>(Action::Count)> t{};
         auto set = [&t](ActionBinding b) { t[static_cast<std::size_t>(b.action)] = std::move(b); };
-        set({Action::Jump, fistfall::inputs::JumpKey, {}, false});
-        set({Action::DogBite, fistfall::inputs::DogBiteKey, {}, false});
-        set({Action::OpenDoor, fistfall::inputs::DoorKey, {}, false});
-        set({Action::StickLeft, "", {}, true});
-        set({Action::StickRight, "", {}, true});
-        set({Action::StickUp, "", {}, true});
-        set({Action::StickDown, "", {}, true});
-        set({Action::Punch, "", {"AttackUnarmed", "Attack"}, false});
-        set({Action::Block, "", {"StartBlocking", "StopBlocking"}, true});
-        set({Action::Fire, "", {"AttackRange"}, false});
-        set({Action::BareHands, "", {"ChangeToUnarmed"}, false});
-        set({Action::Pistol, "", {"ChangeToPistol"}, false});
-        set({Action::Shotgun, "", {"ChangeToRifle"}, false});
-        set({Action::Interact, "", {"Interact"}, false});
-        set({Action::Pause, "", {"Pause"}, false});
+        set({Action::Jump, fistfall::inputs::JumpKey, {}, false, {}});
+        set({Action::DogBite, fistfall::inputs::DogBiteKey, {}, false, {}});
+        set({Action::OpenDoor, fistfall::inputs::DoorKey, {}, false, {}});
+        set({Action::StickLeft, "", {}, true, {}});
+        set({Action::StickRight, "", {}, true, {}});
+        set({Action::StickUp, "", {}, true, {}});
+        set({Action::StickDown, "", {}, true, {}});
+        set({Action::Punch, "", {"AttackUnarmed", "Attack"}, false, {}});
+        set({Action::Block, "", {"StartBlocking", "StopBlocking"}, true, {}});
+        set({Action::Fire, "", {"AttackRange"}, false, {}});
+        set({Action::BareHands, "", {"ChangeToUnarmed"}, false, {}});
+        set({Action::Pistol, "", {"ChangeToPistol"}, false, {}});
+        set({Action::Shotgun, "", {"ChangeToRifle"}, false, {}});
+        set({Action::Interact, "", {"Interact"}, false, {}});
+        set({Action::Pause, "", {"Pause"}, false, {"Resume"}});
         return t;
     }();
     return table;
@@ -165,16 +165,22 @@ GameObject* findJoystick(const World& world) {
     return nullptr;
 }
 
-GameObject* findButton(const World& world, const std::vector<std::string>& operations) {
-    auto bound = [&](const std::vector<UiBinding>& list) {
-        return std::any_of(list.begin(), list.end(), [&](const UiBinding& b) {
-            return std::find(operations.begin(), operations.end(), b.operation) != operations.end();
-        });
+GameObject* findButton(const World& world, const std::vector<std::string>& operations,
+                       const std::vector<std::string>& avoid) {
+    auto boundTo = [](const Widget& w, const std::vector<std::string>& names) {
+        for (const auto* list : {&w.onClick, &w.onDown, &w.onUp}) {
+            for (const UiBinding& b : *list) {
+                if (std::find(names.begin(), names.end(), b.operation) != names.end()) {
+                    return true;
+                }
+            }
+        }
+        return false;
     };
     GameObject* best = nullptr;
     for (GameObject* o : world.allObjects()) {
         const Widget* w = o->widget();
-        if (!w || !takesPointer(*o) || !(bound(w->onClick) || bound(w->onDown) || bound(w->onUp))) {
+        if (!w || !takesPointer(*o) || !boundTo(*w, operations) || boundTo(*w, avoid)) {
             continue;
         }
         if (world.widgetAt(centreOf(*o)) != o) {
@@ -227,18 +233,32 @@ bool InputDriver::press(Action action) {
         return true;
     }
     GameObject* button = findButton(world_, binding.operations);
+    if (!button && !binding.otherwise.empty()) {
+        button = findButton(world_, binding.otherwise, {"MoveScene", "Quit"});
+    }
     if (!button) {
         return false;
     }
+    if (!binding.held) {
+        return tap(*button, pointerFor(action));
+    }
     const Vec2 at = centreOf(*button);
     sink_.down(pointerFor(action), at);
-    if (binding.held) {
-        keyHeld_[i] = true;
-        buttonHeld_[i] = HeldButton{ObjectRef(button), at};
-    } else {
-        sink_.up(pointerFor(action), at);
-    }
+    keyHeld_[i] = true;
+    buttonHeld_[i] = HeldButton{ObjectRef(button), at};
     return true;
+}
+
+bool InputDriver::tap(GameObject& button, int pointerId) {
+    const Vec2 at = centreOf(button);
+    sink_.down(pointerId, at);
+    sink_.up(pointerId, at);
+    return true;
+}
+
+bool InputDriver::pauseForBackground() {
+    GameObject* button = findButton(world_, bindingOf(Action::Pause).operations);
+    return button && tap(*button, pointerFor(Action::Pause));
 }
 
 void InputDriver::release(Action action) {

@@ -47,6 +47,9 @@ struct ActionBinding {
     std::string gameKey;                 // pressed into the game's key queries
     std::vector<std::string> operations; // or: the on-screen button bound to one of these
     bool held = false;                   // down while the key is held, up at release
+    // When no button for `operations` is shown: a button bound to one of these
+    // that does not also leave the scene (Escape resumes from the pause menu).
+    std::vector<std::string> otherwise;
 };
 
 const ActionBinding& bindingOf(Action action);
@@ -78,9 +81,10 @@ class WorldPointerSink : public PointerSink {
 
 // The on-screen stick knob: the object carrying the "Joystick" behaviour.
 GameObject* findJoystick(const World& world);
-// The shown button bound (click, down or up) to one of `operations` that a
-// press at its centre would reach; null when there is none.
-GameObject* findButton(const World& world, const std::vector<std::string>& operations);
+// The shown button bound (click, down or up) to one of `operations`, and to
+// none of `avoid`, that a press at its centre would reach; null when there is none.
+GameObject* findButton(const World& world, const std::vector<std::string>& operations,
+                       const std::vector<std::string>& avoid = {});
 
 class InputDriver {
   public:
@@ -94,6 +98,9 @@ class InputDriver {
     bool press(Action action);
     void release(Action action);
     void setGamepadStick(Vec2 direction) { padStick_ = direction; }
+    // The game going to the background: presses the scene's pause button if it
+    // shows one (never the resume button).
+    bool pauseForBackground();
     // Lets go of everything held (focus lost).
     void releaseAll();
     // Once per frame before the world runs: moves the stick to where the held
@@ -114,6 +121,7 @@ class InputDriver {
     };
     int pointerFor(Action action) const { return kButtonPointerBase + static_cast<int>(action); }
     const KnownKnob* knob();
+    bool tap(GameObject& button, int pointerId);
 
     World& world_;
     PointerSink& sink_;

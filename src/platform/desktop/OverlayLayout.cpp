@@ -113,12 +113,27 @@ Vec2 PointerRouter::referencePointFor(Vec2 windowPoint, const OverlayLayout& lay
     if (reached == target) {
         return at;
     }
-    // Anchors moved widgets apart that overlap in the reference: aim at the one drawn here.
     if (!target) {
         return kNowhere;
     }
+    // Anchors moved apart widgets that overlap in the reference: aim at the part of
+    // the one drawn here that nothing covers there, as near the finger as can be.
     const OverlayRect home = referenceRect(*target);
-    return world_.widgetAt(home.centre) == target ? home.centre : at;
+    Vec2 best = at;
+    float bestDistance = -1.0f;
+    constexpr int kSteps = 8;
+    for (int i = 0; i <= kSteps; ++i) {
+        for (int j = 0; j <= kSteps; ++j) {
+            const Vec2 t{static_cast<float>(i) / kSteps, static_cast<float>(j) / kSteps};
+            const Vec2 candidate = home.min() + home.half * 2.0f * (t * 0.96f + Vec2(0.02f));
+            const float distance = glm::length(candidate - at);
+            if ((bestDistance < 0.0f || distance < bestDistance) && world_.widgetAt(candidate) == target) {
+                best = candidate;
+                bestDistance = distance;
+            }
+        }
+    }
+    return best;
 }
 
 Vec2 PointerRouter::shiftFor(int pointerId, const OverlayLayout& layout) const {

@@ -435,22 +435,31 @@ struct Renderer::Impl {
         }
     }
 
-    void emitWeapon(Weapon weapon, const glm::mat4& frame, const GameObject& object, const glm::mat4& view) {
-        // Held at chest height in front of the body, in metres whatever the object's scale.
-        float chest = 0.3f;
-        if (const Look* look = object.look()) {
-            chest = look->center.y + 0.2f * look->size.y * object.transform().localScale().y;
+    // Arms held out to aim: one for the pistol, both for the shotgun. The guns themselves
+    // are the game's own models, shown and hidden by the game.
+    void emitAimPose(Weapon weapon, const glm::mat4& frame, const GameObject& object, const glm::mat4& view) {
+        if (weapon == Weapon::None) {
+            return;
         }
-        const glm::vec4 metal{0.15f, 0.15f, 0.17f, 1.0f};
+        float chest = 0.3f;
+        float width = 0.6f;
+        glm::vec4 sleeve{0.6f, 0.6f, 0.6f, 1.0f};
+        if (const Look* look = object.look()) {
+            const Vec3 scale = object.transform().localScale();
+            chest = (look->center.y + 0.22f * look->size.y) * scale.y;
+            width = look->size.x * scale.x;
+            sleeve = glm::vec4(Vec3(look->color) * 0.75f, look->color.w);
+        }
+        const Vec3 arm{0.13f, 0.13f, 0.55f};
         if (weapon == Weapon::Pistol) {
-            emit(glm::scale(glm::translate(frame, Vec3(0.28f, chest, 0.45f)), Vec3(0.1f, 0.12f, 0.45f)),
-                 metal, kBox, view);
-        } else if (weapon == Weapon::Shotgun) {
-            emit(glm::scale(glm::translate(frame, Vec3(0.15f, chest, 0.55f)), Vec3(0.1f, 0.1f, 1.0f)), metal,
-                 kBox, view);
-            emit(glm::scale(glm::translate(frame, Vec3(0.15f, chest - 0.08f, 0.2f)),
-                            Vec3(0.12f, 0.16f, 0.35f)),
-                 glm::vec4(0.4f, 0.25f, 0.12f, 1.0f), kBox, view);
+            emit(glm::scale(glm::translate(frame, Vec3(0.45f * width, chest, 0.3f)), arm), sleeve, kBox,
+                 view);
+            return;
+        }
+        for (const float side : {-1.0f, 1.0f}) {
+            const glm::mat4 shoulder = glm::translate(frame, Vec3(side * 0.45f * width, chest, 0.25f));
+            const glm::mat4 inward = glm::rotate(shoulder, side * glm::radians(-18.0f), Vec3(0, 1, 0));
+            emit(glm::scale(inward, arm), sleeve, kBox, view);
         }
     }
 
@@ -476,7 +485,7 @@ struct Renderer::Impl {
                 if (pose.tint.w > tint.w) {
                     tint = pose.tint;
                 }
-                emitWeapon(pose.weapon, frame, object, view);
+                emitAimPose(pose.weapon, frame, object, view);
             }
         }
         const glm::mat4 model = glm::scale(frame, t.localScale());

@@ -4,6 +4,10 @@
 
 #include "core/PreferenceStore.h"
 #include "platform/Registry.h"
+#include "story/Level1Script.h"
+#include "story/Level2Script.h"
+#include "story/Level3Script.h"
+#include "story/Level5Script.h"
 
 namespace fistfall {
 
@@ -57,10 +61,15 @@ platform::Sequence GameControl::Interacting() {
 }
 
 void countKill(KillKind kind) {
+    // Every counter rises in every scene; only the current level's director reads its own.
     ++GameControl::killCount;
     ++GameControl::levelKillCount;
-    // The level directors' own counters join here as the directors arrive.
-    (void)kind;
+    ++Level1Script::level1KillCount;
+    ++Level2Script::level2KillCount;
+    ++Level3Script::level3KillCount;
+    if (kind == KillKind::OrdinaryLevel5) {
+        ++Level5Script::level5KillCount;
+    }
 }
 
 namespace {

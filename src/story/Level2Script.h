@@ -1,0 +1,13 @@
+#pragma once
+#include "platform/Behaviour.h"
+
+namespace fistfall {
+
+// The director of level 2. For now only its kill counter exists, so that every
+// enemy's death can be counted before the level's script joins.
+class Level2Script : public platform::Behaviour {
+  public:
+    static int level2KillCount;
+};
+
+} // namespace fistfall

@@ -170,9 +170,15 @@ int runWindow(const RunOptions& options) {
         auto pressAt = [&](int id, Vec2 at) {
             if (ownAdvert) {
                 world.adverts().closeShown(); // our stand-in advert: any press closes it
-            } else {
-                router.down(id, at, layout);
+                return;
             }
+            // A click for buttons that will take the press; the sound switch mutes it too.
+            const platform::GameObject* under = displayedWidgetAt(world, layout.windowToOverlay(at), layout);
+            if (under && under->widget()->kind == platform::Widget::Kind::Button &&
+                under->widget()->interactable && !world.audio().paused()) {
+                mixer.play(platform::AudioPlay{"click", 0.5f, false});
+            }
+            router.down(id, at, layout);
         };
 
         SDL_Event e;

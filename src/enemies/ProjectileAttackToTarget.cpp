@@ -2,25 +2,9 @@
 
 #include "core/Vocabulary.h"
 #include "platform/World.h"
-
-#if __has_include("player/ObjectHandler.h")
 #include "player/ObjectHandler.h"
-#define FISTFALL_HAS_OBJECT_HANDLER 1
-#endif
 
 namespace fistfall {
-
-namespace {
-// Whether the player holds a picked-up object right now.
-bool playerHoldsPickedObject() {
-#ifdef FISTFALL_HAS_OBJECT_HANDLER
-    return ObjectHandler::isPicked;
-#else
-    // The carrying system is not in the game yet, so nothing can be held.
-    return false;
-#endif
-}
-} // namespace
 
 void ProjectileAttackToTarget::onMade() {
     Target = platform::Ref<platform::Transform>(world().findWithTag(tags::PlayerTarget));
@@ -39,7 +23,8 @@ void ProjectileAttackToTarget::onTriggerEnter(const platform::Collision& collisi
     if (collision.compareTag(tags::Ground)) {
         handle->setActive(true);
         rb->setVelocity(platform::Vec3(0.0f));
-        if (playerHoldsPickedObject()) {
+        // With the player's hands already full, the landed weapon goes quiet.
+        if (ObjectHandler::isPicked) {
             coll->setEnabled(false);
         }
     }

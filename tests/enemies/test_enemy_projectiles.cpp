@@ -10,12 +10,8 @@
 #include "enemies/ImpactOnPlayer.h"
 #include "enemies/ObstacleThrowObject.h"
 #include "enemies/ProjectileAttackToTarget.h"
-#include "world/DestroyOverTime.h"
-
-#if __has_include("player/ObjectHandler.h")
 #include "player/ObjectHandler.h"
-#define FISTFALL_TEST_HAS_OBJECT_HANDLER 1
-#endif
+#include "world/DestroyOverTime.h"
 
 using namespace platform;
 using enemy_testing::EnemyTest;
@@ -180,15 +176,12 @@ TEST_F(EnemyTest, AThrownWeaponStopsOnTheGroundAndShowsItsHandle) {
 }
 
 TEST_F(EnemyTest, AThrownWeaponThatLandsWhileThePlayerHoldsSomethingSwitchesItsColliderOff) {
-#ifdef FISTFALL_TEST_HAS_OBJECT_HANDLER
     fistfall::ObjectHandler::isPicked = true;
     GameObject* spear = clone("ThrownSpear", {-20.0f, 4.0f, 4.0f});
     frames(kFramesPerSecond);
-    EXPECT_TRUE(spear->findChild("Handle")->activeSelf());
+    EXPECT_TRUE(spear->findChild("Handle")->activeSelf()) << "the handle still shows";
+    EXPECT_EQ(spear->rigidBody()->velocity(), Vec3(0.0f));
     EXPECT_FALSE(spear->collider()->enabled());
-#else
-    GTEST_SKIP() << "the carrying system (ObjectHandler) is not in the game yet";
-#endif
 }
 
 TEST_F(EnemyTest, AnEffectRemovesItselfAfterItsDuration) {

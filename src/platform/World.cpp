@@ -10,6 +10,8 @@ namespace platform {
 
 namespace {
 constexpr double kStepTolerance = 1e-9;
+// How many behaviours ahead the tick passes ask memory for their objects.
+constexpr std::size_t kTickPrefetch = 16;
 enum PartKind { kColliderPart = 0, kBodyPart = 1, kCharacterPart = 2 };
 
 void collectSubtree(GameObject& object, std::vector<GameObject*>& out) {
@@ -67,8 +69,21 @@ void World::runFrame(double realDeltaTime) {
     runCreationSteps();
     runPhysics();
 
+    // Behaviours and their objects lie scattered over the heap: in a big scene a tick
+    // pass would stall on memory for every one, so it asks for them a little ahead.
+    const auto prefetchTick = [this](std::size_t i) {
+        if (i + 2 * kTickPrefetch < behaviours_.size()) {
+            __builtin_prefetch(behaviours_[i + 2 * kTickPrefetch]);
+        }
+        if (i + kTickPrefetch < behaviours_.size()) {
+            const GameObject* o = behaviours_[i + kTickPrefetch]->object_;
+            __builtin_prefetch(&o->activeInHierarchy_);
+            __builtin_prefetch(&o->parent_);  // with the flags, spans the transform
+        }
+    };
     const std::size_t count = behaviours_.size();
     for (std::size_t i = 0; i < count; ++i) {
+        prefetchTick(i);
         Behaviour* b = behaviours_[i];
         if (b->created_ && b->isActing()) {
             b->onFrameTick();
@@ -77,6 +92,7 @@ void World::runFrame(double realDeltaTime) {
     scheduler_.resumeDue(time_.gameTime_, time_.frame_);
     const std::size_t lateCount = behaviours_.size();
     for (std::size_t i = 0; i < lateCount; ++i) {
+        prefetchTick(i);
         Behaviour* b = behaviours_[i];
         if (b->created_ && b->isActing()) {
             b->onLateTick();
@@ -127,6 +143,15 @@ void World::physicsStep() {
     time_.inPhysicsTick_ = true;
     const std::size_t count = behaviours_.size();
     for (std::size_t i = 0; i < count; ++i) {
+        // As in the frame passes: fetch what the next behaviours read before it is needed.
+        if (i + 2 * kTickPrefetch < behaviours_.size()) {
+            __builtin_prefetch(behaviours_[i + 2 * kTickPrefetch]);
+        }
+        if (i + kTickPrefetch < behaviours_.size()) {
+            const GameObject* o = behaviours_[i + kTickPrefetch]->object_;
+            __builtin_prefetch(&o->activeInHierarchy_);
+            __builtin_prefetch(&o->parent_);
+        }
         Behaviour* b = behaviours_[i];
         if (b->created_ && b->isActing()) {
             b->onPhysicsTick();

@@ -1,0 +1,174 @@
+// Frame cost of a field of placed trigger objects that a moving trigger sweeps
+// through: every object ticks each frame (reading the sweeper's position) and
+// counts the trigger enters it is sent. The budget is per object per frame, so
+// the figure that matters is ns_per_object_frame, and it must stay flat as the
+// field grows: objects that did not move should cost the physics nothing.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <time.h>
+
+#include <glm/geometric.hpp>
+
+#include "platform/Behaviour.h"
+#include "platform/Registry.h"
+#include "platform/World.h"
+
+namespace {
+
+constexpr double kFrame = 1.0 / 60.0;
+constexpr float kSpacing = 2.0f;      // grid pitch; probes never touch each other
+constexpr float kProbeRadius = 0.5f;
+constexpr float kSweeperRadius = 2.5f; // wide enough to cover about three rows at once
+constexpr float kSweepSpeed = 20.0f;   // metres per second along a row
+constexpr int kBandRows = 5;           // rows between two passes of the sweeper
+
+// One placed object: how far the sweeper is, and how often it came in.
+class BenchProbe : public platform::Behaviour {
+public:
+    const platform::Transform* target = nullptr;
+    float distance = 0.0f;
+    std::int64_t enters = 0;
+
+    void onFrameTick() override { distance = glm::distance(transform().position(), target->position()); }
+    void onTriggerEnter(const platform::Collision&) override { ++enters; }
+};
+
+// Moves itself along the rows of the grid, one band after another, wrapping at the end.
+class BenchSweeper : public platform::Behaviour {
+public:
+    float rowLength = 0.0f;
+    int bands = 1;
+
+    void onFrameTick() override {
+        const double travelled = time().time() * kSweepSpeed;
+        const double lap = std::fmod(travelled, static_cast<double>(rowLength) * bands);
+        const int band = static_cast<int>(lap / rowLength);
+        const float x = static_cast<float>(lap - static_cast<double>(band) * rowLength) - kSpacing;
+        const float z = (static_cast<float>(band) * kBandRows + 0.5f) * kSpacing;
+        transform().setPosition({x, 0.0f, z});
+    }
+};
+
+const platform::BehaviourType<BenchProbe> probeType{
+    "BenchProbe", {platform::state("distance", &BenchProbe::distance), platform::state("enters", &BenchProbe::enters)}};
+const platform::BehaviourType<BenchSweeper> sweeperType{"BenchSweeper", {}};
+
+platform::ShapeDesc sphere(float radius) {
+    platform::ShapeDesc s;
+    s.type = platform::ShapeType::Sphere;
+    s.radius = radius;
+    return s;
+}
+
+struct Field {
+    std::unique_ptr<platform::World> world = std::make_unique<platform::World>();
+    std::vector<BenchProbe*> probes;
+    int count = 0;
+
+    explicit Field(int n) : count(n) {
+        const int side = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(n))));
+        platform::GameObject& sweeper = world->createObject("Sweeper");
+        sweeper.addCollider(sphere(kSweeperRadius), true);
+        auto& move = static_cast<BenchSweeper&>(sweeper.addBehaviour("BenchSweeper"));
+        move.rowLength = static_cast<float>(side + 2) * kSpacing;
+        move.bands = std::max(1, (side + kBandRows - 1) / kBandRows);
+        world->addToScene(sweeper);
+
+        probes.reserve(static_cast<std::size_t>(n));
+        for (int i = 0; i < n; ++i) {
+            platform::GameObject& o = world->createObject("Probe" + std::to_string(i));
+            o.transform().setPosition({static_cast<float>(i % side) * kSpacing, 0.0f,
+                                       static_cast<float>(i / side) * kSpacing});
+            o.addCollider(sphere(kProbeRadius), true);
+            auto& probe = static_cast<BenchProbe&>(o.addBehaviour("BenchProbe"));
+            probe.target = &sweeper.transform();
+            probes.push_back(&probe);
+            world->addToScene(o);
+        }
+        // Creation steps, the first physics steps (colliders enter Bullet) and the
+        // broadphase settling into its resting tree are not what is measured.
+        for (int f = 0; f < 120; ++f) {
+            world->runFrame(kFrame);
+        }
+    }
+
+    std::int64_t enters() const {
+        std::int64_t total = 0;
+        for (const BenchProbe* p : probes) {
+            total += p->enters;
+        }
+        return total;
+    }
+};
+
+// CPU time of this thread: on a shared machine wall time also counts the time
+// the scheduler gave to others.
+std::int64_t threadCpuNanoseconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<std::int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+}
+
+// Kept out of line so a profiler can collect the measured frames alone
+// (valgrind --tool=callgrind --collect-atstart=no --toggle-collect='*measuredFrame*').
+[[gnu::noinline]] void measuredFrame(platform::World& world) { world.runFrame(kFrame); }
+
+// Google Benchmark calls a case more than once while it settles on an iteration
+// count; building 100,000 objects each time would dwarf the run, so the field is kept.
+std::unique_ptr<Field> cached;
+
+Field& fieldOf(int n) {
+    if (!cached || cached->count != n) {
+        cached.reset();
+        cached = std::make_unique<Field>(n);
+    }
+    return *cached;
+}
+
+void BM_TriggerField(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    Field& field = fieldOf(n);
+    const std::int64_t entersBefore = field.enters();
+    std::int64_t frames = 0;
+    const std::int64_t start = threadCpuNanoseconds();
+    for (auto _ : state) {
+        measuredFrame(*field.world);
+        ++frames;
+    }
+    const double ns = static_cast<double>(threadCpuNanoseconds() - start);
+    const std::int64_t enters = field.enters() - entersBefore;
+    if (enters == 0 && frames > 60) {
+        state.SkipWithError("no trigger enter reached the probes");
+        return;
+    }
+    double distanceSum = 0.0;
+    for (const BenchProbe* p : field.probes) {
+        distanceSum += p->distance;
+    }
+    state.counters["ns_per_object_frame"] = ns / (static_cast<double>(frames) * n);
+    state.counters["trigger_enters"] = static_cast<double>(enters);
+    state.counters["enters_per_frame"] = static_cast<double>(enters) / static_cast<double>(frames);
+    state.counters["mean_distance"] = distanceSum / n;
+}
+
+BENCHMARK(BM_TriggerField)->Arg(1'000)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    // The world goes before the type registry it was built from.
+    cached.reset();
+    return 0;
+}

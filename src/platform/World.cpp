@@ -98,6 +98,9 @@ void World::runFrame(double realDeltaTime) {
             b->onLateTick();
         }
     }
+    // Made during this frame (cloned or activated by a tick): the creation step still belongs to
+    // this frame, so a lifetime that starts there counts from the moment of the clone.
+    runCreationSteps();
     endOfFrame();
     input_.endFrame();
 }

@@ -509,3 +509,49 @@ TEST(Behaviours, OneAddedToALiveObjectIsMadeEnabledAndCreated) {
 }
 
 } // namespace
+
+namespace {
+
+class LivesFor : public Behaviour {
+public:
+    float seconds = 0.5f;
+    void onCreate() override { world().destroy(&object(), seconds); }
+};
+const BehaviourType<LivesFor> livesForType{"TestLivesFor", {field("seconds", &LivesFor::seconds)}};
+
+class ClonesOnce : public Behaviour {
+public:
+    ObjectRef original;
+    ObjectRef clone;
+    double clonedAt = 0.0;
+    void onFrameTick() override {
+        if (!clonedAt) {
+            clonedAt = time().time();
+            GameObject* copy = world().instantiate(*original.get(), {}, Quat(1, 0, 0, 0));
+            copy->getBehaviour<LivesFor>()->seconds = 0.5f;  // before its creation step
+            clone = copy->handle();
+        }
+    }
+};
+const BehaviourType<ClonesOnce> clonesOnceType{"TestClonesOnce", {}};
+
+TEST(Behaviours, ACloneMadeInAFrameTickIsSetUpInThatFrame) {
+    World world;
+    GameObject& original = world.createObject("Original");
+    static_cast<LivesFor&>(original.addBehaviour("TestLivesFor")).seconds = 100.0f;
+    world.addToScene(original);
+    GameObject& spawner = world.createObject("Spawner");
+    auto& clones = static_cast<ClonesOnce&>(spawner.addBehaviour("TestClonesOnce"));
+    clones.original = original.handle();
+    world.addToScene(spawner);
+    world.runFrame(kFrame);
+    ASSERT_TRUE(clones.clone);
+    int frames = 0;
+    while (clones.clone && frames < 100) {
+        world.runFrame(kFrame);
+        ++frames;
+    }
+    EXPECT_EQ(frames, 30) << "0.5 s of 1/60 s frames after the clone";
+}
+
+} // namespace

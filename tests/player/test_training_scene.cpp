@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -53,7 +54,8 @@ TEST(TrainingScene, ButtonsReachThePlayer) {
              EXPECT_EQ(s["PlayerController.isAttacking"], true);
          }},
         {"pistol fires", "",
-         R"([{"frame": 5, "press": "Canvas/PistolButton"}, {"frame": 7, "press": "Canvas/FireButton"}])", 9,
+         R"([{"frame": 5, "press": "Canvas/WeaponMenu/PistolButton"}, {"frame": 7, "press": "Canvas/WeaponMenu/FireButton"}])",
+         9,
          [](const Json& s, const Json& o) {
              EXPECT_EQ(s["GameControl.isPistol"], true);
              EXPECT_EQ(s["GameControl.pistolAmmo"], 11);
@@ -75,15 +77,16 @@ TEST(TrainingScene, ButtonsReachThePlayer) {
              EXPECT_EQ(s["PlayerController.isFalling"], true);
              EXPECT_GT(o["Player"]["position"][1].get<float>(), 0.3f);
          }},
-        {"shotgun button hidden before level 4", "", R"([{"frame": 5, "press": "Canvas/RifleButton"}])", 8,
+        {"shotgun button hidden before level 4", "",
+         R"([{"frame": 5, "press": "Canvas/WeaponMenu/RifleButton"}])", 8,
          [](const Json& s, const Json& o) {
-             EXPECT_EQ(o["Canvas/RifleButton"]["active"], false);
+             EXPECT_EQ(o["Canvas/WeaponMenu/RifleButton"]["active"], false);
              EXPECT_EQ(s["GameControl.isRifle"], false);
          }},
         {"shotgun button after level 4", "level4clear : True : System.Boolean\r\n",
-         R"([{"frame": 5, "press": "Canvas/RifleButton"}])", 8,
+         R"([{"frame": 5, "press": "Canvas/WeaponMenu/RifleButton"}])", 8,
          [](const Json& s, const Json& o) {
-             EXPECT_EQ(o["Canvas/RifleButton"]["active"], true);
+             EXPECT_EQ(o["Canvas/WeaponMenu/RifleButton"]["active"], true);
              EXPECT_EQ(s["GameControl.isRifle"], true);
              EXPECT_EQ(o["Player/Shotgun"]["active"], true);
              EXPECT_EQ(o["PetDog"]["active"], false);
@@ -96,6 +99,78 @@ TEST(TrainingScene, ButtonsReachThePlayer) {
         SCOPED_TRACE(c.name);
         const Json dump = Json::parse(runTraining(run++, c.save, c.script, c.frames));
         c.check(dump["statics"], dump["objects"]);
+    }
+}
+
+// The arena's own pieces: the spear rack, the pit and the death menu's buttons.
+TEST(TrainingScene, ArenaPiecesAnswerThePlayer) {
+    struct Case {
+        const char* name;
+        std::string script;
+        int frames;
+        std::function<void(const Json& dump)> check;
+    };
+    // Walks south-west into the spear rack's pick-up zone and stops there.
+    const std::string toRack =
+        R"({"frame": 5, "joystick": [-47, -17]}, {"frame": 90, "release": "joystick"})";
+    const std::vector<Case> cases{
+        {"the pick button shows in the rack's zone", R"([{"frame": 5, "joystick": [-47, -17]}])", 90,
+         [](const Json& d) { EXPECT_EQ(d["objects"]["Canvas/PickButton"]["active"], true); }},
+        {"picking puts the spear in the hand",
+         ("[" + toRack + R"(, {"frame": 100, "press": "Canvas/PickButton"}])"), 110,
+         [](const Json& d) {
+             const Json& o = d["objects"];
+             EXPECT_EQ(d["statics"]["ObjectHandler.isPicked"], true);
+             EXPECT_EQ(o["Spear"]["position"], o["Player/Hand"]["position"]);
+             EXPECT_EQ(o["Canvas/ThrowButtons"]["active"], true);
+             EXPECT_EQ(o["Canvas/PunchButton"]["active"], false);
+             EXPECT_EQ(o["Canvas/WeaponMenu"]["active"], false);
+         }},
+        {"aim and throw launch it", ("[" + toRack + R"(, {"frame": 100, "press": "Canvas/PickButton"},
+              {"frame": 120, "press": "Canvas/ThrowButtons/AimButton"},
+              {"frame": 150, "press": "Canvas/ThrowButtons/ThrowButton"}])"),
+         150,
+         [](const Json& d) {
+             const Json& o = d["objects"];
+             const Json& v = o["Spear"]["velocity"];
+             const float speed = std::hypot(v[0].get<float>(), v[1].get<float>(), v[2].get<float>());
+             EXPECT_NEAR(speed, 30.0f, 0.5f);
+             EXPECT_GT(v[1].get<float>(), 5.0f) << "half a second into the sweep: well above the ground";
+             EXPECT_EQ(o["Player"]["animator"]["Throw"]["fired"], 1);
+             EXPECT_EQ(o["Canvas/PunchButton"]["active"], true);
+             EXPECT_EQ(o["Canvas/ThrowButtons"]["active"], false);
+             EXPECT_EQ(d["statics"]["ObjectHandler.isPicked"], false);
+         }},
+        {"the pit puts the player back at the start", R"([{"frame": 5, "joystick": [50, 20]},
+              {"frame": 200, "release": "joystick"}])",
+         260,
+         [](const Json& d) {
+             EXPECT_EQ(d["statics"]["PlayerStatus.health"], 80.0);
+             const Json& p = d["objects"]["Player"]["position"];
+             EXPECT_NEAR(p[0].get<float>(), 0.0f, 0.5f);
+             EXPECT_NEAR(p[2].get<float>(), -6.0f, 0.5f);
+             EXPECT_EQ(d["statics"]["PlayerStatus.isDead"], false);
+         }},
+        {"retry reloads the arena",
+         R"([{"frame": 2, "joystick": [-50, 0]}, {"frame": 40, "release": "joystick"},
+              {"frame": 45, "call": {"object": "DeathMenu", "behaviour": "GameObject", "operation": "SetActive",
+                                     "argument": true}},
+              {"frame": 50, "press": "DeathMenu/Panel/RetryButton"}])",
+         52,
+         [](const Json& d) {
+             EXPECT_EQ(d["scene"], 1);
+             EXPECT_EQ(d["objects"]["DeathMenu"]["active"], false);
+             EXPECT_EQ(d["objects"]["Player"]["position"], Json::array({0.0, 0.0, -6.0}));
+         }},
+        {"the menu button goes to the menu", R"([{"frame": 45, "call": {"object": "DeathMenu",
+              "behaviour": "GameObject", "operation": "SetActive", "argument": true}},
+              {"frame": 50, "press": "DeathMenu/Panel/MenuButton"}])",
+         52, [](const Json& d) { EXPECT_EQ(d["scene"], 0); }},
+    };
+    int run = 100;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.check(Json::parse(runTraining(run++, "", c.script, c.frames)));
     }
 }
 

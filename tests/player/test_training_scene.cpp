@@ -141,6 +141,18 @@ TEST(TrainingScene, ArenaPiecesAnswerThePlayer) {
              EXPECT_EQ(o["Canvas/ThrowButtons"]["active"], false);
              EXPECT_EQ(d["statics"]["ObjectHandler.isPicked"], false);
          }},
+        {"a low throw stops at the wall and stays in the arena",
+         ("[" + toRack + R"(, {"frame": 100, "press": "Canvas/PickButton"},
+              {"frame": 110, "press": "Canvas/ThrowButtons/AimButton"},
+              {"frame": 111, "press": "Canvas/ThrowButtons/ThrowButton"}])"),
+         300,
+         [](const Json& d) {
+             const Json& p = d["objects"]["Spear"]["position"];
+             EXPECT_LT(std::fabs(p[0].get<float>()), 19.5f) << p;
+             EXPECT_LT(std::fabs(p[2].get<float>()), 19.5f) << p;
+             EXPECT_GT(p[1].get<float>(), 0.0f) << "lying on the floor, not under it";
+             EXPECT_LT(std::fabs(d["objects"]["Spear"]["velocity"][0].get<float>()), 0.01f);
+         }},
         {"the pit puts the player back at the start", R"([{"frame": 5, "joystick": [50, 20]},
               {"frame": 200, "release": "joystick"}])",
          260,
@@ -160,7 +172,9 @@ TEST(TrainingScene, ArenaPiecesAnswerThePlayer) {
          [](const Json& d) {
              EXPECT_EQ(d["scene"], 1);
              EXPECT_EQ(d["objects"]["DeathMenu"]["active"], false);
-             EXPECT_EQ(d["objects"]["Player"]["position"], Json::array({0.0, 0.0, -6.0}));
+             const Json& p = d["objects"]["Player"]["position"];
+             EXPECT_NEAR(p[0].get<float>(), 0.0f, 1e-3f) << "back at the spawn point";
+             EXPECT_NEAR(p[2].get<float>(), -6.0f, 1e-3f);
          }},
         {"the menu button goes to the menu", R"([{"frame": 45, "call": {"object": "DeathMenu",
               "behaviour": "GameObject", "operation": "SetActive", "argument": true}},

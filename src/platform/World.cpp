@@ -71,7 +71,8 @@ void World::runFrame(double realDeltaTime) {
 
     // Behaviours and their objects lie scattered over the heap: in a big scene a tick
     // pass would stall on memory for every one, so it asks for them a little ahead.
-    const auto prefetchTick = [this](std::size_t i) {
+    // Forced inline: GCC takes a call that only prefetches for one without effect and drops it.
+    const auto prefetchTick = [this](std::size_t i) __attribute__((always_inline)) {
         if (i + 2 * kTickPrefetch < behaviours_.size()) {
             __builtin_prefetch(behaviours_[i + 2 * kTickPrefetch]);
         }

@@ -220,6 +220,15 @@ template <class T> struct FieldCodec<std::vector<T>> {
     }
 };
 
+// Run-time state only: a running sequence shows in dumps by its number (null when none).
+template <> struct FieldCodec<SequenceHandle> {
+    static void load(SequenceHandle&, const Json&, const LoadContext&) {
+        throw FieldError("a running sequence cannot be authored");
+    }
+    static Json dump(const SequenceHandle& v) { return v.id ? Json(v.id) : Json(); }
+    static void copy(SequenceHandle& d, const SequenceHandle&, const RemapTable&) { d = {}; }
+};
+
 struct FieldInfo {
     std::string name;
     bool authored = true;  // false: run-time state, shown in dumps but never authored or cloned

@@ -42,14 +42,3 @@ class ThrowingObject : public platform::Behaviour {
 };
 
 } // namespace fistfall
-
-// Dumps show the sweep's id (0: none). Run-time state only: scene data cannot name a sequence.
-template <> struct platform::FieldCodec<platform::SequenceHandle> {
-    static void load(platform::SequenceHandle&, const Json&, const LoadContext&) {
-        throw FieldError("a running sequence cannot be authored");
-    }
-    static Json dump(const platform::SequenceHandle& v) { return v.id; }
-    static void copy(platform::SequenceHandle& d, const platform::SequenceHandle&, const RemapTable&) {
-        d = {};
-    }
-};

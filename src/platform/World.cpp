@@ -71,12 +71,13 @@ void World::runFrame(double realDeltaTime) {
 
     // Behaviours and their objects lie scattered over the heap: in a big scene a tick
     // pass would stall on memory for every one, so it asks for them a little ahead.
-    // Forced inline: GCC takes a call that only prefetches for one without effect and drops it.
-    const auto prefetchTick = [this](std::size_t i) __attribute__((always_inline)) {
-        if (i + 2 * kTickPrefetch < behaviours_.size()) {
+    // It only looks at entries the pass itself reaches (below `end`). Forced inline: GCC
+    // takes a call that only prefetches for one without effect and drops it.
+    const auto prefetchTick = [this](std::size_t i, std::size_t end) __attribute__((always_inline)) {
+        if (i + 2 * kTickPrefetch < end) {
             __builtin_prefetch(behaviours_[i + 2 * kTickPrefetch]);
         }
-        if (i + kTickPrefetch < behaviours_.size()) {
+        if (i + kTickPrefetch < end) {
             const GameObject* o = behaviours_[i + kTickPrefetch]->object_;
             __builtin_prefetch(&o->activeInHierarchy_);
             __builtin_prefetch(&o->parent_);  // with the flags, spans the transform
@@ -84,7 +85,7 @@ void World::runFrame(double realDeltaTime) {
     };
     const std::size_t count = behaviours_.size();
     for (std::size_t i = 0; i < count; ++i) {
-        prefetchTick(i);
+        prefetchTick(i, count);
         Behaviour* b = behaviours_[i];
         if (b->created_ && b->isActing()) {
             b->onFrameTick();
@@ -93,7 +94,7 @@ void World::runFrame(double realDeltaTime) {
     scheduler_.resumeDue(time_.gameTime_, time_.frame_);
     const std::size_t lateCount = behaviours_.size();
     for (std::size_t i = 0; i < lateCount; ++i) {
-        prefetchTick(i);
+        prefetchTick(i, lateCount);
         Behaviour* b = behaviours_[i];
         if (b->created_ && b->isActing()) {
             b->onLateTick();
@@ -148,10 +149,10 @@ void World::physicsStep() {
     const std::size_t count = behaviours_.size();
     for (std::size_t i = 0; i < count; ++i) {
         // As in the frame passes: fetch what the next behaviours read before it is needed.
-        if (i + 2 * kTickPrefetch < behaviours_.size()) {
+        if (i + 2 * kTickPrefetch < count) {
             __builtin_prefetch(behaviours_[i + 2 * kTickPrefetch]);
         }
-        if (i + kTickPrefetch < behaviours_.size()) {
+        if (i + kTickPrefetch < count) {
             const GameObject* o = behaviours_[i + kTickPrefetch]->object_;
             __builtin_prefetch(&o->activeInHierarchy_);
             __builtin_prefetch(&o->parent_);

@@ -22,7 +22,7 @@
 namespace {
 
 constexpr double kFrame = 1.0 / 60.0;
-constexpr float kSpacing = 2.0f;      // grid pitch; probes never touch each other
+constexpr float kSpacing = 2.0f; // grid pitch; probes never touch each other
 constexpr float kProbeRadius = 0.5f;
 constexpr float kSweeperRadius = 2.5f; // wide enough to cover about three rows at once
 constexpr float kSweepSpeed = 20.0f;   // metres per second along a row
@@ -30,7 +30,7 @@ constexpr int kBandRows = 5;           // rows between two passes of the sweeper
 
 // One placed object: how far the sweeper is, and how often it came in.
 class BenchProbe : public platform::Behaviour {
-public:
+  public:
     const platform::Transform* target = nullptr;
     float distance = 0.0f;
     std::int64_t enters = 0;
@@ -41,7 +41,7 @@ public:
 
 // Moves itself along the rows of the grid, one band after another, wrapping at the end.
 class BenchSweeper : public platform::Behaviour {
-public:
+  public:
     float rowLength = 0.0f;
     int bands = 1;
 
@@ -56,7 +56,8 @@ public:
 };
 
 const platform::BehaviourType<BenchProbe> probeType{
-    "BenchProbe", {platform::state("distance", &BenchProbe::distance), platform::state("enters", &BenchProbe::enters)}};
+    "BenchProbe",
+    {platform::state("distance", &BenchProbe::distance), platform::state("enters", &BenchProbe::enters)}};
 const platform::BehaviourType<BenchSweeper> sweeperType{"BenchSweeper", {}};
 
 platform::ShapeDesc sphere(float radius) {
@@ -83,8 +84,8 @@ struct Field {
         probes.reserve(static_cast<std::size_t>(n));
         for (int i = 0; i < n; ++i) {
             platform::GameObject& o = world->createObject("Probe" + std::to_string(i));
-            o.transform().setPosition({static_cast<float>(i % side) * kSpacing, 0.0f,
-                                       static_cast<float>(i / side) * kSpacing});
+            o.transform().setPosition(
+                {static_cast<float>(i % side) * kSpacing, 0.0f, static_cast<float>(i / side) * kSpacing});
             o.addCollider(sphere(kProbeRadius), true);
             auto& probe = static_cast<BenchProbe&>(o.addBehaviour("BenchProbe"));
             probe.target = &sweeper.transform();
@@ -117,16 +118,21 @@ std::int64_t threadCpuNanoseconds() {
 
 // Kept out of line so a profiler can collect the measured frames alone
 // (valgrind --tool=callgrind --collect-atstart=no --toggle-collect='*measuredFrame*').
-[[gnu::noinline]] void measuredFrame(platform::World& world) { world.runFrame(kFrame); }
+[[gnu::noinline]] void measuredFrame(platform::World& world) {
+    world.runFrame(kFrame);
+}
 
 // Google Benchmark calls a case more than once while it settles on an iteration
-// count; building 100,000 objects each time would dwarf the run, so the field is kept.
-std::unique_ptr<Field> cached;
+// count; building 100,000 objects each time would dwarf the run, so the field is
+// kept. The last one is left to the end of the process on purpose: it must not be
+// torn down after the type registry it was built from, and its teardown measures nothing.
+Field* cached = nullptr;
 
 Field& fieldOf(int n) {
-    if (!cached || cached->count != n) {
-        cached.reset();
-        cached = std::make_unique<Field>(n);
+    if (cached == nullptr || cached->count != n) {
+        delete cached;
+        cached = nullptr;
+        cached = new Field(n);
     }
     return *cached;
 }
@@ -160,15 +166,3 @@ void BM_TriggerField(benchmark::State& state) {
 BENCHMARK(BM_TriggerField)->Arg(1'000)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMicrosecond);
 
 } // namespace
-
-int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-        return 1;
-    }
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    // The world goes before the type registry it was built from.
-    cached.reset();
-    return 0;
-}

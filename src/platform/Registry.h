@@ -242,11 +242,26 @@ struct OperationInfo {
     std::function<void(Behaviour&, const Json& argument)> call;
 };
 
+// Which ticks a type has, so a tick pass visits only the behaviours that want it.
+struct TickHooks {
+    bool physics = true;
+    bool frame = true;
+    bool late = true;
+};
+
+// A hook counts as present unless the type still has the empty one of Behaviour.
+template <class T> constexpr TickHooks tickHooksOf() {
+    return TickHooks{!std::is_same_v<decltype(&T::onPhysicsTick), void (Behaviour::*)()>,
+                     !std::is_same_v<decltype(&T::onFrameTick), void (Behaviour::*)()>,
+                     !std::is_same_v<decltype(&T::onLateTick), void (Behaviour::*)()>};
+}
+
 struct TypeInfo {
     std::string name;
     std::function<std::unique_ptr<Behaviour>()> create;
     std::vector<FieldInfo> fields;
     std::vector<OperationInfo> operations;
+    TickHooks ticks;
     const FieldInfo* field(const std::string& fieldName) const;
     const OperationInfo* operation(const std::string& operationName) const;
 };
@@ -307,7 +322,7 @@ private:
 template <class T> struct BehaviourType {
     BehaviourType(std::string name, std::vector<FieldInfo> fields, std::vector<OperationInfo> operations = {}) {
         TypeRegistry::instance().add(TypeInfo{std::move(name), [] { return std::make_unique<T>(); },
-                                              std::move(fields), std::move(operations)});
+                                              std::move(fields), std::move(operations), tickHooksOf<T>()});
     }
 };
 

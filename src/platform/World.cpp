@@ -69,37 +69,9 @@ void World::runFrame(double realDeltaTime) {
     runCreationSteps();
     runPhysics();
 
-    // Behaviours and their objects lie scattered over the heap: in a big scene a tick
-    // pass would stall on memory for every one, so it asks for them a little ahead.
-    // It only looks at entries the pass itself reaches (below `end`). Forced inline: GCC
-    // takes a call that only prefetches for one without effect and drops it.
-    const auto prefetchTick = [this](std::size_t i, std::size_t end) __attribute__((always_inline)) {
-        if (i + 2 * kTickPrefetch < end) {
-            __builtin_prefetch(behaviours_[i + 2 * kTickPrefetch]);
-        }
-        if (i + kTickPrefetch < end) {
-            const GameObject* o = behaviours_[i + kTickPrefetch]->object_;
-            __builtin_prefetch(&o->activeInHierarchy_);
-            __builtin_prefetch(&o->parent_);  // with the flags, spans the transform
-        }
-    };
-    const std::size_t count = behaviours_.size();
-    for (std::size_t i = 0; i < count; ++i) {
-        prefetchTick(i, count);
-        Behaviour* b = behaviours_[i];
-        if (b->created_ && b->isActing()) {
-            b->onFrameTick();
-        }
-    }
+    tickPass<&Behaviour::onFrameTick>(frameTickers_);
     scheduler_.resumeDue(time_.gameTime_, time_.frame_);
-    const std::size_t lateCount = behaviours_.size();
-    for (std::size_t i = 0; i < lateCount; ++i) {
-        prefetchTick(i, lateCount);
-        Behaviour* b = behaviours_[i];
-        if (b->created_ && b->isActing()) {
-            b->onLateTick();
-        }
-    }
+    tickPass<&Behaviour::onLateTick>(lateTickers_);
     // Made during this frame (cloned or activated by a tick): the creation step still belongs to
     // this frame, so a lifetime that starts there counts from the moment of the clone.
     runCreationSteps();
@@ -144,24 +116,29 @@ void World::runPhysics() {
     }
 }
 
-void World::physicsStep() {
-    time_.inPhysicsTick_ = true;
-    const std::size_t count = behaviours_.size();
+template <void (Behaviour::*Hook)()> void World::tickPass(const std::vector<Behaviour*>& tickers) {
+    // Behaviours and their objects lie scattered over the heap: in a big scene a pass would
+    // stall on memory for every one, so it asks for them a little ahead.
+    const std::size_t count = tickers.size();  // ones made during the pass wait for the next
     for (std::size_t i = 0; i < count; ++i) {
-        // As in the frame passes: fetch what the next behaviours read before it is needed.
         if (i + 2 * kTickPrefetch < count) {
-            __builtin_prefetch(behaviours_[i + 2 * kTickPrefetch]);
+            __builtin_prefetch(tickers[i + 2 * kTickPrefetch]);
         }
         if (i + kTickPrefetch < count) {
-            const GameObject* o = behaviours_[i + kTickPrefetch]->object_;
+            const GameObject* o = tickers[i + kTickPrefetch]->object_;
             __builtin_prefetch(&o->activeInHierarchy_);
-            __builtin_prefetch(&o->parent_);
+            __builtin_prefetch(&o->parent_);  // with the flags, spans the transform
         }
-        Behaviour* b = behaviours_[i];
+        Behaviour* b = tickers[i];
         if (b->created_ && b->isActing()) {
-            b->onPhysicsTick();
+            (b->*Hook)();
         }
     }
+}
+
+void World::physicsStep() {
+    time_.inPhysicsTick_ = true;
+    tickPass<&Behaviour::onPhysicsTick>(physicsTickers_);
     syncTransformsToPhysics();
     physics_->step(Time::kFixedStep);
     physics_->forEachMovedBody([this](ColliderKey key, const Pose& pose) {
@@ -321,7 +298,10 @@ void World::endOfFrame() {
 
 void World::freeDestroyed() {
     if (behavioursDirty_) {
-        std::erase_if(behaviours_, [](Behaviour* b) { return b->object_->isDestroyed(); });
+        const auto gone = [](Behaviour* b) { return b->object_->isDestroyed(); };
+        for (auto* list : {&behaviours_, &physicsTickers_, &frameTickers_, &lateTickers_}) {
+            std::erase_if(*list, gone);
+        }
         std::erase_if(startQueue_, [](Behaviour* b) { return b->object_->isDestroyed(); });
         behavioursDirty_ = false;
     }
@@ -361,7 +341,7 @@ Behaviour& World::attachBehaviour(GameObject& object, std::unique_ptr<Behaviour>
     object.behaviours_.push_back(std::move(behaviour));
     if (!object.isTemplate_ && object.made_) {
         // Added to a live object: it joins play at once.
-        behaviours_.push_back(&b);
+        enlist(b);
         if (object.activeInHierarchy_) {
             b.made_ = true;
             b.onMade();
@@ -369,6 +349,20 @@ Behaviour& World::attachBehaviour(GameObject& object, std::unique_ptr<Behaviour>
         }
     }
     return b;
+}
+
+void World::enlist(Behaviour& b) {
+    behaviours_.push_back(&b);
+    const TickHooks& ticks = b.type_->ticks;
+    if (ticks.physics) {
+        physicsTickers_.push_back(&b);
+    }
+    if (ticks.frame) {
+        frameTickers_.push_back(&b);
+    }
+    if (ticks.late) {
+        lateTickers_.push_back(&b);
+    }
 }
 
 void World::markAsTemplate(GameObject& root) {
@@ -389,7 +383,7 @@ void World::addToScene(GameObject& root) {
         if (!o->made_) {
             o->made_ = true;
             for (const auto& b : o->behaviours_) {
-                behaviours_.push_back(b.get());
+                enlist(*b);
             }
         }
     }
@@ -781,7 +775,8 @@ void World::destroyNow(GameObject& object) {
 }
 
 void World::clearScene() {
-    for (GameObject* root : std::vector<GameObject*>(roots_)) {
+    // Taken out first: each destruction would otherwise search the whole list of roots.
+    for (GameObject* root : std::exchange(roots_, {})) {
         destroyNow(*root);
     }
     pendingPointers_.clear();

@@ -149,6 +149,8 @@ private:
 
     void deliverPointerEvents();
     void runCreationSteps();
+    void enlist(Behaviour& behaviour);
+    template <void (Behaviour::*Hook)()> void tickPass(const std::vector<Behaviour*>& tickers);
     void ensureCreated(Behaviour& behaviour);
     void runPhysics();
     void physicsStep();
@@ -173,6 +175,10 @@ private:
     std::vector<GameObject*> roots_;
     std::vector<GameObject*> templates_;
     std::vector<Behaviour*> behaviours_;     // scene behaviours in creation order
+    // The same, narrowed to those whose type has each tick.
+    std::vector<Behaviour*> physicsTickers_;
+    std::vector<Behaviour*> frameTickers_;
+    std::vector<Behaviour*> lateTickers_;
     std::vector<Behaviour*> startQueue_;
     std::vector<DelayedDestroy> delayedDestroys_;
     std::vector<std::unique_ptr<GameObject>> toFree_;

@@ -555,3 +555,25 @@ TEST(Behaviours, ACloneMadeInAFrameTickIsSetUpInThatFrame) {
 }
 
 } // namespace
+
+namespace {
+
+class TicksThroughItsBase : public Recorder {};
+const BehaviourType<TicksThroughItsBase> derivedType{"TestTicksThroughItsBase", {}};
+
+class NeverTicks : public Behaviour {};
+const BehaviourType<NeverTicks> neverTicksType{"TestNeverTicks", {}};
+
+TEST(Behaviours, TickPassesFindHooksInheritedFromABase) {
+    static_assert(!tickHooksOf<NeverTicks>().frame && !tickHooksOf<NeverTicks>().late);
+    journal.clear();
+    World world;
+    GameObject& o = world.createObject("Derived");
+    o.addBehaviour("TestTicksThroughItsBase");
+    o.addBehaviour("TestNeverTicks");
+    world.addToScene(o);
+    world.runFrame(0.02);
+    EXPECT_EQ(journal, (std::vector<std::string>{"r:made", "r:enabled", "r:create", "r:physics", "r:frame", "r:late"}));
+}
+
+} // namespace

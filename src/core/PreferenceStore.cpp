@@ -55,7 +55,13 @@ Store& store() {
 }
 
 std::string pathOf(const Store& s) {
-    return s.folder.empty() ? std::string() : s.folder + std::string(kFileName);
+    if (s.folder.empty()) {
+        return {};
+    }
+    // Appended rather than added: GCC 12 at -O3 warns falsely about operator+ here.
+    std::string path = s.folder;
+    path.append(kFileName);
+    return path;
 }
 
 // Left to right, non-overlapping, no rescanning of replaced text.

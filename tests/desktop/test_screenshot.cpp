@@ -117,19 +117,25 @@ TEST_F(Screenshot, DemoShowsTheStickAndTheButtonWhereTheSceneSaysAtEverySize) {
     }
 }
 
-TEST_F(Screenshot, TrainingGroundShowsItsStickAndButtons) {
-    platform::World world;
-    if (world.sceneCount() < 2) {
-        GTEST_SKIP() << "no training ground at build index 1 yet";
-    }
-    constexpr int kFrames = 5;
-    const png_test::Image image = shoot("1", kFrames, 1280, 720);
+// Shoots a scene of the build table and checks that the stick (when asked for) and every
+// plain interactable button are drawn where the scene puts them.
+void expectWidgetsWhereTheSceneSays(png_test::Image image, int sceneIndex, int frames, bool wantStick) {
     ASSERT_EQ(image.width, 1280);
+    ASSERT_EQ(image.height, 720);
+    std::set<int> colours;
+    for (int y = 0; y < image.height; y += 37) {
+        for (int x = 0; x < image.width; x += 41) {
+            const auto p = image.at(x, y);
+            colours.insert(p.r << 16 | p.g << 8 | p.b);
+        }
+    }
+    EXPECT_GT(colours.size(), 3u) << "not a single colour";
 
     // Where the scene puts them after the same frames in this process.
+    platform::World world;
     platform::StaticRegistry::instance().restoreStartValues();
-    world.loadSceneNow(1);
-    for (int i = 0; i < kFrames; ++i) {
+    world.loadSceneNow(sceneIndex);
+    for (int i = 0; i < frames; ++i) {
         desktop_test::runFrame(world);
     }
     const auto layout = platform::desktop::OverlayLayout::forWindow({1280, 720});
@@ -157,8 +163,19 @@ TEST_F(Screenshot, TrainingGroundShowsItsStickAndButtons) {
             ++buttons;
         }
     }
-    EXPECT_TRUE(stick) << "the training ground has an on-screen stick";
+    EXPECT_EQ(stick, wantStick);
     EXPECT_GT(buttons, 0);
+}
+
+TEST_F(Screenshot, TrainingGroundShowsItsStickAndButtons) {
+    constexpr int kFrames = 5;
+    expectWidgetsWhereTheSceneSays(shoot("1", kFrames, 1280, 720), 1, kFrames, true);
+}
+
+TEST_F(Screenshot, MenuShowsItsLevelButtons) {
+    // Early enough that the local advert has not covered the menu yet.
+    constexpr int kFrames = 5;
+    expectWidgetsWhereTheSceneSays(shoot("0", kFrames, 1280, 720), 0, kFrames, false);
 }
 
 TEST(ScreenshotArguments, BadSceneFailsWithOneClearLine) {

@@ -66,8 +66,10 @@ platform::Vec2 widgetCentre(const platform::GameObject& object) {
 std::string usage() {
     return "usage: fistfall [--scene N|FILE] [--fullscreen] [--size WIDTHxHEIGHT]\n"
            "       fistfall --headless --scene <build index or file> [--frames N] [--dt SECONDS]\n"
-           "                [--input SCRIPT.json] [--dump PATH,...] [--data-dir DIR] [--seed N] [--ad-unit ID]\n"
-           "       fistfall --screenshot FILE.png --scene N --frames K [--input SCRIPT.json] [--size WIDTHxHEIGHT]\n"
+           "                [--input SCRIPT.json] [--dump PATH,...] [--data-dir DIR] [--seed N] [--ad-unit "
+           "ID]\n"
+           "       fistfall --screenshot FILE.png --scene N --frames K [--input SCRIPT.json] [--size "
+           "WIDTHxHEIGHT]\n"
            "\n"
            "  --headless      run without a window and print the final state as JSON\n"
            "  --scene         build index (see assets/scenes/build.json) or a scene file; default 0\n"
@@ -75,7 +77,8 @@ std::string usage() {
            "  --dt            fixed frame time in seconds (default 1/60)\n"
            "  --input         JSON list of timed input events (see README)\n"
            "  --dump          comma-separated object paths to print (default: every object)\n"
-           "  --data-dir      folder of the save file (default $XDG_DATA_HOME/fistfall or ~/.local/share/fistfall)\n"
+           "  --data-dir      folder of the save file (default $XDG_DATA_HOME/fistfall or "
+           "~/.local/share/fistfall)\n"
            "  --seed          seed of the random source (default 1)\n"
            "  --ad-unit       advert unit identifier (an empty one never loads)\n"
            "  --screenshot    draw the run offscreen and write the last frame as a PNG\n"
@@ -186,9 +189,9 @@ InputScript InputScript::fromJson(const nlohmann::json& events, const std::strin
             kinds += e.contains(kind) ? 1 : 0;
         }
         if (kinds != 1 || e.size() != 2) {
-            throw std::invalid_argument(where +
-                                        "needs \"frame\" and exactly one of joystick, release, press, down, up, "
-                                        "key, call, pointer");
+            throw std::invalid_argument(
+                where + "needs \"frame\" and exactly one of joystick, release, press, down, up, "
+                        "key, call, pointer");
         }
         if (e.contains("joystick")) {
             const auto& j = e["joystick"];
@@ -198,7 +201,8 @@ InputScript InputScript::fromJson(const nlohmann::json& events, const std::strin
         }
         if (e.contains("call")) {
             const auto& c = e["call"];
-            if (!c.is_object() || !c.contains("object") || !c.contains("behaviour") || !c.contains("operation")) {
+            if (!c.is_object() || !c.contains("object") || !c.contains("behaviour") ||
+                !c.contains("operation")) {
                 throw std::invalid_argument(where + "\"call\" needs object, behaviour and operation");
             }
         }
@@ -241,13 +245,14 @@ void InputScript::apply(platform::World& world, std::uint64_t frame) {
                 joystickHeld_ = true;
             }
             const platform::Vec2 restPoint{joystickRest_[0], joystickRest_[1]};
-            world.pointerDrag(kJoystickPointer,
-                              restPoint + platform::Vec2(e["joystick"][0].get<float>(), e["joystick"][1].get<float>()));
+            world.pointerDrag(kJoystickPointer, restPoint + platform::Vec2(e["joystick"][0].get<float>(),
+                                                                           e["joystick"][1].get<float>()));
         } else if (e.contains("release")) {
             const std::string what = e["release"].get<std::string>();
             if (what == "joystick") {
                 Joystick* stick = world.findBehaviour<Joystick>();
-                world.pointerUp(kJoystickPointer, stick ? widgetCentre(stick->object()) : platform::Vec2(0.0f));
+                world.pointerUp(kJoystickPointer,
+                                stick ? widgetCentre(stick->object()) : platform::Vec2(0.0f));
                 joystickHeld_ = false;
             } else {
                 world.pointerUp(pointerFor(what), widgetCentre(widget(what)));
@@ -317,8 +322,9 @@ void loadStartScene(platform::World& world, const std::string& scene) {
 
 int runHeadless(const RunOptions& options, std::ostream& out, std::ostream& err) {
     try {
-        InputScript script = options.inputScript.empty() ? InputScript::fromJson(nlohmann::json::array(), "input")
-                                                         : InputScript::fromFile(options.inputScript);
+        InputScript script = options.inputScript.empty()
+                                 ? InputScript::fromJson(nlohmann::json::array(), "input")
+                                 : InputScript::fromFile(options.inputScript);
         platform::WorldOptions worldOptions;
         worldOptions.seed = options.seed;
         platform::World world(worldOptions);

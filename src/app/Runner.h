@@ -16,7 +16,7 @@ namespace fistfall {
 struct RunOptions {
     bool headless = false;
     bool help = false;
-    std::string scene = "0";  // a build index or a scene file
+    std::string scene = "0"; // a build index or a scene file
     int frames = 1;
     double frameTime = 1.0 / 60.0;
     std::string inputScript;
@@ -37,13 +37,13 @@ std::string defaultDataDir();
 
 // Scripted input: timed events applied before the frame they name.
 class InputScript {
-public:
+  public:
     static InputScript fromFile(const std::string& path);
     static InputScript fromJson(const nlohmann::json& events, const std::string& source);
     // Applies the events of `frame` (frames count from 1; frame 0 events go with frame 1).
     void apply(platform::World& world, std::uint64_t frame);
 
-private:
+  private:
     struct Event {
         std::uint64_t frame;
         nlohmann::json body;

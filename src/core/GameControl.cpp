@@ -30,8 +30,9 @@ bool GameControl::isLevel8Clear = false;
 bool GameControl::isLevel9Clear = false;
 
 bool& GameControl::levelClear(int level) {
-    static bool* const flags[] = {&isLevel1Clear, &isLevel2Clear, &isLevel3Clear, &isLevel4Clear, &isLevel5Clear,
-                                  &isLevel6Clear, &isLevel7Clear, &isLevel8Clear, &isLevel9Clear};
+    static bool* const flags[] = {&isLevel1Clear, &isLevel2Clear, &isLevel3Clear,
+                                  &isLevel4Clear, &isLevel5Clear, &isLevel6Clear,
+                                  &isLevel7Clear, &isLevel8Clear, &isLevel9Clear};
     return *flags[level - 1];
 }
 
@@ -47,7 +48,9 @@ void GameControl::onCreate() {
     }
 }
 
-void GameControl::onApplicationQuit() { PreferenceStore::Flush(); }
+void GameControl::onApplicationQuit() {
+    PreferenceStore::Flush();
+}
 
 void GameControl::Interact() {
     stopAllSequences();
@@ -74,7 +77,8 @@ void countKill(KillKind kind) {
 
 namespace {
 using platform::StaticValue;
-const platform::BehaviourType<GameControl> type{"GameControl", {}, {platform::operation("Interact", &GameControl::Interact)}};
+const platform::BehaviourType<GameControl> type{
+    "GameControl", {}, {platform::operation("Interact", &GameControl::Interact)}};
 const StaticValue statics[] = {
     {"GameControl.isUnarmed", &GameControl::isUnarmed},
     {"GameControl.pistolAmmo", &GameControl::pistolAmmo},

@@ -7,7 +7,7 @@ namespace fistfall {
 // counts and cleared levels. Statics survive scene loads; a scene holding this
 // behaviour copies saved progress into them when it starts.
 class GameControl : public platform::Behaviour {
-public:
+  public:
     static bool isUnarmed;
     static int pistolAmmo;
     static int shotgunAmmo;
@@ -40,8 +40,8 @@ public:
 
 // Which counters an enemy's death raises besides the lifetime and level counts.
 enum class KillKind {
-    Ordinary,          // ranged enemies: not counted for level 5
-    OrdinaryLevel5,    // melee, animals and chargers: also level 5
+    Ordinary,       // ranged enemies: not counted for level 5
+    OrdinaryLevel5, // melee, animals and chargers: also level 5
 };
 
 // The kill tally: every enemy calls this once, at its one-time death handling.

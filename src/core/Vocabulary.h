@@ -82,7 +82,7 @@ namespace inputs {
 inline const std::string Horizontal = "Horizontal";
 inline const std::string Vertical = "Vertical";
 inline const std::string JumpKey = "space";
-inline const std::string DogBiteKey = "a";  // also ends level 9 at once
+inline const std::string DogBiteKey = "a"; // also ends level 9 at once
 inline const std::string DoorKey = "e";
 } // namespace inputs
 

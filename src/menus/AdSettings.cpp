@@ -9,7 +9,11 @@ std::string& current() {
 }
 } // namespace
 
-const std::string& AdSettings::unitId() { return current(); }
-void AdSettings::setUnitId(std::string id) { current() = std::move(id); }
+const std::string& AdSettings::unitId() {
+    return current();
+}
+void AdSettings::setUnitId(std::string id) {
+    current() = std::move(id);
+}
 
 } // namespace fistfall

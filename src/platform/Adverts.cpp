@@ -3,8 +3,9 @@
 namespace platform {
 
 class LocalInterstitial : public InterstitialAd {
-public:
-    LocalInterstitial(LocalAdService& service, std::string unitId) : service_(service), unitId_(std::move(unitId)) {}
+  public:
+    LocalInterstitial(LocalAdService& service, std::string unitId)
+        : service_(service), unitId_(std::move(unitId)) {}
     void load() override {
         if (!unitId_.empty()) {
             requested_ = true;
@@ -21,7 +22,7 @@ public:
         ++service_.shownCount_;
     }
 
-private:
+  private:
     LocalAdService& service_;
     std::string unitId_;
     bool requested_ = false;

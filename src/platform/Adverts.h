@@ -5,15 +5,15 @@
 namespace platform {
 
 class InterstitialAd {
-public:
+  public:
     virtual ~InterstitialAd() = default;
-    virtual void load() = 0;  // with a default request
+    virtual void load() = 0; // with a default request
     virtual bool isLoaded() const = 0;
-    virtual void show() = 0;  // a shown advert is no longer loaded
+    virtual void show() = 0; // a shown advert is no longer loaded
 };
 
 class AdService {
-public:
+  public:
     virtual ~AdService() = default;
     virtual std::unique_ptr<InterstitialAd> create(const std::string& unitId) = 0;
     // Called once per frame with unscaled time (adverts load while the game is paused).
@@ -26,7 +26,7 @@ public:
 // Stands in for a network advert service: an advert reports loaded `loadDelay`
 // seconds after its load request; an empty unit identifier never loads.
 class LocalAdService : public AdService {
-public:
+  public:
     explicit LocalAdService(double loadDelay = 1.0) : loadDelay_(loadDelay) {}
     std::unique_ptr<InterstitialAd> create(const std::string& unitId) override;
     void update(double unscaledTime) override { now_ = unscaledTime; }
@@ -34,7 +34,7 @@ public:
     void closeShown() override { showing_ = false; }
     int shownCount() const { return shownCount_; }
 
-private:
+  private:
     friend class LocalInterstitial;
     double loadDelay_;
     double now_ = 0.0;

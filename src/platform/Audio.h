@@ -13,7 +13,7 @@ struct AudioPlay {
 };
 
 class Audio {
-public:
+  public:
     bool paused() const { return paused_; }
     void setPaused(bool paused) { paused_ = paused; }
     void queue(AudioPlay play) { pending_.push_back(std::move(play)); }
@@ -22,7 +22,7 @@ public:
     int totalPlayed() const { return totalPlayed_; }
     void countPlay() { ++totalPlayed_; }
 
-private:
+  private:
     bool paused_ = false;
     int totalPlayed_ = 0;
     std::vector<AudioPlay> pending_;

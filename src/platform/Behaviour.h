@@ -13,9 +13,9 @@ class Input;
 
 // The other party of a trigger or contact event.
 struct Collision {
-    GameObject* other = nullptr;      // the other collider's object
+    GameObject* other = nullptr; // the other collider's object
     Collider* otherCollider = nullptr;
-    Vec3 normal{0.0f};                // contacts: points from the other party towards this one
+    Vec3 normal{0.0f}; // contacts: points from the other party towards this one
     Vec3 point{0.0f};
     const std::string& tag() const { return other->tag(); }
     bool compareTag(const std::string& t) const { return other->tag() == t; }
@@ -23,11 +23,11 @@ struct Collision {
 
 struct PointerEvent {
     int pointerId = 0;
-    Vec2 position{0.0f};  // overlay pixels, origin bottom left
+    Vec2 position{0.0f}; // overlay pixels, origin bottom left
 };
 
 class Behaviour {
-public:
+  public:
     virtual ~Behaviour() = default;
 
     // Engine callbacks; see docs/engine.md for when each one runs.
@@ -65,7 +65,7 @@ public:
     void stopSequence(SequenceHandle handle);
     void stopAllSequences();
 
-private:
+  private:
     friend class World;
     friend class GameObject;
     friend class TypeRegistry;
@@ -73,10 +73,10 @@ private:
     GameObject* object_ = nullptr;
     const TypeInfo* type_ = nullptr;
     bool enabled_ = true;
-    bool created_ = false;       // creation step has run
+    bool created_ = false; // creation step has run
     bool startQueued_ = false;
-    bool made_ = false;          // its made call has run
-    bool wasActing_ = false;     // last enabled/disabled callback said "enabled"
+    bool made_ = false;      // its made call has run
+    bool wasActing_ = false; // last enabled/disabled callback said "enabled"
 };
 
 } // namespace platform

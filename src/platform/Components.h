@@ -17,12 +17,12 @@ namespace platform {
 class GameObject;
 
 struct AudioClip {
-    std::string name;  // file stem under assets/audio; empty = none
+    std::string name; // file stem under assets/audio; empty = none
     bool operator==(const AudioClip&) const = default;
 };
 
 class Collider {
-public:
+  public:
     ShapeDesc shape;
 
     bool enabled() const { return enabled_; }
@@ -31,19 +31,19 @@ public:
     void setTrigger(bool trigger);
     GameObject& object() const { return *owner_; }
 
-private:
+  private:
     friend class World;
     friend class GameObject;
     GameObject* owner_ = nullptr;
     bool enabled_ = true;
     bool trigger_ = false;
-    bool ownsBody_ = false;  // the rigid body of its object uses this collider's shape
+    bool ownsBody_ = false; // the rigid body of its object uses this collider's shape
     PhysicsHandle physics_ = kNoPhysicsHandle;
     ColliderKey key_ = 0;
 };
 
 class RigidBody {
-public:
+  public:
     Vec3 velocity() const;
     void setVelocity(Vec3 velocity);
     void addVelocity(Vec3 delta) { setVelocity(velocity() + delta); }
@@ -57,19 +57,19 @@ public:
     const BodyDesc& desc() const { return desc_; }
     GameObject& object() const { return *owner_; }
 
-private:
+  private:
     friend class World;
     friend class GameObject;
     GameObject* owner_ = nullptr;
     BodyDesc desc_;
-    Vec3 velocity_{0.0f};  // kept while the body is not in the physics world
+    Vec3 velocity_{0.0f}; // kept while the body is not in the physics world
     PhysicsHandle physics_ = kNoPhysicsHandle;
     ColliderKey key_ = 0;
 };
 
 // The capsule character mover.
 class CharacterMover {
-public:
+  public:
     float radius = 0.5f;
     float height = 2.0f;
     Vec3 center{0.0f};
@@ -78,7 +78,7 @@ public:
     bool isGrounded() const { return grounded_; }
     GameObject& object() const { return *owner_; }
 
-private:
+  private:
     friend class World;
     friend class GameObject;
     GameObject* owner_ = nullptr;
@@ -89,17 +89,17 @@ private:
 
 // Animator parameters: bool, float and trigger, by case-sensitive name.
 class Animator {
-public:
+  public:
     enum class Kind : std::uint8_t { Bool, Float, Trigger };
     struct Parameter {
         std::string name;
         Kind kind = Kind::Float;
-        float value = 0.0f;            // bool: 0 or 1; trigger: 1 while set
-        int fired = 0;                 // triggers: how many times set
+        float value = 0.0f; // bool: 0 or 1; trigger: 1 while set
+        int fired = 0;      // triggers: how many times set
         std::uint64_t lastFiredFrame = 0;
     };
 
-    float speed = 1.0f;  // playback speed
+    float speed = 1.0f; // playback speed
 
     void setBool(const std::string& name, bool value);
     bool getBool(const std::string& name) const;
@@ -112,16 +112,16 @@ public:
     const std::vector<Parameter>& parameters() const { return parameters_; }
     GameObject& object() const { return *owner_; }
 
-private:
+  private:
     friend class World;
     friend class GameObject;
     Parameter& at(const std::string& name, Kind kind);
     GameObject* owner_ = nullptr;
-    std::vector<Parameter> parameters_;  // in order of first use: dumps stay stable
+    std::vector<Parameter> parameters_; // in order of first use: dumps stay stable
 };
 
 class AudioSource {
-public:
+  public:
     AudioClip clip;
     float volume = 1.0f;
     bool loop = false;
@@ -130,7 +130,7 @@ public:
     int playCount() const { return playCount_; }
     GameObject& object() const { return *owner_; }
 
-private:
+  private:
     friend class World;
     friend class GameObject;
     GameObject* owner_ = nullptr;
@@ -148,7 +148,7 @@ struct Look {
 
 // A viewpoint the renderer can look through (the object's pose is the eye).
 struct Camera {
-    float fieldOfView = 60.0f;  // vertical, degrees
+    float fieldOfView = 60.0f; // vertical, degrees
     float nearPlane = 0.1f;
     float farPlane = 500.0f;
     glm::vec4 background{0.45f, 0.62f, 0.8f, 1.0f};
@@ -159,30 +159,30 @@ struct UiBinding {
     ObjectRef target;
     std::string behaviour;
     std::string operation;
-    nlohmann::json argument;  // null: no argument
+    nlohmann::json argument; // null: no argument
 };
 
 // A widget of the overlay. Its object's world position (x, y) is the widget's
 // centre in overlay pixels of the 1280 x 720 reference, origin bottom left, y up.
 class Widget {
-public:
+  public:
     enum class Kind : std::uint8_t { Canvas, Image, Text, Button, Toggle, Slider };
     Kind kind = Kind::Image;
     Vec2 size{100.0f, 100.0f};
-    Vec2 anchor{0.5f, 0.5f};  // where the widget sticks when the window's aspect differs
+    Vec2 anchor{0.5f, 0.5f}; // where the widget sticks when the window's aspect differs
     glm::vec4 color{1.0f};
     std::string text;
     float fontSize = 24.0f;
     glm::vec4 textColor{0.0f, 0.0f, 0.0f, 1.0f};
     bool raycastTarget = true;
-    bool interactable = true;  // buttons, toggles, sliders
+    bool interactable = true; // buttons, toggles, sliders
     std::vector<UiBinding> onClick;
     std::vector<UiBinding> onDown;
     std::vector<UiBinding> onUp;
-    std::vector<UiBinding> onValueChanged;  // toggle and slider
+    std::vector<UiBinding> onValueChanged; // toggle and slider
     float minValue = 0.0f;
     float maxValue = 1.0f;
-    bool canvasEnabled = true;  // canvases
+    bool canvasEnabled = true; // canvases
 
     bool isOn() const { return isOn_; }
     // Runs the change handlers when the value changes.
@@ -191,7 +191,7 @@ public:
     void setValue(float value);
     GameObject& object() const { return *owner_; }
 
-private:
+  private:
     friend class World;
     friend class GameObject;
     friend class SceneLoader;

@@ -16,11 +16,15 @@ ObjectRef::ObjectRef(GameObject* object) {
     }
 }
 
-GameObject* ObjectRef::get() const { return world_ ? world_->resolve(index_, generation_) : nullptr; }
+GameObject* ObjectRef::get() const {
+    return world_ ? world_->resolve(index_, generation_) : nullptr;
+}
 
 // --- Transform ---------------------------------------------------------------
 
-Transform* Transform::parent() const { return owner_->parent() ? &owner_->parent()->transform() : nullptr; }
+Transform* Transform::parent() const {
+    return owner_->parent() ? &owner_->parent()->transform() : nullptr;
+}
 
 Vec3 Transform::position() const {
     if (const Transform* p = parent()) {
@@ -47,8 +51,9 @@ void Transform::setPosition(Vec3 position) {
     if (const Transform* p = parent()) {
         const Vec3 scale = p->lossyScale();
         const Vec3 local = glm::inverse(p->rotation()) * (position - p->position());
-        localPosition_ = Vec3(scale.x != 0 ? local.x / scale.x : 0.0f, scale.y != 0 ? local.y / scale.y : 0.0f,
-                              scale.z != 0 ? local.z / scale.z : 0.0f);
+        localPosition_ =
+            Vec3(scale.x != 0 ? local.x / scale.x : 0.0f, scale.y != 0 ? local.y / scale.y : 0.0f,
+                 scale.z != 0 ? local.z / scale.z : 0.0f);
     } else {
         localPosition_ = position;
     }
@@ -79,7 +84,9 @@ void Transform::setLocalScale(Vec3 scale) {
     changed();
 }
 
-void Transform::changed() { owner_->world().transformChanged(*owner_); }
+void Transform::changed() {
+    owner_->world().transformChanged(*owner_);
+}
 
 // --- GameObject -----------------------------------------------------------------
 
@@ -115,7 +122,8 @@ GameObject* GameObject::findPath(const std::string& path) const {
     std::size_t start = 0;
     while (current != nullptr && start <= path.size()) {
         const std::size_t slash = path.find('/', start);
-        const std::string part = path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+        const std::string part =
+            path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
         if (!part.empty() && part != ".") {
             current = current->findChild(part);
         }
@@ -227,8 +235,12 @@ void Collider::setTrigger(bool trigger) {
     owner_->world().colliderTriggerChanged(*this);
 }
 
-Vec3 RigidBody::velocity() const { return owner_->world().bodyVelocity(*this); }
-void RigidBody::setVelocity(Vec3 velocity) { owner_->world().setBodyVelocity(*this, velocity); }
+Vec3 RigidBody::velocity() const {
+    return owner_->world().bodyVelocity(*this);
+}
+void RigidBody::setVelocity(Vec3 velocity) {
+    owner_->world().setBodyVelocity(*this, velocity);
+}
 
 void RigidBody::setKinematic(bool kinematic) {
     desc_.kinematic = kinematic;
@@ -245,7 +257,9 @@ void RigidBody::setDrag(float drag) {
     owner_->world().bodyChanged(*this);
 }
 
-void CharacterMover::move(Vec3 displacement) { owner_->world().moveCharacter(*this, displacement); }
+void CharacterMover::move(Vec3 displacement) {
+    owner_->world().moveCharacter(*this, displacement);
+}
 
 Animator::Parameter& Animator::at(const std::string& name, Kind kind) {
     for (auto& p : parameters_) {
@@ -267,14 +281,18 @@ const Animator::Parameter* Animator::find(const std::string& name) const {
     return nullptr;
 }
 
-void Animator::setBool(const std::string& name, bool value) { at(name, Kind::Bool).value = value ? 1.0f : 0.0f; }
+void Animator::setBool(const std::string& name, bool value) {
+    at(name, Kind::Bool).value = value ? 1.0f : 0.0f;
+}
 
 bool Animator::getBool(const std::string& name) const {
     const Parameter* p = find(name);
     return p != nullptr && p->value != 0.0f;
 }
 
-void Animator::setFloat(const std::string& name, float value) { at(name, Kind::Float).value = value; }
+void Animator::setFloat(const std::string& name, float value) {
+    at(name, Kind::Float).value = value;
+}
 
 float Animator::getFloat(const std::string& name) const {
     const Parameter* p = find(name);
@@ -288,7 +306,9 @@ void Animator::setTrigger(const std::string& name) {
     p.lastFiredFrame = owner_ ? owner_->world().time().frameCount() : 0;
 }
 
-void Animator::resetTrigger(const std::string& name) { at(name, Kind::Trigger).value = 0.0f; }
+void Animator::resetTrigger(const std::string& name) {
+    at(name, Kind::Trigger).value = 0.0f;
+}
 
 int Animator::triggerCount(const std::string& name) const {
     const Parameter* p = find(name);

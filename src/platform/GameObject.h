@@ -15,7 +15,7 @@ class GameObject;
 
 // Position, rotation and scale, local to the parent; world values derive from the chain.
 class Transform {
-public:
+  public:
     Vec3 position() const;
     void setPosition(Vec3 position);
     Quat rotation() const;
@@ -42,7 +42,7 @@ public:
     GameObject& object() const { return *owner_; }
     Transform* parent() const;
 
-private:
+  private:
     friend class GameObject;
     friend class World;
     friend class SceneLoader;
@@ -54,7 +54,7 @@ private:
 };
 
 class GameObject {
-public:
+  public:
     GameObject(World& world, std::string name);
     ~GameObject();
     GameObject(const GameObject&) = delete;
@@ -120,7 +120,7 @@ public:
     // The nearest canvas among this object and its ancestors.
     GameObject* rootCanvas() const;
 
-private:
+  private:
     friend class World;
     friend class Transform;
     friend class SceneLoader;
@@ -128,7 +128,7 @@ private:
     std::string name_;
     std::string tag_ = "Untagged";
     bool activeSelf_ = true;
-    bool activeInHierarchy_ = false;  // set when it joins the scene
+    bool activeInHierarchy_ = false; // set when it joins the scene
     bool isTemplate_ = false;
     bool destroyed_ = false;
     bool made_ = false;

@@ -2,7 +2,9 @@
 
 namespace platform {
 
-void Input::registerAxis(VirtualAxis* axis) { axes_[axis->name()] = axis; }
+void Input::registerAxis(VirtualAxis* axis) {
+    axes_[axis->name()] = axis;
+}
 
 void Input::removeAxis(VirtualAxis* axis) {
     auto it = axes_.find(axis->name());

@@ -8,19 +8,19 @@ namespace platform {
 
 // A named input value written by its owner (the on-screen stick) and read by name.
 class VirtualAxis {
-public:
+  public:
     explicit VirtualAxis(std::string name) : name_(std::move(name)) {}
     const std::string& name() const { return name_; }
     float value() const { return value_; }
     void update(float value) { value_ = value; }
 
-private:
+  private:
     std::string name_;
     float value_ = 0.0f;
 };
 
 class Input {
-public:
+  public:
     void registerAxis(VirtualAxis* axis);
     // Only removes the name if this axis still backs it.
     void removeAxis(VirtualAxis* axis);
@@ -34,7 +34,7 @@ public:
     void pressKey(const std::string& key) { keysDown_.insert(key); }
     void endFrame() { keysDown_.clear(); }
 
-private:
+  private:
     std::map<std::string, VirtualAxis*> axes_;
     std::set<std::string> keysDown_;
 };

@@ -10,9 +10,15 @@ enum class LogLevel { Info, Warning, Error };
 // Engine-wide log. Messages go to standard error unless a sink is installed
 // (tests install one to see what was logged).
 void logMessage(LogLevel level, std::string_view message);
-inline void logInfo(std::string_view message) { logMessage(LogLevel::Info, message); }
-inline void logWarning(std::string_view message) { logMessage(LogLevel::Warning, message); }
-inline void logError(std::string_view message) { logMessage(LogLevel::Error, message); }
+inline void logInfo(std::string_view message) {
+    logMessage(LogLevel::Info, message);
+}
+inline void logWarning(std::string_view message) {
+    logMessage(LogLevel::Warning, message);
+}
+inline void logError(std::string_view message) {
+    logMessage(LogLevel::Error, message);
+}
 
 using LogSink = std::function<void(LogLevel, std::string_view)>;
 // Returns the previous sink; an empty sink restores standard error.

@@ -45,7 +45,9 @@ Vec3 eulerFromQuat(const Quat& q) {
     return {wrapDegrees(x), wrapDegrees(y), wrapDegrees(z)};
 }
 
-Quat quatFromYaw(float degrees) { return glm::angleAxis(degrees * kDegreesToRadians, Vec3(0, 1, 0)); }
+Quat quatFromYaw(float degrees) {
+    return glm::angleAxis(degrees * kDegreesToRadians, Vec3(0, 1, 0));
+}
 
 Quat lookRotation(Vec3 direction) {
     const float length = glm::length(direction);

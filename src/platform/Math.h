@@ -23,9 +23,15 @@ Quat quatFromYaw(float degrees);
 // Forward axis along `direction`, world up as up. A zero direction gives identity.
 Quat lookRotation(Vec3 direction);
 
-inline Vec3 forwardOf(const Quat& q) { return q * Vec3(0.0f, 0.0f, 1.0f); }
-inline Vec3 rightOf(const Quat& q) { return q * Vec3(1.0f, 0.0f, 0.0f); }
-inline Vec3 upOf(const Quat& q) { return q * Vec3(0.0f, 1.0f, 0.0f); }
+inline Vec3 forwardOf(const Quat& q) {
+    return q * Vec3(0.0f, 0.0f, 1.0f);
+}
+inline Vec3 rightOf(const Quat& q) {
+    return q * Vec3(1.0f, 0.0f, 0.0f);
+}
+inline Vec3 upOf(const Quat& q) {
+    return q * Vec3(0.0f, 1.0f, 0.0f);
+}
 
 // Length scaled down to at most maxLength, direction kept.
 Vec3 clampMagnitude(Vec3 v, float maxLength);

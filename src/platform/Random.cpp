@@ -2,7 +2,9 @@
 
 namespace platform {
 
-void Random::setSeed(std::uint64_t seed) { state_ = seed * 0x9E3779B97F4A7C15ull + 0xD1B54A32D192ED03ull; }
+void Random::setSeed(std::uint64_t seed) {
+    state_ = seed * 0x9E3779B97F4A7C15ull + 0xD1B54A32D192ED03ull;
+}
 
 // splitmix64: small, fast, and well distributed.
 std::uint32_t Random::next() {
@@ -17,11 +19,16 @@ int Random::range(int min, int max) {
         return min;
     }
     const std::uint64_t span = static_cast<std::uint64_t>(static_cast<std::int64_t>(max) - min);
-    return static_cast<int>(min + static_cast<std::int64_t>((static_cast<std::uint64_t>(next()) * span) >> 32));
+    return static_cast<int>(min +
+                            static_cast<std::int64_t>((static_cast<std::uint64_t>(next()) * span) >> 32));
 }
 
-float Random::value() { return static_cast<float>(next() / 4294967295.0); }
+float Random::value() {
+    return static_cast<float>(next() / 4294967295.0);
+}
 
-float Random::range(float min, float max) { return min + (max - min) * value(); }
+float Random::range(float min, float max) {
+    return min + (max - min) * value();
+}
 
 } // namespace platform

@@ -6,7 +6,7 @@ namespace platform {
 // One seedable source. The mapping to ranges is our own (not the standard
 // library's distributions), so a seed gives the same numbers on every machine.
 class Random {
-public:
+  public:
     explicit Random(std::uint64_t seed = 1) { setSeed(seed); }
     void setSeed(std::uint64_t seed);
     std::uint32_t next();
@@ -17,7 +17,7 @@ public:
     // [0, 1].
     float value();
 
-private:
+  private:
     std::uint64_t state_ = 0;
 };
 

@@ -10,11 +10,11 @@ class GameObject;
 class World;
 
 class ObjectRef {
-public:
+  public:
     ObjectRef() = default;
     ObjectRef(World* world, std::uint32_t index, std::uint32_t generation)
         : world_(world), index_(index), generation_(generation) {}
-    ObjectRef(GameObject* object);  // null gives an absent handle
+    ObjectRef(GameObject* object); // null gives an absent handle
     ObjectRef(const GameObject* object) : ObjectRef(const_cast<GameObject*>(object)) {}
 
     GameObject* get() const;
@@ -25,7 +25,7 @@ public:
     }
     bool isNull() const { return world_ == nullptr; }
 
-private:
+  private:
     World* world_ = nullptr;
     std::uint32_t index_ = 0;
     std::uint32_t generation_ = 0;
@@ -36,7 +36,7 @@ template <class T> struct RefAccess;
 
 // A reference to an object or to a part of it (a behaviour, a component).
 template <class T> class Ref {
-public:
+  public:
     Ref() = default;
     Ref(ObjectRef object) : object_(object) {}
     Ref(GameObject* object) : object_(object) {}
@@ -50,7 +50,7 @@ public:
     explicit operator bool() const { return get() != nullptr; }
     const ObjectRef& object() const { return object_; }
 
-private:
+  private:
     ObjectRef object_;
 };
 

@@ -20,20 +20,20 @@ using Json = nlohmann::json;
 
 // Thrown by the loader's field readers; the loader adds file and object path.
 class FieldError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
 // A template object tree, kept outside the scene for the whole process.
 class TemplateRef {
-public:
+  public:
     TemplateRef() = default;
     TemplateRef(std::string name, GameObject* root) : name_(std::move(name)), root_(root) {}
     GameObject* get() const { return root_; }
     explicit operator bool() const { return root_ != nullptr; }
     const std::string& name() const { return name_; }
 
-private:
+  private:
     std::string name_;
     GameObject* root_ = nullptr;
 };
@@ -75,8 +75,7 @@ template <> struct FieldCodec<bool> {
     static void copy(bool& d, const bool& s, const RemapTable&) { d = s; }
 };
 
-template <class T>
-struct FieldCodec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>>> {
+template <class T> struct FieldCodec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>>> {
     static void load(T& v, const Json& j, const LoadContext&) {
         if (!j.is_number_integer()) {
             throw FieldError("expected a whole number, got " + describeJson(j));
@@ -231,7 +230,7 @@ template <> struct FieldCodec<SequenceHandle> {
 
 struct FieldInfo {
     std::string name;
-    bool authored = true;  // false: run-time state, shown in dumps but never authored or cloned
+    bool authored = true; // false: run-time state, shown in dumps but never authored or cloned
     std::function<void(Behaviour&, const Json&, const LoadContext&)> load;
     std::function<Json(const Behaviour&)> dump;
     std::function<void(Behaviour&, const Behaviour&, const RemapTable&)> copy;
@@ -307,20 +306,21 @@ template <class T, class A> OperationInfo operation(std::string name, void (T::*
 }
 
 class TypeRegistry {
-public:
+  public:
     static TypeRegistry& instance();
     void add(TypeInfo info);
     const TypeInfo* find(const std::string& name) const;
     std::unique_ptr<Behaviour> create(const std::string& name) const;
     std::vector<std::string> names() const;
 
-private:
+  private:
     std::unordered_map<std::string, std::unique_ptr<TypeInfo>> types_;
 };
 
 // Registers behaviour type T under `name` at static initialisation.
 template <class T> struct BehaviourType {
-    BehaviourType(std::string name, std::vector<FieldInfo> fields, std::vector<OperationInfo> operations = {}) {
+    BehaviourType(std::string name, std::vector<FieldInfo> fields,
+                  std::vector<OperationInfo> operations = {}) {
         TypeRegistry::instance().add(TypeInfo{std::move(name), [] { return std::make_unique<T>(); },
                                               std::move(fields), std::move(operations), tickHooksOf<T>()});
     }
@@ -328,7 +328,7 @@ template <class T> struct BehaviourType {
 
 // Class-wide values of the game, by "Class.field" name, with their start values.
 class StaticRegistry {
-public:
+  public:
     static StaticRegistry& instance();
     template <class T> void add(std::string name, T* value) {
         const T start = *value;
@@ -340,7 +340,7 @@ public:
     void restoreStartValues() const;
     bool contains(const std::string& name) const;
 
-private:
+  private:
     struct Entry {
         std::string name;
         std::function<Json()> get;

@@ -28,8 +28,8 @@ Json parseFile(const std::string& path) {
     throw SceneError(file + ": object '" + objectPath + "': " + what);
 }
 
-void checkKeys(const std::string& file, const std::string& path, const Json& j, const std::set<std::string>& known,
-               const std::string& where) {
+void checkKeys(const std::string& file, const std::string& path, const Json& j,
+               const std::set<std::string>& known, const std::string& where) {
     for (const auto& [key, value] : j.items()) {
         if (!known.count(key)) {
             fail(file, path, where + "unknown key '" + key + "'");
@@ -129,7 +129,8 @@ Widget::Kind readWidgetKind(const std::string& name) {
         {"button", Widget::Kind::Button}, {"toggle", Widget::Kind::Toggle}, {"slider", Widget::Kind::Slider}};
     auto it = kinds.find(name);
     if (it == kinds.end()) {
-        throw FieldError("'type': expected canvas, image, text, button, toggle or slider, got \"" + name + "\"");
+        throw FieldError("'type': expected canvas, image, text, button, toggle or slider, got \"" + name +
+                         "\"");
     }
     return it->second;
 }
@@ -168,9 +169,13 @@ std::string SceneLoader::scenePath(int index) {
     return world_.assetsDir() + "/scenes/" + buildTable_[static_cast<std::size_t>(index)];
 }
 
-void SceneLoader::checkBuildIndex(int index) { parseFile(scenePath(index)); }
+void SceneLoader::checkBuildIndex(int index) {
+    parseFile(scenePath(index));
+}
 
-void SceneLoader::loadBuildIndex(int index) { loadSceneFile(scenePath(index), index); }
+void SceneLoader::loadBuildIndex(int index) {
+    loadSceneFile(scenePath(index), index);
+}
 
 void SceneLoader::loadSceneFile(const std::string& path, int buildIndex) {
     const Json j = parseFile(path);
@@ -211,7 +216,8 @@ TemplateRef SceneLoader::templateNamed(const std::string& name) {
     if (it != templates_.end()) {
         return it->second;
     }
-    if (name.empty() || name.find_first_of("/\\") != std::string::npos || name.find("..") != std::string::npos) {
+    if (name.empty() || name.find_first_of("/\\") != std::string::npos ||
+        name.find("..") != std::string::npos) {
         throw FieldError("'" + name + "' is not a template name");
     }
     const std::string path = world_.assetsDir() + "/templates/" + name + ".json";
@@ -220,7 +226,7 @@ TemplateRef SceneLoader::templateNamed(const std::string& name) {
     GameObject& root = buildObject(build, j, nullptr, "", nullptr);
     world_.markAsTemplate(root);
     TemplateRef ref(name, &root);
-    templates_[name] = ref;  // before resolving, so a template may refer to itself
+    templates_[name] = ref; // before resolving, so a template may refer to itself
     for (auto& pending : build.fields) {
         pending.scope = &root;
     }
@@ -236,8 +242,8 @@ TemplateRef SceneLoader::templateNamed(const std::string& name) {
     return ref;
 }
 
-GameObject& SceneLoader::buildObject(Build& build, const Json& j, GameObject* parent, const std::string& parentPath,
-                                     GameObject* scope) {
+GameObject& SceneLoader::buildObject(Build& build, const Json& j, GameObject* parent,
+                                     const std::string& parentPath, GameObject* scope) {
     if (!j.is_object()) {
         throw SceneError(build.file + ": below '" + parentPath + "': every object must be a JSON object");
     }
@@ -251,7 +257,8 @@ GameObject& SceneLoader::buildObject(Build& build, const Json& j, GameObject* pa
     }
     checkKeys(build.file, path, j,
               {"name", "tag", "active", "position", "rotation", "scale", "template", "colliders", "rigidbody",
-               "characterMover", "animator", "audio", "ui", "look", "camera", "behaviours", "children", "fields"},
+               "characterMover", "animator", "audio", "ui", "look", "camera", "behaviours", "children",
+               "fields"},
               "");
 
     GameObject* objectPtr = nullptr;
@@ -337,7 +344,8 @@ void SceneLoader::readComponents(Build& build, GameObject& object, const Json& j
                         !f[2].is_boolean()) {
                         throw FieldError(std::string("'") + key + "': expected [x, y, z] of true or false");
                     }
-                    bool* target = std::string(key) == "freezeRotation" ? desc.freezeRotation : desc.freezePosition;
+                    bool* target =
+                        std::string(key) == "freezeRotation" ? desc.freezeRotation : desc.freezePosition;
                     for (int i = 0; i < 3; ++i) {
                         target[i] = f[static_cast<std::size_t>(i)].get<bool>();
                     }
@@ -412,8 +420,8 @@ void SceneLoader::readComponents(Build& build, GameObject& object, const Json& j
             const Json& u = j["ui"];
             checkKeys(build.file, path, u,
                       {"type", "size", "anchor", "color", "text", "fontSize", "textColor", "raycastTarget",
-                       "interactable", "onClick", "onDown", "onUp", "onValueChanged", "isOn", "min", "max", "value",
-                       "enabled"},
+                       "interactable", "onClick", "onDown", "onUp", "onValueChanged", "isOn", "min", "max",
+                       "value", "enabled"},
                       "'ui': ");
             Widget& w = object.addWidget(readWidgetKind(text(u, "type", "image")));
             w.size = vec2(u, "size", w.size);
@@ -449,7 +457,8 @@ void SceneLoader::readComponents(Build& build, GameObject& object, const Json& j
                     binding.operation = text(b, "operation", "");
                     binding.argument = b.contains("argument") ? b["argument"] : Json();
                     if (binding.behaviour.empty() || binding.operation.empty()) {
-                        throw FieldError(std::string("'") + key + "': every call needs a behaviour and an operation");
+                        throw FieldError(std::string("'") + key +
+                                         "': every call needs a behaviour and an operation");
                     }
                     if (binding.behaviour != "GameObject") {
                         const TypeInfo* type = TypeRegistry::instance().find(binding.behaviour);
@@ -488,7 +497,8 @@ void SceneLoader::readBehaviours(Build& build, GameObject& object, const Json& j
                 fail(build.file, path, behaviour.type().name + " has no field '" + name + "'");
             }
             if (!field->authored) {
-                fail(build.file, path, behaviour.type().name + " field '" + name + "' is set at run time, not authored");
+                fail(build.file, path,
+                     behaviour.type().name + " field '" + name + "' is set at run time, not authored");
             }
             build.fields.push_back(Pending{&behaviour, field, value, path, name, scope});
         }
@@ -557,9 +567,11 @@ void SceneLoader::resolve(Build& build) {
         try {
             p.field->load(*p.behaviour, p.value, contextFor(p.scope));
         } catch (const FieldError& e) {
-            fail(build.file, p.objectPath, p.behaviour->type().name + " field '" + p.fieldName + "': " + e.what());
+            fail(build.file, p.objectPath,
+                 p.behaviour->type().name + " field '" + p.fieldName + "': " + e.what());
         } catch (const Json::exception& e) {
-            fail(build.file, p.objectPath, p.behaviour->type().name + " field '" + p.fieldName + "': " + e.what());
+            fail(build.file, p.objectPath,
+                 p.behaviour->type().name + " field '" + p.fieldName + "': " + e.what());
         }
     }
     for (const PendingBinding& p : build.bindings) {

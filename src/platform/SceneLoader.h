@@ -13,12 +13,12 @@ class World;
 
 // A bad scene or template file: names the file, the object path, the field and the fault.
 class SceneError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
 class SceneLoader {
-public:
+  public:
     explicit SceneLoader(World& world) : world_(world) {}
 
     void loadBuildIndex(int index);
@@ -30,14 +30,14 @@ public:
     int sceneCount();
     std::string scenePath(int index);
 
-private:
+  private:
     struct Pending {
         Behaviour* behaviour;
         const FieldInfo* field;
         Json value;
         std::string objectPath;
         std::string fieldName;
-        GameObject* scope;  // paths resolve below this root (templates), or in the scene when null
+        GameObject* scope; // paths resolve below this root (templates), or in the scene when null
     };
     struct PendingBinding {
         UiBinding* binding;
@@ -53,8 +53,10 @@ private:
 
     GameObject& buildObject(Build& build, const Json& j, GameObject* parent, const std::string& parentPath,
                             GameObject* scope);
-    void readComponents(Build& build, GameObject& object, const Json& j, const std::string& path, GameObject* scope);
-    void readBehaviours(Build& build, GameObject& object, const Json& j, const std::string& path, GameObject* scope);
+    void readComponents(Build& build, GameObject& object, const Json& j, const std::string& path,
+                        GameObject* scope);
+    void readBehaviours(Build& build, GameObject& object, const Json& j, const std::string& path,
+                        GameObject* scope);
     void resolve(Build& build);
     void loadBuildTable();
 

@@ -15,11 +15,11 @@ class Behaviour;
 class Scheduler;
 
 class Sequence {
-public:
+  public:
     struct promise_type {
         Scheduler* scheduler = nullptr;
         bool waitsForSeconds = false;
-        double resumeAt = 0.0;          // game time
+        double resumeAt = 0.0; // game time
         std::uint64_t waitStartFrame = 0;
 
         Sequence get_return_object() { return Sequence(Handle::from_promise(*this)); }
@@ -54,7 +54,7 @@ public:
         return h;
     }
 
-private:
+  private:
     Handle handle_;
 };
 
@@ -78,12 +78,16 @@ struct FrameWait {
 };
 
 // Waits this many seconds of game time (scaled; stands still at time scale 0).
-inline SecondsWait seconds(float s) { return SecondsWait{s}; }
+inline SecondsWait seconds(float s) {
+    return SecondsWait{s};
+}
 // Waits for the next frame, whatever the time scale.
-inline FrameWait nextFrame() { return FrameWait{}; }
+inline FrameWait nextFrame() {
+    return FrameWait{};
+}
 
 class Scheduler {
-public:
+  public:
     Scheduler() = default;
     ~Scheduler();
     Scheduler(const Scheduler&) = delete;
@@ -104,7 +108,7 @@ public:
         frame_ = frame;
     }
 
-private:
+  private:
     struct Entry {
         std::uint64_t id;
         const Behaviour* owner;

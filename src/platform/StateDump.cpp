@@ -8,12 +8,18 @@ namespace platform {
 namespace {
 const char* widgetKindName(Widget::Kind kind) {
     switch (kind) {
-    case Widget::Kind::Canvas: return "canvas";
-    case Widget::Kind::Image: return "image";
-    case Widget::Kind::Text: return "text";
-    case Widget::Kind::Button: return "button";
-    case Widget::Kind::Toggle: return "toggle";
-    case Widget::Kind::Slider: return "slider";
+    case Widget::Kind::Canvas:
+        return "canvas";
+    case Widget::Kind::Image:
+        return "image";
+    case Widget::Kind::Text:
+        return "text";
+    case Widget::Kind::Button:
+        return "button";
+    case Widget::Kind::Toggle:
+        return "toggle";
+    case Widget::Kind::Slider:
+        return "slider";
     }
     return "image";
 }
@@ -44,9 +50,15 @@ Json dumpObject(const GameObject& object) {
         Json parameters = Json::object();
         for (const auto& p : animator->parameters()) {
             switch (p.kind) {
-            case Animator::Kind::Bool: parameters[p.name] = p.value != 0.0f; break;
-            case Animator::Kind::Float: parameters[p.name] = jsonFloat(p.value); break;
-            case Animator::Kind::Trigger: parameters[p.name] = Json{{"fired", p.fired}}; break;
+            case Animator::Kind::Bool:
+                parameters[p.name] = p.value != 0.0f;
+                break;
+            case Animator::Kind::Float:
+                parameters[p.name] = jsonFloat(p.value);
+                break;
+            case Animator::Kind::Trigger:
+                parameters[p.name] = Json{{"fired", p.fired}};
+                break;
             }
         }
         out["animator"] = std::move(parameters);
@@ -62,7 +74,8 @@ Json dumpObject(const GameObject& object) {
         if (!w->text.empty() || w->kind == Widget::Kind::Text) {
             ui["text"] = w->text;
         }
-        if (w->kind == Widget::Kind::Button || w->kind == Widget::Kind::Toggle || w->kind == Widget::Kind::Slider) {
+        if (w->kind == Widget::Kind::Button || w->kind == Widget::Kind::Toggle ||
+            w->kind == Widget::Kind::Slider) {
             ui["interactable"] = w->interactable;
         }
         if (w->kind == Widget::Kind::Toggle) {

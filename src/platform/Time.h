@@ -4,7 +4,7 @@
 namespace platform {
 
 class Time {
-public:
+  public:
     static constexpr float kFixedStep = 0.02f;
     static constexpr float kMaxDeltaTime = 0.1f;
 
@@ -18,7 +18,7 @@ public:
     double unscaledTime() const { return unscaledTime_; }
     std::uint64_t frameCount() const { return frame_; }
 
-private:
+  private:
     friend class World;
     float deltaTime_ = 0.0f;
     float timeScale_ = 1.0f;

@@ -22,14 +22,22 @@ void collectSubtree(GameObject& object, std::vector<GameObject*>& out) {
 }
 } // namespace
 
-Time& Behaviour::time() const { return world().time(); }
-Input& Behaviour::input() const { return world().input(); }
+Time& Behaviour::time() const {
+    return world().time();
+}
+Input& Behaviour::input() const {
+    return world().input();
+}
 
 SequenceHandle Behaviour::startSequence(Sequence sequence) {
     return world().scheduler().start(this, std::move(sequence));
 }
-void Behaviour::stopSequence(SequenceHandle handle) { world().scheduler().stop(this, handle); }
-void Behaviour::stopAllSequences() { world().scheduler().stopAll(this); }
+void Behaviour::stopSequence(SequenceHandle handle) {
+    world().scheduler().stop(this, handle);
+}
+void Behaviour::stopAllSequences() {
+    world().scheduler().stopAll(this);
+}
 
 void Behaviour::setEnabled(bool enabled) {
     if (enabled_ == enabled) {
@@ -43,7 +51,7 @@ World::World(WorldOptions options)
     : options_(std::move(options)), random_(options_.seed),
       adverts_(std::make_unique<LocalAdService>(options_.advertLoadDelay)),
       physics_(std::make_unique<PhysicsWorld>()), loader_(std::make_unique<SceneLoader>(*this)) {
-    slots_.push_back(Slot{});  // slot 0 stays empty so a zero handle never resolves
+    slots_.push_back(Slot{}); // slot 0 stays empty so a zero handle never resolves
 }
 
 World::~World() {
@@ -58,7 +66,8 @@ World::~World() {
 
 void World::runFrame(double realDeltaTime) {
     ++time_.frame_;
-    const double scaled = std::min(realDeltaTime * time_.timeScale_, static_cast<double>(Time::kMaxDeltaTime));
+    const double scaled =
+        std::min(realDeltaTime * time_.timeScale_, static_cast<double>(Time::kMaxDeltaTime));
     time_.deltaTime_ = static_cast<float>(scaled);
     time_.gameTime_ += scaled;
     time_.unscaledTime_ += realDeltaTime;
@@ -119,7 +128,7 @@ void World::runPhysics() {
 template <void (Behaviour::*Hook)()> void World::tickPass(const std::vector<Behaviour*>& tickers) {
     // Behaviours and their objects lie scattered over the heap: in a big scene a pass would
     // stall on memory for every one, so it asks for them a little ahead.
-    const std::size_t count = tickers.size();  // ones made during the pass wait for the next
+    const std::size_t count = tickers.size(); // ones made during the pass wait for the next
     for (std::size_t i = 0; i < count; ++i) {
         if (i + 2 * kTickPrefetch < count) {
             __builtin_prefetch(tickers[i + 2 * kTickPrefetch]);
@@ -127,7 +136,7 @@ template <void (Behaviour::*Hook)()> void World::tickPass(const std::vector<Beha
         if (i + kTickPrefetch < count) {
             const GameObject* o = tickers[i + kTickPrefetch]->object_;
             __builtin_prefetch(&o->activeInHierarchy_);
-            __builtin_prefetch(&o->parent_);  // with the flags, spans the transform
+            __builtin_prefetch(&o->parent_); // with the flags, spans the transform
         }
         Behaviour* b = tickers[i];
         if (b->created_ && b->isActing()) {
@@ -216,12 +225,24 @@ void World::deliverPhysicsEvents() {
                     continue;
                 }
                 switch (event.kind) {
-                case PhysicsEventKind::TriggerEnter: b->onTriggerEnter(collision); break;
-                case PhysicsEventKind::TriggerStay: b->onTriggerStay(collision); break;
-                case PhysicsEventKind::TriggerExit: b->onTriggerExit(collision); break;
-                case PhysicsEventKind::ContactBegin: b->onContactBegin(collision); break;
-                case PhysicsEventKind::ContactStay: b->onContactStay(collision); break;
-                case PhysicsEventKind::ContactEnd: b->onContactEnd(collision); break;
+                case PhysicsEventKind::TriggerEnter:
+                    b->onTriggerEnter(collision);
+                    break;
+                case PhysicsEventKind::TriggerStay:
+                    b->onTriggerStay(collision);
+                    break;
+                case PhysicsEventKind::TriggerExit:
+                    b->onTriggerExit(collision);
+                    break;
+                case PhysicsEventKind::ContactBegin:
+                    b->onContactBegin(collision);
+                    break;
+                case PhysicsEventKind::ContactStay:
+                    b->onContactStay(collision);
+                    break;
+                case PhysicsEventKind::ContactEnd:
+                    b->onContactEnd(collision);
+                    break;
                 }
             }
         };
@@ -493,12 +514,13 @@ void World::registerPhysics(GameObject& object) {
                 ensureKey(own->key_, own, kColliderPart);
                 own->ownsBody_ = true;
                 body->key_ = own->key_;
-                body->physics_ = physics_->addBody(own->key_, body->desc_, &own->shape, scale, pose, own->trigger_,
-                                                   own->enabled_);
+                body->physics_ = physics_->addBody(own->key_, body->desc_, &own->shape, scale, pose,
+                                                   own->trigger_, own->enabled_);
                 own->physics_ = body->physics_;
             } else {
                 ensureKey(body->key_, body, kBodyPart);
-                body->physics_ = physics_->addBody(body->key_, body->desc_, nullptr, scale, pose, false, true);
+                body->physics_ =
+                    physics_->addBody(body->key_, body->desc_, nullptr, scale, pose, false, true);
             }
             physics_->setVelocity(body->physics_, body->velocity_);
         } else {
@@ -511,8 +533,8 @@ void World::registerPhysics(GameObject& object) {
     if (CharacterMover* mover = object.mover_.get()) {
         if (mover->physics_ == kNoPhysicsHandle) {
             ensureKey(mover->key_, mover, kCharacterPart);
-            mover->physics_ = physics_->addCharacter(mover->key_, mover->radius, mover->height, mover->center, pose,
-                                                     true);
+            mover->physics_ =
+                physics_->addCharacter(mover->key_, mover->radius, mover->height, mover->center, pose, true);
         } else {
             physics_->setPose(mover->physics_, pose);
             physics_->setEnabled(mover->physics_, true);
@@ -522,8 +544,8 @@ void World::registerPhysics(GameObject& object) {
         Collider& collider = *object.colliders_[i];
         if (collider.physics_ == kNoPhysicsHandle) {
             ensureKey(collider.key_, &collider, kColliderPart);
-            collider.physics_ =
-                physics_->addCollider(collider.key_, collider.shape, scale, pose, collider.trigger_, collider.enabled_);
+            collider.physics_ = physics_->addCollider(collider.key_, collider.shape, scale, pose,
+                                                      collider.trigger_, collider.enabled_);
         } else {
             physics_->setPose(collider.physics_, pose);
             physics_->setEnabled(collider.physics_, collider.enabled_);
@@ -614,7 +636,8 @@ GameObject* World::instantiate(const TemplateRef& original, Vec3 position, const
     return original ? instantiate(*original.get(), position, rotation) : nullptr;
 }
 
-GameObject* World::instantiate(const GameObject& original, Vec3 position, const Quat& rotation, GameObject* parent) {
+GameObject* World::instantiate(const GameObject& original, Vec3 position, const Quat& rotation,
+                               GameObject* parent) {
     GameObject& root = *instantiateDetached(original, parent);
     root.transform_.localPosition_ = position;
     root.transform_.localRotation_ = glm::normalize(rotation);
@@ -840,9 +863,13 @@ void World::loadSceneFileNow(const std::string& path) {
     loader_->loadSceneFile(path, -1);
 }
 
-int World::sceneCount() const { return loader_->sceneCount(); }
+int World::sceneCount() const {
+    return loader_->sceneCount();
+}
 
-TemplateRef World::templateNamed(const std::string& name) { return loader_->templateNamed(name); }
+TemplateRef World::templateNamed(const std::string& name) {
+    return loader_->templateNamed(name);
+}
 
 // --- UI -------------------------------------------------------------------------------
 
@@ -882,7 +909,7 @@ GameObject* World::widgetAt(Vec2 position) const {
         const Widget* w = o->widget_.get();
         if (w && o->activeInHierarchy_ && w->raycastTarget && w->kind != Widget::Kind::Canvas &&
             w->kind != Widget::Kind::Text && canvasShown(*o) && contains(*o, position)) {
-            top = o;  // later in scene order is drawn on top
+            top = o; // later in scene order is drawn on top
         }
     }
     return top;
@@ -952,7 +979,8 @@ void World::deliverPointerEvents() {
             Widget& w = *target->widget_;
             if (w.kind == Widget::Kind::Slider && w.interactable) {
                 const float left = target->transform().position().x - w.size.x * 0.5f;
-                const float t = w.size.x > 0 ? std::clamp((p.position.x - left) / w.size.x, 0.0f, 1.0f) : 0.0f;
+                const float t =
+                    w.size.x > 0 ? std::clamp((p.position.x - left) / w.size.x, 0.0f, 1.0f) : 0.0f;
                 w.setValue(w.minValue + (w.maxValue - w.minValue) * t);
             }
             forBehaviours(target, [&](Behaviour& b) { b.onDrag(event); });

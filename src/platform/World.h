@@ -30,7 +30,7 @@ struct WorldOptions {
 };
 
 class World {
-public:
+  public:
     explicit World(WorldOptions options = {});
     ~World();
     World(const World&) = delete;
@@ -56,9 +56,9 @@ public:
     // Removes from play at once (or after `delay` seconds of game time).
     void destroy(GameObject* object, float delay = 0.0f);
 
-    GameObject* find(const std::string& name) const;          // first active match
-    GameObject* findWithTag(const std::string& tag) const;    // first active match
-    GameObject* findPath(const std::string& path) const;      // "Canvas/Button", active or not
+    GameObject* find(const std::string& name) const;       // first active match
+    GameObject* findWithTag(const std::string& tag) const; // first active match
+    GameObject* findPath(const std::string& path) const;   // "Canvas/Button", active or not
     template <class T> T* findBehaviour() const {
         for (Behaviour* b : behaviours_) {
             if (b->isActing() || (b->object().activeInHierarchy() && !b->object().isDestroyed())) {
@@ -74,7 +74,7 @@ public:
     std::vector<GameObject*> allObjects() const;
     GameObject* resolve(std::uint32_t index, std::uint32_t generation) const {
         return index < slots_.size() && slots_[index].generation == generation ? slots_[index].object.get()
-                                                                                : nullptr;
+                                                                               : nullptr;
     }
     ObjectRef handleOf(const GameObject& object) const {
         return ObjectRef(const_cast<World*>(this), object.slot_, slots_[object.slot_].generation);
@@ -128,7 +128,7 @@ public:
     void addToScene(GameObject& root);
     void markAsTemplate(GameObject& root);
 
-private:
+  private:
     friend class SceneLoader;
     struct Slot {
         std::unique_ptr<GameObject> object;
@@ -174,7 +174,7 @@ private:
     std::vector<std::uint32_t> freeSlots_;
     std::vector<GameObject*> roots_;
     std::vector<GameObject*> templates_;
-    std::vector<Behaviour*> behaviours_;     // scene behaviours in creation order
+    std::vector<Behaviour*> behaviours_; // scene behaviours in creation order
     // The same, narrowed to those whose type has each tick.
     std::vector<Behaviour*> physicsTickers_;
     std::vector<Behaviour*> frameTickers_;
@@ -195,7 +195,7 @@ private:
 
     struct KeyTarget {
         void* part;
-        int kind;  // 0 collider, 1 body, 2 character
+        int kind; // 0 collider, 1 body, 2 character
         GameObject* object;
     };
     std::unordered_map<ColliderKey, KeyTarget> keys_;

@@ -7,7 +7,7 @@ namespace fistfall {
 // A flying hit volume (the player's bullets): flies along its facing, strikes
 // the first enemy it meets with an effect, and expires after `time` seconds.
 class AttackSpawnerPlayer : public platform::Behaviour {
-public:
+  public:
     platform::Ref<platform::RigidBody> rb;
     float speed = 0.0f;
     float time = 0.0f;

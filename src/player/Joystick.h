@@ -12,7 +12,7 @@ enum class AxisOption { Both = 0, OnlyHorizontal = 1, OnlyVertical = 2 };
 // The on-screen stick: dragging its knob publishes the "Horizontal" and
 // "Vertical" axes, each in -1..1.
 class Joystick : public platform::Behaviour {
-public:
+  public:
     int MovementRange = 50;
     AxisOption axesToUse = AxisOption::Both;
     std::string horizontalAxisName = "Horizontal";
@@ -30,7 +30,7 @@ public:
     void onPointerDown(const platform::PointerEvent& event) override;
     void onDisabled() override;
 
-private:
+  private:
     void CreateVirtualAxes();
     void UpdateVirtualAxes(platform::Vec3 value);
 };

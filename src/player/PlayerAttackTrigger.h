@@ -6,7 +6,7 @@ namespace fistfall {
 
 // The punch hit volume: strikes the first enemy it meets, then goes quiet.
 class PlayerAttackTrigger : public platform::Behaviour {
-public:
+  public:
     platform::Ref<platform::Collider> coll;
 
     void onCreate() override;

@@ -10,7 +10,7 @@ namespace fistfall {
 // The player character: steering, jumping, landing and car knock-back on a
 // rigid body, plus the punch combo, block, weapon modes and shots.
 class PlayerController : public platform::Behaviour {
-public:
+  public:
     std::vector<std::string> animList;
     float reset = 0.0f;
     float resetTime = 0.0f;
@@ -79,7 +79,7 @@ public:
     platform::Sequence AttackPistol();
     platform::Sequence AttackShotgun();
 
-private:
+  private:
     bool IsPunchRefused() const;
     platform::AudioClip FirstPunchClip() const;
 };

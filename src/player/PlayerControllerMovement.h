@@ -7,7 +7,7 @@ namespace fistfall {
 // The simpler mover for a player object with a character mover: sets its
 // speed straight from the stick every frame and jumps from the ground.
 class PlayerControllerMovement : public platform::Behaviour {
-public:
+  public:
     float moveSpeed = 0.0f;
     platform::Ref<platform::CharacterMover> controller;
     platform::Vec3 moveDirection{0.0f};

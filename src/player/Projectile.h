@@ -5,7 +5,7 @@ namespace fistfall {
 
 // A fired or thrown object that vanishes at a destroyer volume.
 class Projectile : public platform::Behaviour {
-public:
+  public:
     void onTriggerEnter(const platform::Collision& collision) override;
 };
 

@@ -32,6 +32,8 @@ template <> struct platform::FieldCodec<fistfall::Dialogue> {
             FieldCodec<std::vector<std::string>>::load(v.sentences, j["sentences"], c);
         }
     }
-    static Json dump(const fistfall::Dialogue& v) { return Json{{"names", v.names}, {"sentences", v.sentences}}; }
+    static Json dump(const fistfall::Dialogue& v) {
+        return Json{{"names", v.names}, {"sentences", v.sentences}};
+    }
     static void copy(fistfall::Dialogue& d, const fistfall::Dialogue& s, const RemapTable&) { d = s; }
 };

@@ -7,7 +7,7 @@ namespace fistfall {
 // Drives a car (a kinematic body or a placed collider) back and forth between
 // two points of its lane at a steady speed, facing the way it goes.
 class CarMover : public platform::Behaviour {
-public:
+  public:
     platform::Vec3 pointA{0.0f};
     platform::Vec3 pointB{0.0f};
     float speed = 0.0f;

@@ -14,7 +14,7 @@ using fistfall::PreferenceStore;
 namespace {
 
 class GameControlTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         StaticRegistry::instance().restoreStartValues();
         folder = testing_support::freshFolder("gamecontrol");
@@ -45,7 +45,7 @@ TEST_F(GameControlTest, FirstStartWithoutASaveFileKeepsTheStartValues) {
 
 TEST_F(GameControlTest, SceneStartCopiesSavedProgressAndLeavesMissingKeysAlone) {
     writeSave("level3clear : True : System.Boolean ; killcount : 57 : System.Int32\r\n");
-    GameControl::isLevel1Clear = true;  // not in the file: must stay
+    GameControl::isLevel1Clear = true; // not in the file: must stay
     startScene();
     EXPECT_TRUE(GameControl::isLevel1Clear);
     EXPECT_TRUE(GameControl::isLevel3Clear);
@@ -56,7 +56,7 @@ TEST_F(GameControlTest, SceneStartCopiesSavedProgressAndLeavesMissingKeysAlone) 
 TEST_F(GameControlTest, RestartingASceneReplacesUnsavedKillsWithTheSavedCount) {
     writeSave("killcount : 10 : System.Int32");
     startScene();
-    GameControl::killCount += 4;  // kills in a level that was then lost
+    GameControl::killCount += 4; // kills in a level that was then lost
     startScene();
     EXPECT_EQ(GameControl::killCount, 10);
 }
@@ -66,11 +66,11 @@ TEST_F(GameControlTest, InteractRaisesAPulseAndASecondPressRestartsIt) {
     auto* control = world.find("GameControl")->getBehaviour<GameControl>();
     control->Interact();
     EXPECT_TRUE(GameControl::isInteracting);
-    testing_support::runFrames(world, 12);  // 0.2 s
+    testing_support::runFrames(world, 12); // 0.2 s
     control->Interact();
-    testing_support::runFrames(world, 12);  // 0.4 s after the first press
+    testing_support::runFrames(world, 12); // 0.4 s after the first press
     EXPECT_TRUE(GameControl::isInteracting) << "the first pulse was stopped";
-    testing_support::runFrames(world, 6);   // 0.3 s after the second press
+    testing_support::runFrames(world, 6); // 0.3 s after the second press
     EXPECT_FALSE(GameControl::isInteracting);
 }
 

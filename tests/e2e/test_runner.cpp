@@ -30,7 +30,9 @@ RunResult runFistfall(const std::string& arguments) {
     return {WEXITSTATUS(status), output};
 }
 
-std::string demoScene() { return std::string(FISTFALL_ASSETS_DIR) + "/scenes/demo.json"; }
+std::string demoScene() {
+    return std::string(FISTFALL_ASSETS_DIR) + "/scenes/demo.json";
+}
 
 TEST(Runner, JoystickDragShowsInTheAxesAndSavedProgressInTheStatics) {
     const auto folder = testing_support::freshFolder("runner");
@@ -38,9 +40,9 @@ TEST(Runner, JoystickDragShowsInTheAxesAndSavedProgressInTheStatics) {
         << "level1clear : True : System.Boolean ; killcount : 57 : System.Int32\r\n";
     // Frame 1: the stick has not recorded its rest position before the first touch.
     std::ofstream(folder / "input.json") << R"([{"frame": 1, "joystick": [30, 40]}])";
-    const RunResult run = runFistfall("--headless --scene " + demoScene() + " --frames 5 --data-dir " +
-                                      folder.string() + " --input " + (folder / "input.json").string() +
-                                      " --dump Canvas/Joystick");
+    const RunResult run =
+        runFistfall("--headless --scene " + demoScene() + " --frames 5 --data-dir " + folder.string() +
+                    " --input " + (folder / "input.json").string() + " --dump Canvas/Joystick");
     ASSERT_EQ(run.exitCode, 0) << run.output;
     const auto dump = nlohmann::json::parse(run.output);
     EXPECT_EQ(dump["axes"]["Horizontal"], 0.6);

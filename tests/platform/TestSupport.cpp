@@ -6,8 +6,8 @@
 namespace testing_support {
 
 std::filesystem::path freshFolder(const std::string& name) {
-    const auto path = std::filesystem::temp_directory_path() /
-                      ("fistfall-test-" + std::to_string(::getpid()) + "-" + name);
+    const auto path =
+        std::filesystem::temp_directory_path() / ("fistfall-test-" + std::to_string(::getpid()) + "-" + name);
     std::filesystem::remove_all(path);
     std::filesystem::create_directories(path);
     return path;
@@ -25,8 +25,8 @@ void runFrames(platform::World& world, int frames, double frameTime) {
     }
 }
 
-platform::GameObject& placedCollider(platform::World& world, const std::string& name, platform::ShapeDesc shape,
-                                     platform::Vec3 position, bool trigger) {
+platform::GameObject& placedCollider(platform::World& world, const std::string& name,
+                                     platform::ShapeDesc shape, platform::Vec3 position, bool trigger) {
     platform::GameObject& object = world.createObject(name);
     object.transform().setPosition(position);
     object.addCollider(shape, trigger);

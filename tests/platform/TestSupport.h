@@ -16,7 +16,7 @@ std::filesystem::path freshFolder(const std::string& name);
 std::string writeTempFile(const std::string& name, const std::string& text);
 void runFrames(platform::World& world, int frames, double frameTime = kFrame);
 // A placed object with one collider, already in play.
-platform::GameObject& placedCollider(platform::World& world, const std::string& name, platform::ShapeDesc shape,
-                                     platform::Vec3 position, bool trigger);
+platform::GameObject& placedCollider(platform::World& world, const std::string& name,
+                                     platform::ShapeDesc shape, platform::Vec3 position, bool trigger);
 
 } // namespace testing_support

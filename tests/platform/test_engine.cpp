@@ -20,7 +20,7 @@ namespace {
 std::vector<std::string> journal;
 
 class Recorder : public Behaviour {
-public:
+  public:
     std::string label = "r";
     ObjectRef partner;
     ObjectRef outside;
@@ -60,11 +60,12 @@ public:
 };
 
 const BehaviourType<Recorder> recorderType{"TestRecorder",
-                                           {field("label", &Recorder::label), field("partner", &Recorder::partner),
+                                           {field("label", &Recorder::label),
+                                            field("partner", &Recorder::partner),
                                             field("outside", &Recorder::outside)}};
 
 class EngineTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { journal.clear(); }
 
     Recorder& recorderOn(GameObject& object, const std::string& label) {
@@ -94,8 +95,9 @@ TEST_F(EngineTest, CallbacksRunInFrameOrderAndMadeComesBeforeAnyCreation) {
     world.addToScene(a);
     world.addToScene(b);
     runFrames(world, 1, 0.02);
-    const std::vector<std::string> expected{"a:made",    "a:enabled", "b:made",  "b:enabled", "a:create", "b:create",
-                                            "a:physics", "b:physics", "a:frame", "b:frame",   "a:late",   "b:late"};
+    const std::vector<std::string> expected{"a:made",   "a:enabled", "b:made",    "b:enabled",
+                                            "a:create", "b:create",  "a:physics", "b:physics",
+                                            "a:frame",  "b:frame",   "a:late",    "b:late"};
     EXPECT_EQ(journal, expected);
 }
 
@@ -115,8 +117,9 @@ TEST_F(EngineTest, InactiveOrDisabledBehavioursGetNoTicksAndCreationWaitsForEnab
     hidden.setActive(true);
     o.setEnabled(true);
     runFrames(world, 1, 0.02);
-    EXPECT_EQ(journal, (std::vector<std::string>{"h:made", "h:enabled", "o:enabled", "h:create", "o:create",
-                                                 "h:physics", "o:physics", "h:frame", "o:frame", "h:late", "o:late"}));
+    EXPECT_EQ(journal,
+              (std::vector<std::string>{"h:made", "h:enabled", "o:enabled", "h:create", "o:create",
+                                        "h:physics", "o:physics", "h:frame", "o:frame", "h:late", "o:late"}));
     (void)h;
 }
 
@@ -124,13 +127,13 @@ TEST_F(EngineTest, SequenceWaitsFollowScaledGameTime) {
     struct Case {
         float wait;
         float timeScale;
-        std::string expectedStep2;  // empty: never resumes within 40 frames
+        std::string expectedStep2; // empty: never resumes within 40 frames
     };
     const std::vector<Case> cases{
-        {0.3f, 1.0f, "s:step2@19"},  // started in frame 1: 18 frames of 1/60 later
-        {0.0f, 1.0f, "s:step2@2"},   // a wait of 0 resumes in the next frame
-        {0.3f, 0.5f, "s:step2@37"},  // half speed: twice the frames
-        {0.3f, 0.0f, ""},            // time stands still
+        {0.3f, 1.0f, "s:step2@19"}, // started in frame 1: 18 frames of 1/60 later
+        {0.0f, 1.0f, "s:step2@2"},  // a wait of 0 resumes in the next frame
+        {0.3f, 0.5f, "s:step2@37"}, // half speed: twice the frames
+        {0.3f, 0.0f, ""},           // time stands still
     };
     for (const Case& c : cases) {
         World local;
@@ -156,7 +159,8 @@ TEST_F(EngineTest, SequenceWaitsFollowScaledGameTime) {
         if (c.expectedStep2.empty()) {
             EXPECT_TRUE(steps.empty()) << "wait " << c.wait << " scale " << c.timeScale;
         } else {
-            EXPECT_EQ(steps, std::vector<std::string>{c.expectedStep2}) << "wait " << c.wait << " scale " << c.timeScale;
+            EXPECT_EQ(steps, std::vector<std::string>{c.expectedStep2})
+                << "wait " << c.wait << " scale " << c.timeScale;
         }
     }
 }
@@ -266,7 +270,8 @@ TEST_F(EngineTest, CloneCopiesTheTreeAndRedirectsReferencesInsideIt) {
 
     GameObject* copy = world.instantiate(original, {5, 0, 0}, quatFromYaw(90.0f));
     ASSERT_NE(copy, nullptr);
-    EXPECT_EQ(journal, (std::vector<std::string>{"orig:made", "orig:enabled"})) << "made inside the clone call";
+    EXPECT_EQ(journal, (std::vector<std::string>{"orig:made", "orig:enabled"}))
+        << "made inside the clone call";
     auto* copied = copy->getBehaviour<Recorder>();
     ASSERT_NE(copied, nullptr);
     EXPECT_EQ(copied->label, "orig");
@@ -285,12 +290,12 @@ TEST_F(EngineTest, CloneCopiesTheTreeAndRedirectsReferencesInsideIt) {
 }
 
 TEST_F(EngineTest, TriggerEnterStayExitAndReenablingWhileOverlapping) {
-    GameObject& zone = testing_support::placedCollider(world, "Zone", ShapeDesc{ShapeType::Box, {}, {2, 2, 2}},
-                                                      {0, 0, 0}, true);
+    GameObject& zone = testing_support::placedCollider(
+        world, "Zone", ShapeDesc{ShapeType::Box, {}, {2, 2, 2}}, {0, 0, 0}, true);
     recorderOn(zone, "zone");
     // A placed trigger meeting a placed trigger: neither has a body.
-    GameObject& probe =
-        testing_support::placedCollider(world, "Probe", ShapeDesc{ShapeType::Sphere, {}, {}, 0.5f}, {-5, 0, 0}, true);
+    GameObject& probe = testing_support::placedCollider(
+        world, "Probe", ShapeDesc{ShapeType::Sphere, {}, {}, 0.5f}, {-5, 0, 0}, true);
     journal.clear();
     auto stepTo = [&](float x) {
         probe.transform().setPosition({x, 0, 0});
@@ -338,8 +343,8 @@ TEST_F(EngineTest, KinematicBodiesMeetAsTriggers) {
 }
 
 TEST_F(EngineTest, ABodyLandingOnABoxBeginsStaysAndEnds) {
-    GameObject& floor =
-        testing_support::placedCollider(world, "Floor", ShapeDesc{ShapeType::Box, {}, {10, 1, 10}}, {0, -0.5f, 0}, false);
+    GameObject& floor = testing_support::placedCollider(
+        world, "Floor", ShapeDesc{ShapeType::Box, {}, {10, 1, 10}}, {0, -0.5f, 0}, false);
     (void)floor;
     GameObject& ball = world.createObject("Ball");
     ball.transform().setPosition({0, 1, 0});
@@ -441,7 +446,7 @@ TEST(SceneLoading, AMissingSceneIsLoggedAndTheCurrentOnePlaysOn) {
 namespace {
 
 class SelfDestroyingOnEnter : public Behaviour {
-public:
+  public:
     void onTriggerEnter(const Collision&) override { world().destroy(&object()); }
 };
 const BehaviourType<SelfDestroyingOnEnter> selfDestroyingType{"TestSelfDestroyingOnEnter", {}};
@@ -484,9 +489,9 @@ namespace {
 TEST(SceneLoading, AnObjectMovedJustBeforeASceneLoadIsForgottenSafely) {
     World world;
     world.loadSceneFileNow(world.assetsDir() + "/scenes/demo.json");
-    world.find("Crate")->transform().setPosition({0, 5, 0});  // now waiting to reach physics
+    world.find("Crate")->transform().setPosition({0, 5, 0}); // now waiting to reach physics
     world.loadSceneFileNow(world.assetsDir() + "/scenes/demo.json");
-    world.runFrame(0.02);  // under the sanitizers this would touch freed memory
+    world.runFrame(0.02); // under the sanitizers this would touch freed memory
     EXPECT_NE(world.find("Crate"), nullptr);
 }
 
@@ -504,8 +509,8 @@ TEST(Behaviours, OneAddedToALiveObjectIsMadeEnabledAndCreated) {
     r.label = "late";
     world.runFrame(kFrame);
     // Made and enabled run inside the add call, before the label is set.
-    EXPECT_EQ(journal, (std::vector<std::string>{"r:made", "r:enabled", "late:create", "late:physics", "late:frame",
-                                                 "late:late"}));
+    EXPECT_EQ(journal, (std::vector<std::string>{"r:made", "r:enabled", "late:create", "late:physics",
+                                                 "late:frame", "late:late"}));
 }
 
 } // namespace
@@ -513,14 +518,14 @@ TEST(Behaviours, OneAddedToALiveObjectIsMadeEnabledAndCreated) {
 namespace {
 
 class LivesFor : public Behaviour {
-public:
+  public:
     float seconds = 0.5f;
     void onCreate() override { world().destroy(&object(), seconds); }
 };
 const BehaviourType<LivesFor> livesForType{"TestLivesFor", {field("seconds", &LivesFor::seconds)}};
 
 class ClonesOnce : public Behaviour {
-public:
+  public:
     ObjectRef original;
     ObjectRef clone;
     double clonedAt = 0.0;
@@ -528,7 +533,7 @@ public:
         if (!clonedAt) {
             clonedAt = time().time();
             GameObject* copy = world().instantiate(*original.get(), {}, Quat(1, 0, 0, 0));
-            copy->getBehaviour<LivesFor>()->seconds = 0.5f;  // before its creation step
+            copy->getBehaviour<LivesFor>()->seconds = 0.5f; // before its creation step
             clone = copy->handle();
         }
     }
@@ -573,7 +578,8 @@ TEST(Behaviours, TickPassesFindHooksInheritedFromABase) {
     o.addBehaviour("TestNeverTicks");
     world.addToScene(o);
     world.runFrame(0.02);
-    EXPECT_EQ(journal, (std::vector<std::string>{"r:made", "r:enabled", "r:create", "r:physics", "r:frame", "r:late"}));
+    EXPECT_EQ(journal, (std::vector<std::string>{"r:made", "r:enabled", "r:create", "r:physics", "r:frame",
+                                                 "r:late"}));
 }
 
 } // namespace

@@ -17,7 +17,7 @@ inline constexpr double kStep = 0.02;
 
 // Records the body's velocity at its own physics tick.
 class TickProbe : public platform::Behaviour {
-public:
+  public:
     platform::Ref<platform::RigidBody> body;
     platform::Vec3 velocity{0.0f};
     void onPhysicsTick() override { velocity = body->velocity(); }
@@ -25,13 +25,13 @@ public:
 
 // Counts trigger volumes that enter this object's collider.
 class TriggerCounter : public platform::Behaviour {
-public:
+  public:
     int enters = 0;
     void onTriggerEnter(const platform::Collision&) override { ++enters; }
 };
 
 class PlayerTest : public ::testing::Test {
-public:
+  public:
     void SetUp() override;
     void loadScene();
     void frames(int count) { testing_support::runFrames(world, count, kStep); }

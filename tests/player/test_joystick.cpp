@@ -11,7 +11,7 @@ using fistfall::Joystick;
 namespace {
 
 class JoystickTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         StaticRegistry::instance().restoreStartValues();
         world.loadSceneFileNow(world.assetsDir() + "/scenes/demo.json");
@@ -45,11 +45,10 @@ TEST_F(JoystickTest, DragsGiveAxesWithinTheRadius) {
         float vertical;
     };
     const std::vector<Case> cases{
-        {{120, 0}, {50, 0}, 1.0f, 0.0f},     // beyond the radius: clamped to it
-        {{30, 40}, {30, 40}, 0.6f, 0.8f},    // exactly (0.6, 0.8)
-        {{-30, -40}, {-30, -40}, -0.6f, -0.8f},
-        {{0.7f, 0}, {0, 0}, 0.0f, 0.0f},     // truncated to a whole pixel
-        {{300, 400}, {30, 40}, 0.6f, 0.8f},  // direction kept when clamped
+        {{120, 0}, {50, 0}, 1.0f, 0.0f},  // beyond the radius: clamped to it
+        {{30, 40}, {30, 40}, 0.6f, 0.8f}, // exactly (0.6, 0.8)
+        {{-30, -40}, {-30, -40}, -0.6f, -0.8f}, {{0.7f, 0}, {0, 0}, 0.0f, 0.0f}, // truncated to a whole pixel
+        {{300, 400}, {30, 40}, 0.6f, 0.8f}, // direction kept when clamped
     };
     for (const Case& c : cases) {
         dragBy(c.drag);

@@ -9,10 +9,11 @@
 namespace {
 
 class Talker : public platform::Behaviour {
-public:
+  public:
     fistfall::Dialogue dialogue;
 };
-const platform::BehaviourType<Talker> talkerType{"TestTalker", {platform::field("dialogue", &Talker::dialogue)}};
+const platform::BehaviourType<Talker> talkerType{"TestTalker",
+                                                 {platform::field("dialogue", &Talker::dialogue)}};
 
 TEST(DialogueField, ReadsClonesAndDumps) {
     const std::string path = testing_support::writeTempFile("talk.json", R"({"objects": [{"name": "Npc",

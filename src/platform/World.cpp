@@ -491,18 +491,12 @@ void World::behaviourEnabledChanged(Behaviour& behaviour) {
     updateActing(behaviour);
 }
 
-ColliderKey World::newKey(void* part, int kind) {
-    (void)part;
-    (void)kind;
-    return nextKey_++;
-}
-
 void World::registerPhysics(GameObject& object) {
     const Pose pose = worldPose(object);
     const Vec3 scale = object.transform_.lossyScale();
     auto ensureKey = [&](ColliderKey& key, void* part, int kind) {
         if (key == 0) {
-            key = newKey(part, kind);
+            key = nextKey_++;
             keys_[key] = KeyTarget{part, kind, &object};
         }
     };

@@ -61,7 +61,7 @@ class World {
     GameObject* findPath(const std::string& path) const;   // "Canvas/Button", active or not
     template <class T> T* findBehaviour() const {
         for (Behaviour* b : behaviours_) {
-            if (b->isActing() || (b->object().activeInHierarchy() && !b->object().isDestroyed())) {
+            if (b->object().activeInHierarchy() && !b->object().isDestroyed()) {
                 if (auto* typed = dynamic_cast<T*>(b)) {
                     return typed;
                 }
@@ -166,7 +166,6 @@ class World {
     void destroyNow(GameObject& object);
     void clearScene();
     void freeDestroyed();
-    ColliderKey newKey(void* part, int kind);
     Pose worldPose(const GameObject& object) const;
 
     WorldOptions options_;

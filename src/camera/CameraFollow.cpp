@@ -19,6 +19,16 @@ platform::Vec3 approachStep(platform::Vec3 camera, platform::Vec3 targetPosition
     return camera + dt * speed * length * unit;
 }
 
+platform::Vec3 followStep(platform::Transform& camera, const platform::GameObject& followed,
+                          platform::Vec3 offset, float speed, float dt) {
+    const platform::Vec3 current = camera.position();
+    const platform::Vec3 end = approachStep(current, followed.transform().position(), offset, speed, dt);
+    // Interpolating with a factor of 1 lands exactly on the step's end.
+    const float t = std::clamp(1.0f, 0.0f, 1.0f);
+    camera.setPosition(current + (end - current) * t);
+    return end;
+}
+
 void CameraFollow::onCreate() {
     speed = 12.0f;
     targetPos = transform().position();
@@ -29,11 +39,7 @@ void CameraFollow::onPhysicsTick() {
     if (!followed) {
         return;
     }
-    const platform::Vec3 current = transform().position();
-    targetPos = approachStep(current, followed->transform().position(), offset, speed, time().deltaTime());
-    // Interpolating with a factor of 1 lands exactly on the step's end.
-    const float t = std::clamp(1.0f, 0.0f, 1.0f);
-    transform().setPosition(current + (targetPos - current) * t);
+    targetPos = followStep(transform(), *followed, offset, speed, time().deltaTime());
 }
 
 namespace {

@@ -24,4 +24,8 @@ class CameraFollow : public platform::Behaviour {
 platform::Vec3 approachStep(platform::Vec3 camera, platform::Vec3 targetPosition, platform::Vec3 offset,
                             float speed, float dt);
 
+// Moves `camera` one approach step after `followed` and returns the step's end.
+platform::Vec3 followStep(platform::Transform& camera, const platform::GameObject& followed,
+                          platform::Vec3 offset, float speed, float dt);
+
 } // namespace fistfall

@@ -1,7 +1,5 @@
 #include "camera/CameraFollowBoss.h"
 
-#include <algorithm>
-
 #include "bosses/BossLevel2.h"
 #include "camera/CameraFollow.h"
 #include "platform/GameObject.h"
@@ -26,10 +24,7 @@ void CameraFollowBoss::onPhysicsTick() {
     if (!followed) {
         return;
     }
-    const platform::Vec3 current = transform().position();
-    targetPos = approachStep(current, followed->transform().position(), offset, speed, time().deltaTime());
-    const float t = std::clamp(1.0f, 0.0f, 1.0f);
-    transform().setPosition(current + (targetPos - current) * t);
+    targetPos = followStep(transform(), *followed, offset, speed, time().deltaTime());
 }
 
 namespace {

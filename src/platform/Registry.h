@@ -231,6 +231,7 @@ template <> struct FieldCodec<SequenceHandle> {
 struct FieldInfo {
     std::string name;
     bool authored = true; // false: run-time state, shown in dumps but never authored or cloned
+    bool required = false; // an authored reference the behaviour cannot work without
     std::function<void(Behaviour&, const Json&, const LoadContext&)> load;
     std::function<Json(const Behaviour&)> dump;
     std::function<void(Behaviour&, const Behaviour&, const RemapTable&)> copy;
@@ -267,7 +268,7 @@ struct TypeInfo {
 
 template <class T, class M> FieldInfo field(std::string name, M T::*member) {
     return FieldInfo{
-        std::move(name), true,
+        std::move(name), true, false,
         [member](Behaviour& b, const Json& j, const LoadContext& c) {
             FieldCodec<M>::load(static_cast<T&>(b).*member, j, c);
         },
@@ -281,6 +282,13 @@ template <class T, class M> FieldInfo field(std::string name, M T::*member) {
 template <class T, class M> FieldInfo state(std::string name, M T::*member) {
     FieldInfo info = field(std::move(name), member);
     info.authored = false;
+    return info;
+}
+
+// Marks an authored reference as one the behaviour cannot do without, so the
+// scene check reports it when a scene leaves it unset.
+inline FieldInfo required(FieldInfo info) {
+    info.required = true;
     return info;
 }
 

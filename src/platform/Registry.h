@@ -230,7 +230,7 @@ template <> struct FieldCodec<SequenceHandle> {
 
 struct FieldInfo {
     std::string name;
-    bool authored = true; // false: run-time state, shown in dumps but never authored or cloned
+    bool authored = true;  // false: run-time state, shown in dumps but never authored or cloned
     bool required = false; // an authored reference the behaviour cannot work without
     std::function<void(Behaviour&, const Json&, const LoadContext&)> load;
     std::function<Json(const Behaviour&)> dump;
@@ -256,19 +256,25 @@ template <class T> constexpr TickHooks tickHooksOf() {
                      !std::is_same_v<decltype(&T::onLateTick), void (Behaviour::*)()>};
 }
 
+// The parts of its own object a behaviour cannot work without.
+enum class Part { Collider, RigidBody, CharacterMover, Animator, AudioSource, Widget };
+
 struct TypeInfo {
     std::string name;
     std::function<std::unique_ptr<Behaviour>()> create;
     std::vector<FieldInfo> fields;
     std::vector<OperationInfo> operations;
     TickHooks ticks;
+    std::vector<Part> needs;
     const FieldInfo* field(const std::string& fieldName) const;
     const OperationInfo* operation(const std::string& operationName) const;
 };
 
 template <class T, class M> FieldInfo field(std::string name, M T::*member) {
     return FieldInfo{
-        std::move(name), true, false,
+        std::move(name),
+        true,
+        false,
         [member](Behaviour& b, const Json& j, const LoadContext& c) {
             FieldCodec<M>::load(static_cast<T&>(b).*member, j, c);
         },
@@ -327,10 +333,11 @@ class TypeRegistry {
 
 // Registers behaviour type T under `name` at static initialisation.
 template <class T> struct BehaviourType {
-    BehaviourType(std::string name, std::vector<FieldInfo> fields,
-                  std::vector<OperationInfo> operations = {}) {
+    BehaviourType(std::string name, std::vector<FieldInfo> fields, std::vector<OperationInfo> operations = {},
+                  std::vector<Part> needs = {}) {
         TypeRegistry::instance().add(TypeInfo{std::move(name), [] { return std::make_unique<T>(); },
-                                              std::move(fields), std::move(operations), tickHooksOf<T>()});
+                                              std::move(fields), std::move(operations), tickHooksOf<T>(),
+                                              std::move(needs)});
     }
 };
 

@@ -150,7 +150,7 @@ class World {
     void deliverPointerEvents();
     void runCreationSteps();
     void enlist(Behaviour& behaviour);
-    template <void (Behaviour::*Hook)()> void tickPass(const std::vector<Behaviour*>& tickers);
+    template <void (Behaviour::*Hook)(), Callback Kind> void tickPass(const std::vector<Behaviour*>& tickers);
     void ensureCreated(Behaviour& behaviour);
     void runPhysics();
     void physicsStep();

@@ -55,22 +55,22 @@ void World::deliverPhysicsEvents() {
                 }
                 switch (event.kind) {
                 case PhysicsEventKind::TriggerEnter:
-                    b->onTriggerEnter(collision);
+                    runGuarded(*b, Callback::TriggerEnter, [&] { b->onTriggerEnter(collision); });
                     break;
                 case PhysicsEventKind::TriggerStay:
-                    b->onTriggerStay(collision);
+                    runGuarded(*b, Callback::TriggerStay, [&] { b->onTriggerStay(collision); });
                     break;
                 case PhysicsEventKind::TriggerExit:
-                    b->onTriggerExit(collision);
+                    runGuarded(*b, Callback::TriggerExit, [&] { b->onTriggerExit(collision); });
                     break;
                 case PhysicsEventKind::ContactBegin:
-                    b->onContactBegin(collision);
+                    runGuarded(*b, Callback::ContactBegin, [&] { b->onContactBegin(collision); });
                     break;
                 case PhysicsEventKind::ContactStay:
-                    b->onContactStay(collision);
+                    runGuarded(*b, Callback::ContactStay, [&] { b->onContactStay(collision); });
                     break;
                 case PhysicsEventKind::ContactEnd:
-                    b->onContactEnd(collision);
+                    runGuarded(*b, Callback::ContactEnd, [&] { b->onContactEnd(collision); });
                     break;
                 }
             }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 
 #include "platform/Log.h"
 #include "platform/SceneLoader.h"
@@ -688,6 +689,40 @@ void World::loadSceneFileNow(const std::string& path) {
     clearScene();
     freeDestroyed();
     loader_->loadSceneFile(path, -1);
+}
+
+std::vector<SceneFault> World::checkScene(const std::string& fileOrIndex) {
+    clearScene();
+    freeDestroyed();
+    const bool isIndex =
+        !fileOrIndex.empty() && fileOrIndex.find_first_not_of("0123456789") == std::string::npos;
+    std::string path = fileOrIndex;
+    if (isIndex) {
+        try {
+            path = loader_->scenePath(std::stoi(fileOrIndex));
+        } catch (const std::exception& e) {
+            return {SceneFault{true, e.what()}};
+        }
+    }
+    return loader_->checkSceneFile(path);
+}
+
+std::vector<SceneFault> World::checkTemplates() {
+    std::vector<std::string> names;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(options_.assetsDir + "/templates", error)) {
+        if (entry.path().extension() == ".json") {
+            names.push_back(entry.path().stem().string());
+        }
+    }
+    std::sort(names.begin(), names.end());
+    std::vector<SceneFault> faults;
+    for (const auto& name : names) {
+        for (auto& fault : loader_->checkTemplate(name)) {
+            faults.push_back(std::move(fault));
+        }
+    }
+    return faults;
 }
 
 int World::sceneCount() const {

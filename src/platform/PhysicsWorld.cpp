@@ -711,8 +711,13 @@ void PhysicsWorld::setMaterial(PhysicsHandle handle, const PhysicsMaterial& mate
         return;
     }
     // Contact points found from now on use it.
+    const float bounciness = std::clamp(material.bounciness, 0.0f, 1.0f);
     c->object->setFriction(std::max(material.friction, 0.0f));
-    c->object->setRestitution(std::clamp(material.bounciness, 0.0f, 1.0f));
+    c->object->setRestitution(bounciness);
+    // Bullet's solver already acts on a surface a body comes within 2 cm of, stopping
+    // it short, and takes that gap off the bounce (up to 1 m/s of it at 0.02 s): pairs
+    // with a bouncy party act only once they touch, so the bounce keeps its share.
+    c->object->setContactProcessingThreshold(bounciness > 0.0f ? 0.0f : BT_LARGE_FLOAT);
 }
 
 PhysicsMaterial PhysicsWorld::material(PhysicsHandle handle) const {

@@ -117,6 +117,35 @@ TEST_F(AnimationCues, TriggerShowsBrieflyAfterItFiredAndFades) {
         evaluateCues(*animator, fistfall::cueTable(), clockAt(world.time().frameCount())).offset.z, atOnce);
 }
 
+TEST_F(AnimationCues, TriggersAndRhythmsPlayAtTheAnimatorsSpeed) {
+    const auto& table = fistfall::cueTable();
+    animator->setTrigger(params::Attack1);
+    const std::uint64_t fired = world.time().frameCount();
+    auto lunge = [&](float speed, std::uint64_t age) {
+        animator->speed = speed;
+        return evaluateCues(*animator, table, clockAt(fired + age)).offset.z;
+    };
+    const float full = lunge(1.0f, 0);
+    // A wind-up slowed to half speed shows for twice as long, at half the pace.
+    EXPECT_FLOAT_EQ(lunge(0.5f, 10), lunge(1.0f, 5));
+    EXPECT_GT(lunge(0.5f, 20), 0.0f) << "still showing where full speed is over";
+    EXPECT_EQ(lunge(1.0f, 20), 0.0f);
+    EXPECT_EQ(lunge(0.5f, 30), 0.0f);
+    EXPECT_EQ(lunge(2.0f, 8), 0.0f) << "double speed is over in half the frames";
+    EXPECT_FLOAT_EQ(lunge(0.0f, 40), full) << "a stopped animator holds its pose";
+    EXPECT_FLOAT_EQ(lunge(-1.0f, 40), full) << "no negative speed plays backwards past the start";
+
+    platform::World fresh;
+    platform::Animator& walker = fresh.createObject("Walker").addAnimator();
+    walker.setFloat(params::MoveSpeed, 1.0f);
+    auto bob = [&](float speed, double time) {
+        walker.speed = speed;
+        return evaluateCues(walker, table, CueClock{1, time, 15}).offset.y;
+    };
+    EXPECT_FLOAT_EQ(bob(0.5f, 0.2), bob(1.0f, 0.1));
+    EXPECT_FLOAT_EQ(bob(0.0f, 0.2), bob(0.0f, 0.7)) << "a stopped animator does not bob on";
+}
+
 TEST_F(AnimationCues, OneCueFromTwoParametersShowsOnceAndStatesCombine) {
     animator->setFloat(params::MoveSpeed, 1.0f);
     animator->setBool(params::IsRunning, true);

@@ -71,8 +71,8 @@ platform::Vec2 widgetCentre(const platform::GameObject& object) {
 std::string usage() {
     return "usage: fistfall [--scene N|FILE] [--fullscreen] [--size WIDTHxHEIGHT]\n"
            "       fistfall --headless --scene <build index or file> [--frames N] [--dt SECONDS]\n"
-           "                [--input SCRIPT.json] [--dump PATH,...] [--data-dir DIR] [--seed N] [--ad-unit "
-           "ID]\n"
+           "                [--input SCRIPT.json] [--dump PATH,...] [--trace FILE] [--data-dir DIR]\n"
+           "                [--seed N] [--ad-unit ID]\n"
            "       fistfall --screenshot FILE.png --scene N --frames K [--input SCRIPT.json] [--size "
            "WIDTHxHEIGHT]\n"
            "\n"
@@ -82,6 +82,7 @@ std::string usage() {
            "  --dt            fixed frame time in seconds (default 1/60)\n"
            "  --input         JSON list of timed input events (see README)\n"
            "  --dump          comma-separated object paths to print (default: every object)\n"
+           "  --trace         also write the state after every frame to FILE, one JSON line per frame\n"
            "  --data-dir      folder of the save file (default $XDG_DATA_HOME/fistfall or "
            "~/.local/share/fistfall)\n"
            "  --seed          seed of the random source (default 1)\n"
@@ -133,6 +134,8 @@ RunOptions parseArguments(int argc, char** argv) {
             options.inputScript = value();
         } else if (arg == "--dump") {
             options.dumpPaths = splitPaths(value());
+        } else if (arg == "--trace") {
+            options.traceFile = value();
         } else if (arg == "--data-dir") {
             options.dataDir = value();
         } else if (arg == "--seed") {
@@ -157,6 +160,9 @@ RunOptions parseArguments(int argc, char** argv) {
         } else {
             throw std::invalid_argument("unknown argument '" + arg + "'");
         }
+    }
+    if (!options.traceFile.empty() && !options.headless) {
+        throw std::invalid_argument("--trace goes with --headless");
     }
     return options;
 }
@@ -522,10 +528,20 @@ int runHeadless(const RunOptions& options, std::ostream& out, std::ostream& err)
         worldOptions.seed = options.seed;
         platform::World world(worldOptions);
         prepareWorld(world, options);
+        std::ofstream trace;
+        if (!options.traceFile.empty()) {
+            trace.open(options.traceFile, std::ios::binary | std::ios::trunc);
+            if (!trace) {
+                throw std::invalid_argument(options.traceFile + ": cannot be written (--trace)");
+            }
+        }
         loadStartScene(world, options.scene);
         for (int i = 0; i < options.frames && !world.quitRequested(); ++i) {
             script.apply(world, world.time().frameCount() + 1);
             world.runFrame(options.frameTime);
+            if (trace.is_open()) {
+                trace << platform::dumpWorld(world, options.dumpPaths).dump() << '\n';
+            }
         }
         world.quit();
         out << platform::dumpWorld(world, options.dumpPaths).dump(2) << '\n';

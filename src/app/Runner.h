@@ -24,6 +24,7 @@ struct RunOptions {
     double frameTime = 1.0 / 60.0;
     std::string inputScript;
     std::vector<std::string> dumpPaths;
+    std::string traceFile; // one dump line per frame
     std::string dataDir;
     std::uint64_t seed = 1;
     std::optional<std::string> adUnit;

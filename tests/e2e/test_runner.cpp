@@ -177,6 +177,49 @@ TEST(Runner, SetChangesAClassWideValueInItsFrame) {
     EXPECT_EQ(after["statics"]["GameControl.killCount"], 41);
 }
 
+TEST(Runner, TraceWritesEveryFramesStateSoATimingReadsFromOneRun) {
+    using Json = nlohmann::json;
+    const auto folder = testing_support::freshFolder("runner-trace");
+    std::ofstream(folder / "input.json") << R"([{"frame": 5, "press": "Canvas/PunchButton"},
+              {"frame": 3, "set": {"name": "BossLevel2.isFlying", "value": true}}])";
+    const RunResult run = runFistfall("--headless --scene 1 --frames 12 --data-dir " + folder.string() +
+                                      " --input " + (folder / "input.json").string() +
+                                      " --dump Player --trace " + (folder / "trace.jsonl").string());
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    std::ifstream in(folder / "trace.jsonl");
+    std::vector<Json> frames;
+    for (std::string line; std::getline(in, line);) {
+        frames.push_back(Json::parse(line));
+    }
+    ASSERT_EQ(frames.size(), 12u);
+    int firstFlying = 0;
+    int firstPunch = 0;
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        const Json& f = frames[i];
+        EXPECT_EQ(f["frame"], i + 1);
+        EXPECT_EQ(f["objects"].size(), 1u) << "the objects of --dump";
+        if (!firstFlying && f["statics"]["BossLevel2.isFlying"] == true) {
+            firstFlying = f["frame"];
+        }
+        const Json& animator = f["objects"]["Player"]["animator"];
+        if (!firstPunch && animator.contains("Attack1") && animator["Attack1"]["fired"] == 1) {
+            firstPunch = f["frame"];
+            EXPECT_EQ(animator["Attack1"]["frame"], firstPunch) << "a trigger shows in the frame it fires";
+        }
+    }
+    EXPECT_EQ(firstFlying, 3);
+    EXPECT_EQ(firstPunch, 5) << "a press is handled in the frame it names";
+    const Json last = Json::parse(run.output);
+    EXPECT_EQ(last["frame"], frames.back()["frame"]);
+    EXPECT_EQ(last["objects"]["Player"]["position"], frames.back()["objects"]["Player"]["position"]);
+
+    const RunResult unwritable =
+        runFistfall("--headless --scene 1 --trace " + (folder / "no/such/dir").string() + " --data-dir " +
+                    folder.string());
+    EXPECT_NE(unwritable.exitCode, 0);
+    EXPECT_NE(unwritable.output.find("cannot be written (--trace)"), std::string::npos) << unwritable.output;
+}
+
 TEST(Runner, HelpPrintsTheUsage) {
     const RunResult run = runFistfall("--help");
     EXPECT_EQ(run.exitCode, 0);

@@ -120,7 +120,6 @@ nlohmann::json runScript(const std::string& name, const std::string& scene, cons
 
 TEST(Runner, KeysPlayTheControlsThroughTheWindowsPath) {
     using Json = nlohmann::json;
-    const std::string pauseScene = std::string(FISTFALL_TEST_DATA) + "/e2e/pause.json";
     struct Case {
         const char* name;
         std::string scene;
@@ -152,14 +151,16 @@ TEST(Runner, KeysPlayTheControlsThroughTheWindowsPath) {
              EXPECT_EQ(d["axes"]["Horizontal"], 0.0);
              EXPECT_LT(d["objects"]["Player"]["position"][0].get<float>(), 0.0f);
          }},
-        {"escape pauses", pauseScene, R"([{"frame": 3, "key": "escape"}])", 4,
+        {"escape pauses", "1", R"([{"frame": 3, "key": "escape"}])", 4,
          [](const Json& d) { EXPECT_EQ(d["timeScale"], 0.0); }},
-        {"f11 is the window's and does nothing here", pauseScene, R"([{"frame": 3, "key": "f11"}])", 4,
+        {"escape in the pause menu resumes", "1",
+         R"([{"frame": 3, "key": "escape"}, {"frame": 6, "key": "escape"}])", 8,
+         [](const Json& d) { EXPECT_EQ(d["timeScale"], 1.0); }},
+        {"f11 is the window's and does nothing here", "1", R"([{"frame": 3, "key": "f11"}])", 4,
          [](const Json& d) { EXPECT_EQ(d["timeScale"], 1.0); }},
     };
     for (const Case& c : cases) {
-        const std::string dump = c.scene == pauseScene ? "Menus" : "Player";
-        const Json d = runScript(c.name, c.scene, c.script, c.frames, dump);
+        const Json d = runScript(c.name, c.scene, c.script, c.frames, "Player");
         ASSERT_FALSE(d.is_discarded()) << c.name;
         SCOPED_TRACE(c.name);
         c.check(d);

@@ -26,7 +26,8 @@ struct ActionBinding {
     std::vector<std::string> operations;         // or: the on-screen button bound to one of these
     bool held = false;                           // down while the key is held, up at release
     // When no button for `operations` is shown: a button bound to one of these
-    // and to none of `otherwiseAvoid` (Escape resumes, never through "leave").
+    // and to none of `otherwiseAvoid` (a pause key that resumes from a menu,
+    // but never through a button that also leaves the scene).
     std::vector<std::string> otherwise;
     std::vector<std::string> otherwiseAvoid;
 };

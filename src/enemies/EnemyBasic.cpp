@@ -1,6 +1,6 @@
 #include "enemies/EnemyBasic.h"
 
-#include "core/GameControl.h"
+#include "story/KillTally.h"
 #include "core/Vocabulary.h"
 #include "enemies/EnemyFamily.h"
 

@@ -10,7 +10,7 @@ void faceHorizontally(platform::Transform& transform, platform::Vec3 direction) 
 }
 
 void walkForward(platform::Behaviour& self, float speed) {
-    self.transform().translate(self.transform().forward() * speed * self.time().deltaTime());
+    self.transform().translateLocal(platform::Vec3(0.0f, 0.0f, speed * self.time().deltaTime()));
 }
 
 const std::string* weaponAttackTrigger(int enemyType, const std::string& typeZero) {

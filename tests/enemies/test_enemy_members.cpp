@@ -3,6 +3,8 @@
 #include <functional>
 #include <optional>
 
+#include <glm/geometric.hpp>
+
 #include "MemberSupport.h"
 #include "enemies/EnemyBasicAnimal.h"
 #include "enemies/EnemyBasicCharger.h"
@@ -296,6 +298,21 @@ TEST_F(EnemyTest, AChargeRunsStraightPastThePlayerAndADeathStopsTheRunButNotTheV
             EXPECT_EQ(a->transform().position().z, 0.0f);
         }
     }
+}
+
+TEST_F(EnemyTest, AChargeWithoutSpeedStandsStillYetRunsItsVolumeOnSchedule) {
+    auto* a =
+        placeMember<fistfall::EnemyBasicAnimal>(*this, "EnemyAnimalCharge", kPlayerAt + Vec3(4.0f, 0, 0));
+    a->chargingSpeed = 0.0f;
+    frames(1);
+    ASSERT_TRUE(a->isCharging);
+    const Vec3 at = a->transform().position();
+    frames(25);
+    EXPECT_TRUE(a->attack->activeSelf()) << "live after attackDuration";
+    frames(30);
+    EXPECT_FALSE(a->attack->activeSelf());
+    EXPECT_FALSE(a->isCharging);
+    EXPECT_LT(glm::distance(a->transform().position(), at), 1e-6f);
 }
 
 TEST_F(EnemyTest, AnAnimalsBiteOpensAfterItsWindUpAndRecoversFromTheWindowsEnd) {

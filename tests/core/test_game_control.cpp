@@ -6,6 +6,7 @@
 #include "../platform/TestSupport.h"
 #include "core/GameControl.h"
 #include "core/PreferenceStore.h"
+#include "story/KillTally.h"
 
 using namespace platform;
 using fistfall::GameControl;

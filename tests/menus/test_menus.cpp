@@ -14,6 +14,7 @@
 #include "menus/Menu.h"
 #include "platform/Log.h"
 #include "platform/World.h"
+#include "story/KillTally.h"
 
 namespace {
 

@@ -28,6 +28,10 @@ struct RunOptions {
     int width = 1280;
     int height = 720;
     bool fullscreen = false;
+    // Unset required references and missing needed parts fail the scene load.
+    bool strict = false;
+    // --check-scene: the scenes (files or build indices) to check instead of running.
+    std::vector<std::string> checkScenes;
 };
 
 // Throws std::invalid_argument with a message fit for the user.
@@ -61,5 +65,8 @@ void prepareWorld(platform::World& world, const RunOptions& options);
 void loadStartScene(platform::World& world, const std::string& scene);
 // The headless runner: returns the process exit code.
 int runHeadless(const RunOptions& options, std::ostream& out, std::ostream& err);
+// Loads the scenes of --check-scene and every template without running them and prints
+// every fault; returns 1 when any is an error (every fault is one under --strict).
+int checkScenes(const RunOptions& options, std::ostream& out);
 
 } // namespace fistfall

@@ -24,7 +24,7 @@ void AmmoCounter::onLateTick() {
 
 namespace {
 const platform::BehaviourType<AmmoCounter> type{
-    "AmmoCounter", {platform::field("pistolAmmoText", &AmmoCounter::pistolAmmoText)}};
+    "AmmoCounter", {platform::required(platform::field("pistolAmmoText", &AmmoCounter::pistolAmmoText))}};
 } // namespace
 
 } // namespace fistfall

@@ -16,7 +16,8 @@ void KillCounter::onLateTick() {
 }
 
 namespace {
-const platform::BehaviourType<KillCounter> type{"KillCounter", {platform::field("kill", &KillCounter::kill)}};
+const platform::BehaviourType<KillCounter> type{
+    "KillCounter", {platform::required(platform::field("kill", &KillCounter::kill))}};
 } // namespace
 
 } // namespace fistfall

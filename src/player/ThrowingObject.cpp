@@ -114,30 +114,32 @@ namespace {
 using platform::field;
 using platform::state;
 using TO = ThrowingObject;
-const platform::BehaviourType<TO> type{"ThrowingObject",
-                                       {
-                                           state("co", &TO::co),
-                                           field("block", &TO::block),
-                                           field("changeWeaponMenu", &TO::changeWeaponMenu),
-                                           state("anim", &TO::anim),
-                                           field("playerObject", &TO::playerObject),
-                                           field("throwingAim", &TO::throwingAim),
-                                           field("throwButton", &TO::throwButton),
-                                           field("attackButton", &TO::attackButton),
-                                           state("playerObjectRB", &TO::playerObjectRB),
-                                           field("playerObjectDuration", &TO::playerObjectDuration),
-                                           field("AimInitial", &TO::AimInitial),
-                                           state("isRotatingUp", &TO::isRotatingUp),
-                                           field("playerHand", &TO::playerHand),
-                                           state("isReleased", &TO::isReleased),
-                                           state("isAiming", &TO::isAiming),
-                                           state("isCoro", &TO::isCoro),
-                                           state("isCoro2", &TO::isCoro2),
-                                       },
-                                       {
-                                           platform::operation("Aiming", &TO::Aiming),
-                                           platform::operation("Throw", &TO::Throw),
-                                       }};
+const platform::BehaviourType<TO> type{
+    "ThrowingObject",
+    {
+        state("co", &TO::co),
+        platform::required(field("block", &TO::block)),
+        platform::required(field("changeWeaponMenu", &TO::changeWeaponMenu)),
+        state("anim", &TO::anim),
+        platform::required(field("playerObject", &TO::playerObject)),
+        platform::required(field("throwingAim", &TO::throwingAim)),
+        platform::required(field("throwButton", &TO::throwButton)),
+        platform::required(field("attackButton", &TO::attackButton)),
+        state("playerObjectRB", &TO::playerObjectRB),
+        field("playerObjectDuration", &TO::playerObjectDuration),
+        platform::required(field("AimInitial", &TO::AimInitial)),
+        state("isRotatingUp", &TO::isRotatingUp),
+        platform::required(field("playerHand", &TO::playerHand)),
+        state("isReleased", &TO::isReleased),
+        state("isAiming", &TO::isAiming),
+        state("isCoro", &TO::isCoro),
+        state("isCoro2", &TO::isCoro2),
+    },
+    {
+        platform::operation("Aiming", &TO::Aiming),
+        platform::operation("Throw", &TO::Throw),
+    },
+    {platform::Part::Animator}};
 } // namespace
 
 } // namespace fistfall

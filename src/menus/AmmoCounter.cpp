@@ -13,7 +13,7 @@ void AmmoCounter::onCreate() {
 }
 
 // In bare hands neither branch runs, so the last gun's count stays on screen.
-void AmmoCounter::onFrameTick() {
+void AmmoCounter::onLateTick() {
     if (GameControl::isPistol) {
         pistolAmmoText->text = std::to_string(GameControl::pistolAmmo);
     }

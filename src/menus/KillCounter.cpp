@@ -11,7 +11,7 @@ void KillCounter::onCreate() {
     kill->text = std::to_string(GameControl::killCount);
 }
 
-void KillCounter::onFrameTick() {
+void KillCounter::onLateTick() {
     kill->text = std::to_string(GameControl::killCount);
 }
 

@@ -469,6 +469,7 @@ GameObject& SceneLoader::buildObject(Build& build, const Json& j, GameObject* pa
         if (j.contains("scale")) {
             object.transform_.localScale_ = vec3(j, "scale", Vec3(1.0f));
         }
+        object.transform_.invalidateWorld();
     } catch (const FieldError& e) {
         fail(build.file, path, e.what());
     }
@@ -496,9 +497,27 @@ void SceneLoader::readComponents(Build& build, GameObject& object, const Json& j
             }
             for (const Json& c : j["colliders"]) {
                 checkKeys(build.file, path, c,
-                          {"shape", "center", "size", "radius", "height", "direction", "trigger", "enabled"},
+                          {"shape", "center", "size", "radius", "height", "direction", "trigger", "enabled",
+                           "material"},
                           "'colliders': ");
-                object.addCollider(readShape(c), flag(c, "trigger", false), flag(c, "enabled", true));
+                Collider& collider =
+                    object.addCollider(readShape(c), flag(c, "trigger", false), flag(c, "enabled", true));
+                if (c.contains("material")) {
+                    const Json& m = c["material"];
+                    if (!m.is_object()) {
+                        throw FieldError("'material': expected {\"friction\", \"bounciness\"}");
+                    }
+                    checkKeys(build.file, path, m, {"friction", "bounciness"}, "'colliders': 'material': ");
+                    PhysicsMaterial& material = collider.material;
+                    material.friction = number(m, "friction", material.friction);
+                    material.bounciness = number(m, "bounciness", material.bounciness);
+                    if (!(material.friction >= 0.0f)) {
+                        throw FieldError("'material': 'friction' must be 0 or more");
+                    }
+                    if (!(material.bounciness >= 0.0f && material.bounciness <= 1.0f)) {
+                        throw FieldError("'material': 'bounciness' must be between 0 and 1");
+                    }
+                }
             }
         }
         if (j.contains("rigidbody")) {

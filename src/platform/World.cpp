@@ -225,6 +225,7 @@ void World::physicsStep() {
             t.localPosition_ = pose.position;
             t.localRotation_ = pose.rotation;
         }
+        t.invalidateWorld();
         // Its own body is already where physics put it; colliders below it must follow.
         for (GameObject* child : object.children_) {
             transformChanged(*child);
@@ -469,6 +470,7 @@ GameObject* World::instantiate(const GameObject& original, Vec3 position, const 
     GameObject& root = *instantiateDetached(original, parent);
     root.transform_.localPosition_ = position;
     root.transform_.localRotation_ = glm::normalize(rotation);
+    root.transform_.invalidateWorld();
     if (parent) {
         root.transform_.setPosition(position);
         root.transform_.setRotation(rotation);
@@ -489,7 +491,7 @@ GameObject* World::instantiateDetached(const GameObject& original, GameObject* p
         copy.transform_.localRotation_ = source.transform_.localRotation_;
         copy.transform_.localScale_ = source.transform_.localScale_;
         for (const auto& c : source.colliders_) {
-            copy.addCollider(c->shape, c->trigger_, c->enabled_);
+            copy.addCollider(c->shape, c->trigger_, c->enabled_).material = c->material;
         }
         if (source.rigidBody_) {
             copy.addRigidBody(source.rigidBody_->desc_);

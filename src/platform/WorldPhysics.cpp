@@ -125,6 +125,7 @@ void World::registerPhysics(GameObject& object) {
                 body->key_ = own->key_;
                 body->physics_ = physics_->addBody(own->key_, body->desc_, &own->shape, scale, pose,
                                                    own->trigger_, own->enabled_);
+                physics_->setMaterial(body->physics_, own->material);
                 own->physics_ = body->physics_;
             } else {
                 ensureKey(body->key_, body, kBodyPart);
@@ -155,6 +156,7 @@ void World::registerPhysics(GameObject& object) {
             ensureKey(collider.key_, &collider, kColliderPart);
             collider.physics_ = physics_->addCollider(collider.key_, collider.shape, scale, pose,
                                                       collider.trigger_, collider.enabled_);
+            physics_->setMaterial(collider.physics_, collider.material);
         } else {
             physics_->setPose(collider.physics_, pose);
             physics_->setEnabled(collider.physics_, collider.enabled_);

@@ -162,7 +162,10 @@ void PlayerController::onContactStay(const platform::Collision& collision) {
     if (collision.compareTag(tags::Border) && isFalling) {
         isHittingWall = true;
     }
-    if (collision.compareTag(tags::Ground) || collision.compareTag(tags::Enemy)) {
+    // While the jump's push lasts, the ground still under the feet is the one being left, not a
+    // landing: a jump pressed on screen comes before the frame's physics, whose step still finds
+    // the character standing. A landing during the push is a contact begin.
+    if ((collision.compareTag(tags::Ground) || collision.compareTag(tags::Enemy)) && !isJumping) {
         isFalling = false;
         isMidAirWalk = false;
         anim->setBool(params::IsJumping, false);

@@ -97,6 +97,7 @@ class Animator {
         float value = 0.0f; // bool: 0 or 1; trigger: 1 while set
         int fired = 0;      // triggers: how many times set
         std::uint64_t lastFiredFrame = 0;
+        std::uint64_t changedFrame = 0; // bools and floats: the frame their value last changed
     };
 
     float speed = 1.0f; // playback speed
@@ -174,6 +175,9 @@ class Widget {
     std::string text;
     float fontSize = 24.0f;
     glm::vec4 textColor{0.0f, 0.0f, 0.0f, 1.0f};
+    // How text lines sit in the rectangle; they always wrap at its width.
+    enum class TextAlign : std::uint8_t { Centre, TopLeft };
+    TextAlign textAlign = TextAlign::Centre;
     bool raycastTarget = true;
     bool interactable = true; // buttons, toggles, sliders
     std::vector<UiBinding> onClick;

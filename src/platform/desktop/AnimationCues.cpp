@@ -43,7 +43,7 @@ const std::vector<CueRule>& cueTable() {
         {p::IsCharging, When::BoolOn, Cue::Lean},
         {p::IsSitting, When::BoolOn, Cue::Sit},
         {p::IsDancing, When::BoolOn, Cue::Spin},
-        {p::IsOpen, When::BoolOn, Cue::Open},
+        {p::IsOpen, When::BoolOn, Cue::Open, 0.0f, 1.0f, 18},
     };
     return table;
 }
@@ -58,8 +58,16 @@ constexpr float kTau = 6.2831853f;
 
 float strengthOf(const CueRule& rule, const Animator::Parameter& param, const CueClock& clock) {
     switch (rule.when) {
-    case When::BoolOn:
-        return param.value > 0.5f ? 1.0f : 0.0f;
+    case When::BoolOn: {
+        const float on = param.value > 0.5f ? 1.0f : 0.0f;
+        if (rule.rampFrames <= 0 || param.changedFrame == 0 || param.changedFrame > clock.frame) {
+            return on;
+        }
+        const float t = std::min(1.0f, static_cast<float>(clock.frame - param.changedFrame) /
+                                           static_cast<float>(rule.rampFrames));
+        const float eased = t * t * (3.0f - 2.0f * t);
+        return on > 0.0f ? eased : 1.0f - eased;
+    }
     case When::FloatAbove: {
         const float v = std::fabs(param.value);
         if (v <= rule.threshold) {
@@ -138,7 +146,7 @@ void apply(CuePose& pose, Cue cue, float s, const CueClock& clock, float height)
         pose.rotation.y += std::fmod(t * 240.0f, 360.0f) * s;
         break;
     case Cue::Open:
-        pose.offset.y -= 0.95f * height * s;
+        pose.rotation.y -= 90.0f * s;
         break;
     }
 }
@@ -160,6 +168,19 @@ CuePose evaluateCues(const Animator& animator, const CueClock& clock, float heig
         apply(pose, rule.cue, s, clock, height);
     }
     return pose;
+}
+
+float cueStrength(const Animator& animator, Cue cue, const CueClock& clock) {
+    float strength = -1.0f;
+    for (const CueRule& rule : cueTable()) {
+        if (rule.cue != cue) {
+            continue;
+        }
+        if (const Animator::Parameter* param = animator.find(rule.parameter)) {
+            strength = std::max(strength, strengthOf(rule, *param, clock));
+        }
+    }
+    return strength;
 }
 
 } // namespace platform::desktop

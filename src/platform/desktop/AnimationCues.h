@@ -31,7 +31,7 @@ enum class Cue : std::uint8_t {
     Lean,        // charging: leaning into the run
     Sit,         // sitting: squashed down
     Spin,        // dancing: turning on the spot
-    Open,        // a door: sunk into the floor
+    Open,        // a door: swung a quarter turn about its hinge (its origin); a panel: slid in
 };
 
 enum class When : std::uint8_t {
@@ -46,6 +46,7 @@ struct CueRule {
     Cue cue;
     float threshold = 0.0f;
     float full = 1.0f;
+    int rampFrames = 0; // bools: frames to ease in and out after a change (0: at once)
 };
 
 // The one table from animator parameter to cue.
@@ -80,5 +81,9 @@ struct CueClock {
 // The pose for an animator's parameters. `height` is the animated object's
 // height in metres (how far it sinks when lying down).
 CuePose evaluateCues(const Animator& animator, const CueClock& clock, float height = 2.0f);
+
+// How far one cue shows (0..1) on an animator, or below 0 when none of the
+// cue's parameters is on the animator at all (a panel without it never slides).
+float cueStrength(const Animator& animator, Cue cue, const CueClock& clock);
 
 } // namespace platform::desktop

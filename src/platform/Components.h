@@ -171,6 +171,7 @@ class Widget {
     Kind kind = Kind::Image;
     Vec2 size{100.0f, 100.0f};
     Vec2 anchor{0.5f, 0.5f}; // where the widget sticks when the window's aspect differs
+    bool stretch = false;    // grows with its parent like a canvas does (full-screen backdrops)
     glm::vec4 color{1.0f};
     std::string text;
     float fontSize = 24.0f;

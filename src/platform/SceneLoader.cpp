@@ -419,13 +419,15 @@ void SceneLoader::readComponents(Build& build, GameObject& object, const Json& j
             part = "ui";
             const Json& u = j["ui"];
             checkKeys(build.file, path, u,
-                      {"type", "size", "anchor", "color", "text", "fontSize", "textColor", "raycastTarget",
-                       "interactable", "onClick", "onDown", "onUp", "onValueChanged", "isOn", "min", "max",
-                       "value", "enabled", "align"},
+                      {"type",     "size",      "anchor",         "color",        "text",
+                       "fontSize", "textColor", "raycastTarget",  "interactable", "onClick",
+                       "onDown",   "onUp",      "onValueChanged", "isOn",         "min",
+                       "max",      "value",     "enabled",        "align",        "stretch"},
                       "'ui': ");
             Widget& w = object.addWidget(readWidgetKind(text(u, "type", "image")));
             w.size = vec2(u, "size", w.size);
             w.anchor = vec2(u, "anchor", w.anchor);
+            w.stretch = flag(u, "stretch", false);
             if (u.contains("color")) {
                 w.color = readColor(u["color"]);
             }

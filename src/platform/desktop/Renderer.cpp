@@ -669,7 +669,7 @@ struct Renderer::Impl {
                 // The stick's base: the image under the knob's resting place.
                 round = rect.contains(displayedRect(*knob, layout).centre);
             }
-            panel(min, size, w.color, round ? 1e6f : 6.0f * s);
+            panel(min, size, w.color, round ? 1e6f : (w.stretch ? 0.0f : 6.0f * s));
             label(w.text, font, w.textColor, min, size, Align::Centre);
             return;
         }

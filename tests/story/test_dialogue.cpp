@@ -11,6 +11,7 @@
 #include "story/DialogueManager.h"
 #include "story/DialogueTrigger.h"
 #include "story/HideControlOverTime.h"
+#include "story/SetDialogueOnTrigger.h"
 #include "story/StoryTrigger.h"
 
 namespace {
@@ -218,6 +219,19 @@ TEST_F(DialogueTest, HideControlOverTimeFreezesAndHidesForItsWaitThenIsUsedUp) {
         EXPECT_TRUE(at("Canvas/Actions").activeSelf());
         EXPECT_FALSE(at("FreezeVolume").activeSelf());
     }
+}
+
+TEST_F(DialogueTest, WithoutAnActiveBoxOrATriggerOnItsTargetNothingStartsAndNothingBreaks) {
+    at("Canvas/DialogueBox").setActive(false);
+    talk("Greeting");
+    EXPECT_FALSE(isOpen());
+    EXPECT_TRUE(manager->sentences.empty());
+    at("Canvas/DialogueBox").setActive(true);
+    at("OnceVolume").getBehaviour<fistfall::SetDialogueOnTrigger>()->dialogue =
+        platform::ObjectRef(&at("Stranger"));
+    place("Player", {10, 0, 0});
+    EXPECT_FALSE(isOpen()) << "its target carries no conversation";
+    EXPECT_FALSE(at("OnceVolume").activeSelf()) << "the volume is used up all the same";
 }
 
 } // namespace

@@ -310,4 +310,15 @@ TEST_F(WorldPiecesTest, AnAToBMoverClimbsToAHigherDestinationInAStraightTiltedLi
     EXPECT_EQ(climber.transform().position(), stood) << "stays at its destination";
 }
 
+TEST_F(WorldPiecesTest, ARunnerRightBelowItsTargetKeepsItsHeading) {
+    platform::GameObject& follower = at("Follower");
+    follower.transform().setRotation(platform::quatFromYaw(90.0f));
+    at("FollowTarget").transform().setPosition(follower.transform().position() + Vec3(0, 5, 0));
+    frames(1);
+    const Vec3 forward = follower.transform().forward();
+    EXPECT_NEAR(forward.x, 1.0f, 1e-4f) << "no level direction to face, so no snap to the world's forward";
+    EXPECT_NEAR(forward.z, 0.0f, 1e-4f);
+    EXPECT_TRUE(follower.animator()->getBool("IsRunning"));
+}
+
 } // namespace

@@ -229,6 +229,19 @@ WindowRect glyphBounds(const png_test::Image& image, WindowRect in) {
     return found;
 }
 
+// How much of a rectangle is as dark as the dialogue box's panel.
+double darkShare(const png_test::Image& image, WindowRect in) {
+    int dark = 0;
+    int all = 0;
+    for (int y = std::max(0, in.y0); y < std::min(image.height, in.y1); y += 2) {
+        for (int x = std::max(0, in.x0); x < std::min(image.width, in.x1); x += 2) {
+            dark += brightness(image.at(x, y)) < 45 ? 1 : 0;
+            ++all;
+        }
+    }
+    return all ? static_cast<double>(dark) / all : 0.0;
+}
+
 // Rows of the rectangle that hold glyphs, grouped into bands: one band per line of text.
 int textLines(const png_test::Image& image, WindowRect in) {
     int lines = 0;
@@ -262,8 +275,7 @@ TEST_F(Screenshot, TheDialogueBoxShowsItsSpeakerAndWrapsTheTypedLineInsideTheBox
         const WindowRect name = windowRectOf("DialogueBox/Box/Name", c.width, c.height);
         EXPECT_LT(box.y0, c.height / 3) << "the box stands at the top edge";
 
-        const auto panel = image.at(box.x0 + 4, (box.y0 + box.y1) / 2);
-        EXPECT_LT(brightness(panel), 70) << "the box's dark panel has slid in";
+        EXPECT_GT(darkShare(image, box), 0.7) << "the box's dark panel has slid in";
 
         const WindowRect glyphs = glyphBounds(image, box);
         ASSERT_LT(glyphs.x0, glyphs.x1) << "the sentence shows";
@@ -286,13 +298,23 @@ TEST_F(Screenshot, TheDialogueBoxShowsItsSpeakerAndWrapsTheTypedLineInsideTheBox
     }
 }
 
+TEST_F(Screenshot, TheDialogueBoxIsAwayUntilAConversationStarts) {
+    const png_test::Image image = shoot(kWorkshop, 30, 1280, 720, R"([
+        {"frame": 1, "call": {"object": "Intro", "behaviour": "GameObject", "operation": "SetActive", "argument": false}}
+    ])");
+    const WindowRect box = windowRectOf("DialogueBox/Box", 1280, 720);
+    EXPECT_LT(darkShare(image, box), 0.1) << "no panel where the box opens";
+    const WindowRect glyphs = glyphBounds(image, box);
+    EXPECT_GE(glyphs.x0, glyphs.x1) << "and no text";
+}
+
 TEST_F(Screenshot, AStoryPageCoversTheScreenWithItsTextCentredAndWrapped) {
     struct Case {
         int width, height;
     };
     for (const Case c : {Case{1280, 720}, Case{1080, 2400}}) {
         SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
-        const png_test::Image image = shoot(kWorkshop, 240, c.width, c.height);
+        const png_test::Image image = shoot(kWorkshop, 205, c.width, c.height); // the page is fully typed
         for (const auto& [x, y] :
              {std::pair{2, 2}, std::pair{c.width - 3, 2}, std::pair{2, c.height - 3},
               std::pair{c.width - 3, c.height - 3}, std::pair{c.width / 2, c.height - 40}}) {

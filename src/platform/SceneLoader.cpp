@@ -613,13 +613,15 @@ void SceneLoader::readComponents(Build& build, GameObject& object, const Json& j
             part = "ui";
             const Json& u = j["ui"];
             checkKeys(build.file, path, u,
-                      {"type", "size", "anchor", "color", "text", "fontSize", "textColor", "raycastTarget",
-                       "interactable", "onClick", "onDown", "onUp", "onValueChanged", "isOn", "min", "max",
-                       "value", "enabled"},
+                      {"type",     "size",      "anchor",         "color",        "text",
+                       "fontSize", "textColor", "raycastTarget",  "interactable", "onClick",
+                       "onDown",   "onUp",      "onValueChanged", "isOn",         "min",
+                       "max",      "value",     "enabled",        "align",        "stretch"},
                       "'ui': ");
             Widget& w = object.addWidget(readWidgetKind(text(u, "type", "image")));
             w.size = vec2(u, "size", w.size);
             w.anchor = vec2(u, "anchor", w.anchor);
+            w.stretch = flag(u, "stretch", false);
             if (u.contains("color")) {
                 w.color = readColor(u["color"]);
             }
@@ -628,6 +630,12 @@ void SceneLoader::readComponents(Build& build, GameObject& object, const Json& j
             }
             w.text = text(u, "text", "");
             w.fontSize = number(u, "fontSize", w.fontSize);
+            const std::string align = text(u, "align", "centre");
+            if (align == "topLeft") {
+                w.textAlign = Widget::TextAlign::TopLeft;
+            } else if (align != "centre") {
+                throw FieldError("'align': expected \"centre\" or \"topLeft\", got \"" + align + "\"");
+            }
             w.raycastTarget = flag(u, "raycastTarget", w.kind != Widget::Kind::Text);
             w.interactable = flag(u, "interactable", true);
             w.isOn_ = flag(u, "isOn", false);

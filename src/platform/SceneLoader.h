@@ -49,6 +49,9 @@ class SceneLoader {
         std::string file;
         std::vector<Pending> fields;
         std::vector<PendingBinding> bindings;
+        // The path of the object being built: the walk adds each name and cuts it off
+        // again, since a copy per object would cost a deep chain its depth squared.
+        std::string path;
     };
 
     GameObject& buildObject(Build& build, const Json& j, GameObject* parent, const std::string& parentPath,

@@ -326,7 +326,7 @@ void SceneLoader::loadScene(const std::string& path, int buildIndex, std::vector
     if (!j.is_object() || !j.contains("objects") || !j["objects"].is_array()) {
         throw SceneError(path + ": expected an object with an \"objects\" list");
     }
-    Build build{path, {}, {}, {}, {}};
+    Build build{path, {}, {}, {}, {}, {}};
     if (j.contains("gravity")) {
         try {
             world_.physics().setGravity(readVec3(j["gravity"]));
@@ -393,7 +393,7 @@ TemplateRef SceneLoader::templateNamed(const std::string& name) {
     }
     const std::string path = world_.assetsDir() + "/templates/" + name + ".json";
     const Json j = parseFile(path);
-    Build build{path, {}, {}, {}, {}};
+    Build build{path, {}, {}, {}, {}, {}};
     GameObject& root = buildObject(build, j, nullptr, "", nullptr);
     world_.markAsTemplate(root);
     TemplateRef ref(name, &root);
@@ -422,7 +422,9 @@ GameObject& SceneLoader::buildObject(Build& build, const Json& j, GameObject* pa
         throw SceneError(build.file + ": below '" + parentPath + "': every object must be a JSON object");
     }
     const std::string name = j.contains("name") && j["name"].is_string() ? j["name"].get<std::string>() : "";
-    const std::string path = parentPath.empty() ? name : parentPath + "/" + name;
+    std::string& path = build.path; // equal to parentPath here
+    const std::size_t parentLength = path.size();
+    path += parentLength == 0 ? name : "/" + name;
     if (name.empty()) {
         fail(build.file, path.empty() ? parentPath + "/?" : path, "needs a \"name\"");
     }
@@ -483,6 +485,7 @@ GameObject& SceneLoader::buildObject(Build& build, const Json& j, GameObject* pa
             buildObject(build, child, &object, path, scope);
         }
     }
+    path.resize(parentLength);
     return object;
 }
 

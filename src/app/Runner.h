@@ -7,9 +7,14 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/Bot.h"
+#include "app/StickFinger.h"
+#include "platform/Math.h"
+
 namespace platform {
 class World;
-}
+class GameObject;
+} // namespace platform
 
 namespace fistfall {
 
@@ -28,12 +33,18 @@ struct RunOptions {
     int width = 1280;
     int height = 720;
     bool fullscreen = false;
+    bool autoplay = false;    // the bot plays
+    bool autoplayLog = false; // the bot reports its moves on standard error
 };
 
 // Throws std::invalid_argument with a message fit for the user.
 RunOptions parseArguments(int argc, char** argv);
 std::string usage();
 std::string defaultDataDir();
+// A widget's centre in overlay pixels.
+platform::Vec2 widgetCentre(const platform::GameObject& object);
+
+inline constexpr int kScriptStickPointer = 100;
 
 // Scripted input: timed events applied before the frame they name.
 class InputScript {
@@ -51,14 +62,15 @@ class InputScript {
     std::vector<Event> events_;
     std::size_t next_ = 0;
     std::string source_;
-    bool joystickHeld_ = false;
-    float joystickRest_[2] = {0.0f, 0.0f};
+    StickFinger joystick_{kScriptStickPointer};
 };
 
 // Sets up the data folder and the world for a run (both the window and the runner use it).
 void prepareWorld(platform::World& world, const RunOptions& options);
 // Loads the scene named by the options into the world.
 void loadStartScene(platform::World& world, const std::string& scene);
+// The bot of --autoplay, reporting to `log` under --autoplay-log; none without --autoplay.
+std::optional<Bot> makeBot(const RunOptions& options, std::ostream& log);
 // The headless runner: returns the process exit code.
 int runHeadless(const RunOptions& options, std::ostream& out, std::ostream& err);
 

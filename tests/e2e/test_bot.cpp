@@ -4,6 +4,11 @@
 // takes the win menu's way on, and plays the same game for the same seed.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <set>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
@@ -266,6 +271,34 @@ TEST(Bot, TheSameSeedPlaysTheSameGameByteForByte) {
     EXPECT_EQ(first.second, again.second) << "the bot's log";
     EXPECT_NE(first.second.find("\"event\":\"punch\""), std::string::npos);
     EXPECT_NE(play(8).second, first.second) << "the seed reaches the bot";
+}
+
+TEST(Bot, TheExecutableLogsTheBotOnStandardErrorAndDumpsOnStandardOutput) {
+    const auto folder = testing_support::freshFolder("bot-executable");
+    const std::string log = (folder / "bot.log").string();
+    const std::string command = std::string(FISTFALL_BINARY) + " --headless --autoplay-log --scene " +
+                                kArena + " --frames 300 --dump Player --data-dir " + folder.string() + " 2>" +
+                                log;
+    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
+    std::string output;
+    std::array<char, 4096> buffer{};
+    std::size_t n;
+    while ((n = fread(buffer.data(), 1, buffer.size(), pipe.get())) > 0) {
+        output.append(buffer.data(), n);
+    }
+    ASSERT_EQ(WEXITSTATUS(pclose(pipe.release())), 0);
+    const Json dump = Json::parse(output, nullptr, false);
+    ASSERT_TRUE(dump.is_object()) << output;
+    EXPECT_EQ(dump["frame"], 300);
+
+    std::ifstream lines(log);
+    std::set<std::string> events;
+    for (std::string line; std::getline(lines, line);) {
+        const Json event = Json::parse(line, nullptr, false);
+        ASSERT_TRUE(event.is_object()) << line;
+        events.insert(event.value("event", ""));
+    }
+    EXPECT_TRUE(events.count("target") && events.count("punch") && events.count("block"));
 }
 
 } // namespace

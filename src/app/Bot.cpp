@@ -332,13 +332,13 @@ bool Bot::takeMenus(platform::World& world) {
         }
     }
     if (winMenus.empty() && deathMenus.empty()) {
-        menuSeenFrame_ = 0;
+        menuSeenFrame_.reset();
         return false;
     }
-    if (menuSeenFrame_ == 0) {
+    if (!menuSeenFrame_) {
         menuSeenFrame_ = world.time().frameCount();
     }
-    if (world.time().frameCount() - menuSeenFrame_ < kMenuPause) {
+    if (world.time().frameCount() - *menuSeenFrame_ < kMenuPause) {
         return true;
     }
     // The way on: a scene load to anywhere but the main menu (build index 0).
@@ -365,7 +365,7 @@ bool Bot::takeMenus(platform::World& world) {
             holdBlock(world, false);
             press(world, *o, kTapFinger);
             note(world, next ? "next level" : "retry", {{"button", o->path()}});
-            menuSeenFrame_ = 0;
+            menuSeenFrame_.reset();
             return true;
         }
     }

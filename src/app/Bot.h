@@ -81,7 +81,7 @@ class Bot {
     int interactTaps_ = 0;
     std::uint64_t lastInteractFrame_ = 0;
     std::uint64_t nextDialogueFrame_ = 0;
-    std::uint64_t menuSeenFrame_ = 0;
+    std::optional<std::uint64_t> menuSeenFrame_;   // when a win or death menu showed
     std::optional<std::uint64_t> strikeSeenFrame_; // when the bot blocks the strike it saw coming
     std::optional<std::uint64_t> punchFrame_;      // when it presses for the next blow
 };

@@ -56,15 +56,27 @@ std::optional<bool> boolField(const platform::Behaviour& behaviour, const std::s
     return std::nullopt;
 }
 
+// An object a behaviour's field refers to. Dumps name it by path; a path inside the
+// behaviour's own object is resolved there, since sibling enemies may share names.
 GameObject* objectField(platform::World& world, const platform::Behaviour& behaviour,
                         const std::string& name) {
-    if (const platform::FieldInfo* field = behaviour.type().field(name)) {
-        const platform::Json value = field->dump(behaviour);
-        if (value.is_string()) {
-            return world.findPath(value.get<std::string>());
-        }
+    const platform::FieldInfo* field = behaviour.type().field(name);
+    if (!field) {
+        return nullptr;
     }
-    return nullptr;
+    const platform::Json value = field->dump(behaviour);
+    if (!value.is_string()) {
+        return nullptr;
+    }
+    const std::string path = value.get<std::string>();
+    const std::string own = behaviour.object().path();
+    if (path == own) {
+        return &behaviour.object();
+    }
+    if (path.size() > own.size() && path.compare(0, own.size(), own) == 0 && path[own.size()] == '/') {
+        return behaviour.object().findPath(path.substr(own.size() + 1));
+    }
+    return world.findPath(path);
 }
 
 bool binds(const std::vector<platform::UiBinding>& calls, const std::string& behaviour,

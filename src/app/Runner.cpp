@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cstdlib>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 
@@ -71,6 +72,7 @@ std::string usage() {
            "ID]\n"
            "       fistfall --screenshot FILE.png --scene N --frames K [--input SCRIPT.json] [--size "
            "WIDTHxHEIGHT]\n"
+           "       fistfall --check-scene FILE|INDEX... [--strict]\n"
            "\n"
            "  --headless      run without a window and print the final state as JSON\n"
            "  --scene         build index (see assets/scenes/build.json) or a scene file; default 0\n"
@@ -87,6 +89,10 @@ std::string usage() {
            "  --fullscreen    open the window full screen\n"
            "  --autoplay      the bot plays, through the on-screen controls (headless or in the window)\n"
            "  --autoplay-log  as --autoplay, and the bot reports each move as a JSON line on standard error\n"
+           "  --check-scene   load the scenes and every template without running them, print every\n"
+           "                  fault found and exit 1 when any is an error\n"
+           "  --strict        an unset required reference or a part a behaviour needs is an error\n"
+           "                  (the scene does not load), not a warning\n"
            "  --help          this text\n";
 }
 
@@ -157,6 +163,16 @@ RunOptions parseArguments(int argc, char** argv) {
         } else if (arg == "--autoplay-log") {
             options.autoplay = true;
             options.autoplayLog = true;
+        } else if (arg == "--strict") {
+            options.strict = true;
+        } else if (arg == "--check-scene") {
+            const std::size_t before = options.checkScenes.size();
+            while (i + 1 < argc && std::string(argv[i + 1]).rfind("--", 0) != 0) {
+                options.checkScenes.push_back(argv[++i]);
+            }
+            if (options.checkScenes.size() == before) {
+                throw std::invalid_argument("--check-scene needs at least one scene file or build index");
+            }
         } else {
             throw std::invalid_argument("unknown argument '" + arg + "'");
         }
@@ -328,6 +344,7 @@ int runHeadless(const RunOptions& options, std::ostream& out, std::ostream& err)
                                  : InputScript::fromFile(options.inputScript);
         platform::WorldOptions worldOptions;
         worldOptions.seed = options.seed;
+        worldOptions.strictScenes = options.strict;
         platform::World world(worldOptions);
         prepareWorld(world, options);
         loadStartScene(world, options.scene);
@@ -350,6 +367,34 @@ int runHeadless(const RunOptions& options, std::ostream& out, std::ostream& err)
         err << "fistfall: " << e.what() << '\n';
     }
     return 1;
+}
+
+int checkScenes(const RunOptions& options, std::ostream& out) {
+    platform::World world;
+    std::set<std::string> seen; // a template's fault shows once, however many scenes use it
+    int errors = 0;
+    int warnings = 0;
+    auto report = [&](const platform::SceneFault& fault) {
+        if (!seen.insert(fault.text).second) {
+            return;
+        }
+        const bool error = fault.loadError || options.strict;
+        (error ? errors : warnings) += 1;
+        out << (error ? "error: " : "warning: ") << fault.text << '\n';
+    };
+    for (const std::string& scene : options.checkScenes) {
+        for (const auto& fault : world.checkScene(scene)) {
+            report(fault);
+        }
+    }
+    for (const auto& fault : world.checkTemplates()) {
+        report(fault);
+    }
+    out << "checked " << options.checkScenes.size()
+        << (options.checkScenes.size() == 1 ? " scene" : " scenes") << " and every template: " << errors
+        << (errors == 1 ? " error, " : " errors, ") << warnings
+        << (warnings == 1 ? " warning\n" : " warnings\n");
+    return errors > 0 ? 1 : 0;
 }
 
 } // namespace fistfall

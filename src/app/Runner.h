@@ -35,6 +35,10 @@ struct RunOptions {
     bool fullscreen = false;
     bool autoplay = false;    // the bot plays
     bool autoplayLog = false; // the bot reports its moves on standard error
+    // Unset required references and missing needed parts fail the scene load.
+    bool strict = false;
+    // --check-scene: the scenes (files or build indices) to check instead of running.
+    std::vector<std::string> checkScenes;
 };
 
 // Throws std::invalid_argument with a message fit for the user.
@@ -73,5 +77,8 @@ void loadStartScene(platform::World& world, const std::string& scene);
 std::optional<Bot> makeBot(const RunOptions& options, std::ostream& log);
 // The headless runner: returns the process exit code.
 int runHeadless(const RunOptions& options, std::ostream& out, std::ostream& err);
+// Loads the scenes of --check-scene and every template without running them and prints
+// every fault; returns 1 when any is an error (every fault is one under --strict).
+int checkScenes(const RunOptions& options, std::ostream& out);
 
 } // namespace fistfall

@@ -18,6 +18,9 @@ int main(int argc, char** argv) {
         std::cout << fistfall::usage();
         return 0;
     }
+    if (!options.checkScenes.empty()) {
+        return fistfall::checkScenes(options, std::cout);
+    }
     if (options.headless) {
         return fistfall::runHeadless(options, std::cout, std::cerr);
     }

@@ -230,7 +230,7 @@ template <> struct FieldCodec<SequenceHandle> {
 
 struct FieldInfo {
     std::string name;
-    bool authored = true;  // false: run-time state, shown in dumps but never authored or cloned
+    bool authored = true;  // false: run-time state, shown in dumps and cloned but never authored
     bool required = false; // an authored reference the behaviour cannot work without
     std::function<void(Behaviour&, const Json&, const LoadContext&)> load;
     std::function<Json(const Behaviour&)> dump;

@@ -31,6 +31,7 @@ constexpr float kStrikeWatch = 2.6f;         // strikes from farther away cannot
 constexpr float kLowHealth = 45.0f;          // below this a health pickup is worth the walk
 constexpr float kPitMargin = 0.6f;           // keep this far from a pit's edge
 constexpr float kCornerMargin = 1.0f;        // and round its corners this far out
+constexpr float kWalkOnAhead = 40.0f;        // walking on aims this far along the lane
 constexpr std::uint64_t kStrikeGiveUp = 180; // frames: an attack seen longer is no strike
 constexpr std::uint64_t kMenuPause = 30;     // frames a menu shows before the bot takes it
 constexpr std::uint64_t kInteractAgain = 120;
@@ -433,7 +434,14 @@ void Bot::beforeFrame(platform::World& world) {
         }
     }
 
-    const bool clear = std::none_of(all.begin(), all.end(), [](const Enemy& e) { return !e.dead; });
+    // Only enemies on this side of the closed borders count: the way to the others is shut.
+    const std::vector<Area> borders = areasTagged(world, "Border", true);
+    auto reachable = [&](const Enemy& e) {
+        const Vec2 to = ground(e.object->transform().position());
+        return !e.dead && std::none_of(borders.begin(), borders.end(),
+                                       [&](const Area& b) { return crosses(b, ground(at), to); });
+    };
+    const bool clear = std::none_of(all.begin(), all.end(), reachable);
     if (GameObject* interact = buttonFor(world, "GameControl", "Interact")) {
         // At once when it shows; again now and then while it stays and nothing is left to fight.
         if (!interactShown_) {
@@ -489,7 +497,7 @@ void Bot::beforeFrame(platform::World& world) {
     const Enemy* current = nullptr;
     float best = std::numeric_limits<float>::max();
     for (const Enemy& e : all) {
-        if (e.dead) {
+        if (!reachable(e)) {
             continue;
         }
         const float d = glm::length(ground(e.object->transform().position()) - ground(at));
@@ -574,10 +582,10 @@ void Bot::fight(platform::World& world, const GameObject& player, const Enemy& e
 }
 
 void Bot::walkOn(platform::World& world, Vec3 from) {
-    // Along the lane (+x) up to the first closed border ahead.
-    float stop = from.x + 3.0f;
+    // Along the lane (+x, on z = 0) up to the first closed border ahead.
+    float stop = from.x + kWalkOnAhead;
     for (const Area& border : areasTagged(world, "Border", true)) {
-        if (border.minX > from.x && from.z > border.minZ && from.z < border.maxZ) {
+        if (border.minX > from.x && border.minZ < 0.0f && border.maxZ > 0.0f) {
             stop = std::min(stop, border.minX - 0.8f);
         }
     }
@@ -623,7 +631,21 @@ Vec3 Bot::nextWaypoint(platform::World& world, Vec3 from, Vec3 goal) const {
         keepOut.push_back(grown(pit, kPitMargin));
     }
     const Vec2 start = ground(from);
-    const Vec2 end = ground(goal);
+    Vec2 end = ground(goal);
+    // A goal on a pit's margin is reached at the nearest point beside it.
+    for (const Area& area : keepOut) {
+        if (inside(area, end)) {
+            const float pushes[4] = {end.x - area.minX, area.maxX - end.x, end.y - area.minZ,
+                                     area.maxZ - end.y};
+            const int side = static_cast<int>(std::min_element(pushes, pushes + 4) - pushes);
+            const float out = 0.05f;
+            end = side == 0   ? Vec2(area.minX - out, end.y)
+                  : side == 1 ? Vec2(area.maxX + out, end.y)
+                  : side == 2 ? Vec2(end.x, area.minZ - out)
+                              : Vec2(end.x, area.maxZ + out);
+            goal = Vec3(end.x, goal.y, end.y);
+        }
+    }
     auto blocked = [&](Vec2 a, Vec2 b, bool fromStart) {
         return std::any_of(keepOut.begin(), keepOut.end(), [&](const Area& area) {
             // A player already on a pit's margin may walk out of it.

@@ -148,6 +148,48 @@ TEST_P(BotInTheArena, ClearsItWithinTheBudgetBlockingEveryBlowThatLands) {
 
 INSTANTIATE_TEST_SUITE_P(Seeds, BotInTheArena, ::testing::Values(1u, 2u, 3u));
 
+TEST(Bot, FightsOnlyOnItsSideOfAClosedBorderAndGoesOnWhenItOpens) {
+    BotRun run(kArena, 1);
+    run.frame();
+    // A border across the arena between the player and the two western enemies.
+    platform::ShapeDesc wall;
+    wall.size = platform::Vec3(0.5f, 5.0f, 40.0f);
+    platform::GameObject& border = testing_support::placedCollider(run.world(), "Border", wall,
+                                                                   platform::Vec3(-4.0f, 0.5f, 0.0f), false);
+    border.setTag("Border");
+    int frames = 0;
+    while (run.events("clear").empty() && frames < kClearBudget) {
+        run.frame();
+        ++frames;
+    }
+    ASSERT_EQ(run.events("clear").size(), 1u);
+    EXPECT_EQ(run.events("clear")[0]["killCount"], 2);
+    std::set<std::string> targets;
+    for (const Json& e : run.events("target")) {
+        targets.insert(e["enemy"].get<std::string>());
+    }
+    EXPECT_EQ(targets, (std::set<std::string>{"Enemies/EnemyBat", "Enemies/EnemyKnife"}));
+
+    run.world().destroy(&border);
+    frames = 0;
+    while (run.anyAlive() && frames < kClearBudget) {
+        run.frame();
+        ++frames;
+    }
+    EXPECT_FALSE(run.anyAlive());
+    EXPECT_EQ(GameControl::killCount, 4);
+    EXPECT_TRUE(run.events("retry").empty());
+
+    // The area clear, it walks on along the lane round the pit and stops at the arena's east wall.
+    const float health = PlayerStatus::health;
+    run.frames(900);
+    const platform::Vec3 at = run.world().findWithTag("Player")->transform().position();
+    EXPECT_GT(at.x, 17.5f);
+    EXPECT_LT(at.x, 19.5f - 0.35f) << "short of the wall";
+    EXPECT_NEAR(at.z, 0.0f, 0.5f);
+    EXPECT_EQ(PlayerStatus::health, health) << "no fall into the pit on the way";
+}
+
 TEST(Bot, FiresTheGunInHandInsteadOfPunching) {
     BotRun run(kArena, 1);
     run.frame();

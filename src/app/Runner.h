@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -9,6 +10,7 @@
 
 #include "app/Bot.h"
 #include "app/StickFinger.h"
+#include "platform/InputDriver.h"
 #include "platform/Math.h"
 
 namespace platform {
@@ -26,6 +28,7 @@ struct RunOptions {
     double frameTime = 1.0 / 60.0;
     std::string inputScript;
     std::vector<std::string> dumpPaths;
+    std::string traceFile; // one dump line per frame
     std::string dataDir;
     std::uint64_t seed = 1;
     std::optional<std::string> adUnit;
@@ -50,23 +53,34 @@ platform::Vec2 widgetCentre(const platform::GameObject& object);
 
 inline constexpr int kScriptStickPointer = 100;
 
-// Scripted input: timed events applied before the frame they name.
+// Scripted input: timed events applied before the frame they name. Every
+// event's arguments are checked when the script is read; a fault names the
+// event, its frame and the field, and throws std::invalid_argument.
 class InputScript {
   public:
     static InputScript fromFile(const std::string& path);
     static InputScript fromJson(const nlohmann::json& events, const std::string& source);
-    // Applies the events of `frame` (frames count from 1; frame 0 events go with frame 1).
+    // Applies the events of `frame` (frames count from 1), then moves the
+    // on-screen stick for held keys as the window does before each frame.
     void apply(platform::World& world, std::uint64_t frame);
 
   private:
     struct Event {
         std::uint64_t frame;
+        std::size_t index; // in the file, for messages
         nlohmann::json body;
     };
+    std::string where(const Event& event) const;
+    platform::InputDriver& driver(platform::World& world);
+
     std::vector<Event> events_;
     std::size_t next_ = 0;
     std::string source_;
     StickFinger joystick_{kScriptStickPointer};
+    // Keys play through the window's path; made at the first key event.
+    std::unique_ptr<platform::WorldPointerSink> sink_;
+    std::unique_ptr<platform::InputDriver> driver_;
+    std::vector<int> tapped_; // actions a `key` event holds for its one frame
 };
 
 // Sets up the data folder and the world for a run (both the window and the runner use it).

@@ -3,7 +3,7 @@
 
 #include "app/Runner.h"
 #if FISTFALL_HAS_DESKTOP
-#include "platform/desktop/DesktopApp.h"
+#include "app/desktop/DesktopApp.h"
 #endif
 
 int main(int argc, char** argv) {

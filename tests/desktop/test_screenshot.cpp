@@ -172,6 +172,11 @@ TEST_F(Screenshot, TrainingGroundShowsItsStickAndButtons) {
     expectWidgetsWhereTheSceneSays(shoot("1", kFrames, 1280, 720), 1, kFrames, true);
 }
 
+TEST_F(Screenshot, RosterShowsItsStickAndButtons) {
+    constexpr int kFrames = 5;
+    expectWidgetsWhereTheSceneSays(shoot("3", kFrames, 1280, 720), 3, kFrames, true);
+}
+
 TEST_F(Screenshot, MenuShowsItsLevelButtons) {
     // Early enough that the local advert has not covered the menu yet.
     constexpr int kFrames = 5;

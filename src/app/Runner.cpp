@@ -8,6 +8,7 @@
 
 #include "core/PreferenceStore.h"
 #include "menus/AdSettings.h"
+#include "platform/JsonValues.h"
 #include "platform/SceneLoader.h"
 #include "platform/StateDump.h"
 #include "platform/World.h"
@@ -157,19 +158,11 @@ RunOptions parseArguments(int argc, char** argv) {
 }
 
 InputScript InputScript::fromFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        throw std::invalid_argument(path + ": cannot be opened");
-    }
-    std::stringstream text;
-    text << in.rdbuf();
-    nlohmann::json events;
     try {
-        events = nlohmann::json::parse(text.str());
-    } catch (const nlohmann::json::parse_error& e) {
-        throw std::invalid_argument(path + ": not valid JSON: " + e.what());
+        return fromJson(platform::readJsonFile(path), path);
+    } catch (const platform::JsonDocumentError& e) {
+        throw std::invalid_argument(e.what());
     }
-    return fromJson(events, path);
 }
 
 InputScript InputScript::fromJson(const nlohmann::json& events, const std::string& source) {

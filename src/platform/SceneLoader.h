@@ -1,6 +1,7 @@
 #pragma once
 // Reads scenes and templates from JSON under the assets folder (docs/scene-format.md).
 #include <map>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -64,6 +65,7 @@ class SceneLoader {
     std::vector<std::string> buildTable_;
     bool buildTableLoaded_ = false;
     std::map<std::string, TemplateRef> templates_;
+    std::set<std::string> templatesBeingRead_;
 };
 
 } // namespace platform

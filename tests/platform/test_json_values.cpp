@@ -141,4 +141,67 @@ TEST(JsonValues, ExcerptsOfBadValuesStayShort) {
     EXPECT_NO_THROW(Json(describeJson(Json(letters))).dump());
 }
 
+TEST(JsonNumbers, OutOfRangeNumbersFailNamingTheFileTheObjectAndTheField) {
+    struct Case {
+        std::string objectKeys;
+        std::vector<std::string> mentions;
+    };
+    const std::string holder = R"("behaviours": [{"type": "TestNumberHolder", "fields": )";
+    const std::vector<Case> cases{
+        {R"("position": [0, 1e39, 0])", {"'position'", "within float range", "1e+39"}},
+        {R"("position": [0, 1e400, 0])",
+         {"line 1, column", "objects[0](A).position[1]", "number 1e400 is out of range"}},
+        {R"("scale": [0, -1e400, 0])", {"objects[0](A).scale[1]", "number -1e400 is out of range"}},
+        {R"("rigidbody": {"mass": 1e39})", {"'rigidbody'", "'mass'", "within float range"}},
+        {R"("animator": {"parameters": {"Speed": -1e39}})", {"'animator'", "'Speed'", "within float range"}},
+        {R"("look": {"color": [1e39, 0, 0]})", {"'look'", "'color'", "within float range"}},
+        {holder + R"({"speed": 1e39}}])", {"TestNumberHolder field 'speed'", "within float range"}},
+        {holder + R"({"count": 3000000000}}])",
+         {"field 'count'", "expected a whole number from -2147483648 to 2147483647, got 3000000000"}},
+        {holder + R"({"count": -99999999999999999999}}])", {"field 'count'", "expected a whole number"}},
+        {holder + R"({"level": 256}}])", {"field 'level'", "from 0 to 255, got 256"}},
+        {holder + R"({"steps": [1, 1e39]}}])",
+         {"field 'steps'", "item 1: expected a number within float range"}},
+    };
+    for (const Case& c : cases) {
+        const std::string scene = R"({"objects": [{"name": "A", )" + c.objectKeys + "}]}";
+        std::string path;
+        const std::string message = sceneFault(scene, path);
+        expectMentions(message, c.mentions, scene);
+        EXPECT_EQ(message.rfind(path + ": ", 0), 0u) << message;
+        if (message.find("number 1e400") == std::string::npos &&
+            message.find("-1e400") == std::string::npos) {
+            EXPECT_NE(message.find("object 'A'"), std::string::npos) << message;
+        }
+    }
+}
+
+TEST(JsonNumbers, NumbersAtTheEdgeOfTheirRangeStillLoad) {
+    const std::string path = testing_support::writeTempFile("edge.json", R"({"objects": [{"name": "A",
+        "position": [3.4e38, -3.4e38, 1e-40], "behaviours": [{"type": "TestNumberHolder",
+        "fields": {"count": -2147483648, "level": 255, "speed": 1e38}}]}]})");
+    World world;
+    world.loadSceneFileNow(path);
+    const GameObject* a = world.find("A");
+    ASSERT_NE(a, nullptr);
+    EXPECT_FLOAT_EQ(a->transform().position().x, 3.4e38f);
+    const auto* numbers = a->getBehaviour<NumberHolder>();
+    EXPECT_EQ(numbers->count, -2147483648);
+    EXPECT_EQ(numbers->level, 255);
+    EXPECT_FLOAT_EQ(numbers->speed, 1e38f);
+}
+
+TEST(JsonNumbers, AnInputScriptNumberBeyondRangeNamesTheFileAndTheEvent) {
+    const std::string path =
+        testing_support::writeTempFile("huge-input.json", "[{\"frame\": 1, \"press\": \"X\"},\n"
+                                                          " {\"frame\": 2, \"joystick\": [1e400, 0]}]");
+    try {
+        fistfall::InputScript::fromFile(path);
+        ADD_FAILURE() << "a script with 1e400 was read";
+    } catch (const std::invalid_argument& e) {
+        expectMentions(e.what(), {path + ": line 2, column", "[1].joystick[0]", "1e400 is out of range"},
+                       "input");
+    }
+}
+
 } // namespace

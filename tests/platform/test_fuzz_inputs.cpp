@@ -252,22 +252,11 @@ Workspace makeWorkspace() {
     return w;
 }
 
-// Names the file an error must name for a case of this subject.
+// Whether an error names a file: the mutated one, or one of the assets it led to.
 bool namesAFile(const std::string& message, const Case& c, const Workspace& w) {
     return message.find(w.root.string()) != std::string::npos ||
            message.find(FISTFALL_ASSETS_DIR) != std::string::npos ||
            message.find(c.file) != std::string::npos;
-}
-
-// Templates a scene places get their references from the scene; the others the game spawns itself.
-bool placedByAScene(const std::string& name) {
-    for (const char* scene : {"menu.json", "training.json", "demo.json"}) {
-        if (fileText(fs::path(FISTFALL_ASSETS_DIR) / "scenes" / scene)
-                .find("\"template\": \"" + name + "\"") != std::string::npos) {
-            return true;
-        }
-    }
-    return false;
 }
 
 int runWorld(const Case& c, const Workspace& w, std::string& message) {
@@ -284,14 +273,10 @@ int runWorld(const Case& c, const Workspace& w, std::string& message) {
             world.loadSceneFileNow(path.string());
         } else {
             const std::string name = fs::path(c.file).stem().string();
-            // The scene that places it, or the training ground for what only the game spawns.
+            // The scene that places it; one only the game spawns is read and waits for its spawner.
             world.loadSceneFileNow(
                 (w.assets / "scenes" / (name == "AdvertPanel" ? "menu.json" : "training.json")).string());
-            const platform::TemplateRef ref = world.templateNamed(name);
-            if (!placedByAScene(name)) {
-                world.instantiate(ref, platform::Vec3(0.0f, 1.0f, 4.0f),
-                                  platform::quatFromEuler(platform::Vec3(0.0f)));
-            }
+            world.templateNamed(name);
         }
     } catch (const platform::SceneError& e) {
         message = e.what();

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -201,6 +203,29 @@ TEST(JsonNumbers, AnInputScriptNumberBeyondRangeNamesTheFileAndTheEvent) {
     } catch (const std::invalid_argument& e) {
         expectMentions(e.what(), {path + ": line 2, column", "[1].joystick[0]", "1e400 is out of range"},
                        "input");
+    }
+}
+
+TEST(JsonLimits, TemplatesThatContainEachOtherAreRefused) {
+    const auto assets = testing_support::freshFolder("template-cycle");
+    std::filesystem::create_directories(assets / "templates");
+    std::ofstream(assets / "templates" / "Outer.json")
+        << R"({"name": "Outer", "children": [{"name": "In", "template": "Inner"}]})";
+    std::ofstream(assets / "templates" / "Inner.json")
+        << R"({"name": "Inner", "children": [{"name": "Back", "template": "Outer"}]})";
+    const std::string scene = (assets / "scene.json").string();
+    std::ofstream(scene) << R"({"objects": [{"name": "A", "template": "Outer"}]})";
+    WorldOptions options;
+    options.assetsDir = assets.string();
+    World world(options);
+    try {
+        world.loadSceneFileNow(scene);
+        ADD_FAILURE() << "templates placed inside each other loaded";
+    } catch (const SceneError& e) {
+        expectMentions(
+            e.what(),
+            {scene, "object 'A'", "Inner.json", "object 'Inner/Back'", "template 'Outer' contains itself"},
+            "cycle");
     }
 }
 

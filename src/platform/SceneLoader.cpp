@@ -196,6 +196,34 @@ TemplateRef SceneLoader::templateNamed(const std::string& name) {
 
 GameObject& SceneLoader::buildObject(Build& build, const Json& j, GameObject* parent,
                                      const std::string& parentPath, GameObject* scope) {
+    // Depth first in file order, without recursion: a deep chain of children
+    // costs heap, never stack.
+    struct Pending {
+        const Json* json;
+        GameObject* parent;
+        std::string parentPath;
+    };
+    std::vector<Pending> pending{{&j, parent, parentPath}};
+    GameObject* root = nullptr;
+    while (!pending.empty()) {
+        const Pending next = std::move(pending.back());
+        pending.pop_back();
+        GameObject& object = buildOne(build, *next.json, next.parent, next.parentPath, scope);
+        root = root ? root : &object;
+        if (next.json->contains("children")) {
+            const Json& children = (*next.json)["children"];
+            const std::string path =
+                next.parentPath.empty() ? object.name() : next.parentPath + "/" + object.name();
+            for (auto child = children.rbegin(); child != children.rend(); ++child) {
+                pending.push_back(Pending{&*child, &object, path});
+            }
+        }
+    }
+    return *root;
+}
+
+GameObject& SceneLoader::buildOne(Build& build, const Json& j, GameObject* parent,
+                                  const std::string& parentPath, GameObject* scope) {
     if (!j.is_object()) {
         throw SceneError(build.file + ": below '" + parentPath + "': every object must be a JSON object");
     }
@@ -251,13 +279,8 @@ GameObject& SceneLoader::buildObject(Build& build, const Json& j, GameObject* pa
     }
     readComponents(build, object, j, path, scope);
     readBehaviours(build, object, j, path, scope);
-    if (j.contains("children")) {
-        if (!j["children"].is_array()) {
-            fail(build.file, path, "'children': expected a list of objects");
-        }
-        for (const Json& child : j["children"]) {
-            buildObject(build, child, &object, path, scope);
-        }
+    if (j.contains("children") && !j["children"].is_array()) {
+        fail(build.file, path, "'children': expected a list of objects");
     }
     return object;
 }

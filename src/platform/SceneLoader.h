@@ -54,6 +54,9 @@ class SceneLoader {
 
     GameObject& buildObject(Build& build, const Json& j, GameObject* parent, const std::string& parentPath,
                             GameObject* scope);
+    // One object with its parts and behaviours; buildObject adds the children.
+    GameObject& buildOne(Build& build, const Json& j, GameObject* parent, const std::string& parentPath,
+                         GameObject* scope);
     void readComponents(Build& build, GameObject& object, const Json& j, const std::string& path,
                         GameObject* scope);
     void readBehaviours(Build& build, GameObject& object, const Json& j, const std::string& path,

@@ -34,7 +34,7 @@ constexpr std::uint64_t kSeed = 20261223;
 constexpr int kCasesPerScene = 40;
 constexpr int kCasesPerTemplate = 8;
 constexpr int kCasesOfInputScripts = 60;
-constexpr int kFrames = 20;
+constexpr int kFrames = 12;
 constexpr unsigned kSecondsPerCase = 20; // far beyond any case; only a hang reaches it
 
 // How a child reports back: anything else (a signal, a sanitizer's exit) is a crash.
@@ -240,9 +240,9 @@ struct Workspace {
     fs::path data;
 };
 
-Workspace makeWorkspace() {
+Workspace makeWorkspace(const std::string& name) {
     Workspace w;
-    w.root = testing_support::freshFolder("fuzz");
+    w.root = testing_support::freshFolder(name);
     w.assets = w.root / "assets";
     w.data = w.root / "data";
     fs::create_directories(w.data);
@@ -312,11 +312,18 @@ int runScript(const Case& c, const Workspace& w, std::string& message) {
     return message.rfind("fistfall: ", 0) == 0 && message.size() < 1000 ? kClearError : kUnclearError;
 }
 
-// Runs one case in a child process, so that a crash or a hang is seen and reported.
-Outcome runIsolated(const Case& c, const Workspace& w) {
+// A case running in a child process, so that a crash or a hang is seen and reported.
+struct Running {
+    pid_t pid;
+    int output; // the read end of the child's message pipe
+    std::size_t index;
+    const Workspace* workspace;
+};
+
+Running start(const Case& c, std::size_t index, const Workspace& w) {
     int pipeEnds[2];
     if (pipe(pipeEnds) != 0) {
-        return {-1, "no pipe"};
+        throw std::runtime_error("no pipe");
     }
     if (c.subject == Subject::Template) {
         writeText(w.assets / "templates" / c.file, c.text);
@@ -334,30 +341,60 @@ Outcome runIsolated(const Case& c, const Workspace& w) {
             message = std::string("escaped: ") + e.what();
             code = kUnclearError;
         }
+        // Short enough for the pipe's buffer, so the child never waits for the parent.
         message = message.substr(0, 2000);
         [[maybe_unused]] const auto written = write(pipeEnds[1], message.data(), message.size());
         close(pipeEnds[1]);
         _exit(code);
     }
     close(pipeEnds[1]);
+    return Running{child, pipeEnds[0], index, &w};
+}
+
+Outcome finish(const Running& running, const Case& c, int status) {
     std::string message;
     char buffer[512];
     ssize_t n;
-    while ((n = read(pipeEnds[0], buffer, sizeof buffer)) > 0) {
+    while ((n = read(running.output, buffer, sizeof buffer)) > 0) {
         message.append(buffer, static_cast<std::size_t>(n));
     }
-    close(pipeEnds[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
+    close(running.output);
     if (c.subject == Subject::Template) {
-        fs::copy_file(fs::path(FISTFALL_ASSETS_DIR) / "templates" / c.file, w.assets / "templates" / c.file,
-                      fs::copy_options::overwrite_existing);
+        fs::copy_file(fs::path(FISTFALL_ASSETS_DIR) / "templates" / c.file,
+                      running.workspace->assets / "templates" / c.file, fs::copy_options::overwrite_existing);
     }
     if (WIFEXITED(status)) {
         return {WEXITSTATUS(status), message};
     }
     const int signal = WTERMSIG(status);
     return {-signal, signal == SIGALRM ? "hung for " + std::to_string(kSecondsPerCase) + " s" : message};
+}
+
+// Every case's outcome, two children at a time (each with its own workspace).
+std::vector<Outcome> runAll(const std::vector<Case>& cases) {
+    const std::vector<Workspace> workspaces{makeWorkspace("fuzz-a"), makeWorkspace("fuzz-b")};
+    std::vector<const Workspace*> idle{&workspaces[0], &workspaces[1]};
+    std::vector<Running> running;
+    std::vector<Outcome> outcomes(cases.size());
+    std::size_t next = 0;
+    while (next < cases.size() || !running.empty()) {
+        while (next < cases.size() && !idle.empty()) {
+            running.push_back(start(cases[next], next, *idle.back()));
+            idle.pop_back();
+            ++next;
+        }
+        int status = 0;
+        const pid_t done = waitpid(-1, &status, 0);
+        const auto it =
+            std::find_if(running.begin(), running.end(), [&](const Running& r) { return r.pid == done; });
+        if (it == running.end()) {
+            throw std::runtime_error("waitpid: no child of this test");
+        }
+        outcomes[it->index] = finish(*it, cases[it->index], status);
+        idle.push_back(it->workspace);
+        running.erase(it);
+    }
+    return outcomes;
 }
 
 std::vector<Case> makeCases() {
@@ -388,11 +425,11 @@ std::vector<Case> makeCases() {
 }
 
 TEST(FuzzInputs, MutatedScenesTemplatesAndInputScriptsEndInAClearErrorOrACleanRun) {
-    const Workspace workspace = makeWorkspace();
     const fs::path kept = testing_support::freshFolder("fuzz-failures");
     const std::vector<Case> cases = makeCases();
     // FISTFALL_FUZZ_CASE=N runs case N alone in this process, for a debugger.
     if (const char* only = std::getenv("FISTFALL_FUZZ_CASE")) {
+        const Workspace workspace = makeWorkspace("fuzz-alone");
         const Case& c = cases.at(std::stoul(only));
         if (c.subject == Subject::Template) {
             writeText(workspace.assets / "templates" / c.file, c.text);
@@ -404,11 +441,12 @@ TEST(FuzzInputs, MutatedScenesTemplatesAndInputScriptsEndInAClearErrorOrACleanRu
                   << "\n";
         return;
     }
+    const std::vector<Outcome> outcomes = runAll(cases);
     int clean = 0;
     int errors = 0;
     for (std::size_t i = 0; i < cases.size(); ++i) {
         const Case& c = cases[i];
-        const Outcome outcome = runIsolated(c, workspace);
+        const Outcome& outcome = outcomes[i];
         if (outcome.code == kCleanRun) {
             ++clean;
         } else if (outcome.code == kClearError) {

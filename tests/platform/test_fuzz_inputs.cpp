@@ -197,7 +197,7 @@ class Mutator {
             }
         }
         if (named.empty()) {
-            return text;
+            return replaceNode(text, false, deepValue()); // an input script has no objects
         }
         const std::size_t depth = pick<std::size_t>({200, 10000});
         const std::string marker = "@@fuzz-children@@";

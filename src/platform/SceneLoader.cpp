@@ -196,41 +196,43 @@ TemplateRef SceneLoader::templateNamed(const std::string& name) {
 
 GameObject& SceneLoader::buildObject(Build& build, const Json& j, GameObject* parent,
                                      const std::string& parentPath, GameObject* scope) {
-    // Depth first in file order, without recursion: a deep chain of children
-    // costs heap, never stack.
+    // Depth first in file order, without recursion, so a deep chain of children
+    // costs heap, never stack. One path string serves the whole walk: it holds
+    // the path of the object last built, and the next one's parent is on it.
     struct Pending {
         const Json* json;
         GameObject* parent;
-        std::string parentPath;
+        std::size_t parentPathLength;
     };
-    std::vector<Pending> pending{{&j, parent, parentPath}};
+    std::string path = parentPath;
+    std::vector<Pending> pending{{&j, parent, path.size()}};
     GameObject* root = nullptr;
     while (!pending.empty()) {
-        const Pending next = std::move(pending.back());
+        const Pending next = pending.back();
         pending.pop_back();
-        GameObject& object = buildOne(build, *next.json, next.parent, next.parentPath, scope);
+        path.resize(next.parentPathLength);
+        GameObject& object = buildOne(build, *next.json, next.parent, path, scope);
         root = root ? root : &object;
         if (next.json->contains("children")) {
             const Json& children = (*next.json)["children"];
-            const std::string path =
-                next.parentPath.empty() ? object.name() : next.parentPath + "/" + object.name();
             for (auto child = children.rbegin(); child != children.rend(); ++child) {
-                pending.push_back(Pending{&*child, &object, path});
+                pending.push_back(Pending{&*child, &object, path.size()});
             }
         }
     }
     return *root;
 }
 
-GameObject& SceneLoader::buildOne(Build& build, const Json& j, GameObject* parent,
-                                  const std::string& parentPath, GameObject* scope) {
+GameObject& SceneLoader::buildOne(Build& build, const Json& j, GameObject* parent, std::string& path,
+                                  GameObject* scope) {
+    const std::size_t parentLength = path.size();
     if (!j.is_object()) {
-        throw SceneError(build.file + ": below '" + parentPath + "': every object must be a JSON object");
+        throw SceneError(build.file + ": below '" + path + "': every object must be a JSON object");
     }
     const std::string name = j.contains("name") && j["name"].is_string() ? j["name"].get<std::string>() : "";
-    const std::string path = parentPath.empty() ? name : parentPath + "/" + name;
+    path += parentLength == 0 ? name : "/" + name;
     if (name.empty()) {
-        fail(build.file, path.empty() ? parentPath + "/?" : path, "needs a \"name\"");
+        fail(build.file, path.empty() ? path.substr(0, parentLength) + "/?" : path, "needs a \"name\"");
     }
     if (name.find('/') != std::string::npos) {
         fail(build.file, path, "a name may not contain '/'");

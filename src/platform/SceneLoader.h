@@ -55,7 +55,8 @@ class SceneLoader {
     GameObject& buildObject(Build& build, const Json& j, GameObject* parent, const std::string& parentPath,
                             GameObject* scope);
     // One object with its parts and behaviours; buildObject adds the children.
-    GameObject& buildOne(Build& build, const Json& j, GameObject* parent, const std::string& parentPath,
+    // `path` holds the parent's path on entry and this object's on return.
+    GameObject& buildOne(Build& build, const Json& j, GameObject* parent, std::string& path,
                          GameObject* scope);
     void readComponents(Build& build, GameObject& object, const Json& j, const std::string& path,
                         GameObject* scope);

@@ -1,14 +1,20 @@
 #include "app/Runner.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <limits>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 
+#include "app/Controls.h"
 #include "core/PreferenceStore.h"
 #include "menus/AdSettings.h"
 #include "platform/JsonValues.h"
+#include "platform/Registry.h"
 #include "platform/SceneLoader.h"
 #include "platform/StateDump.h"
 #include "platform/World.h"
@@ -67,10 +73,11 @@ platform::Vec2 widgetCentre(const platform::GameObject& object) {
 std::string usage() {
     return "usage: fistfall [--scene N|FILE] [--fullscreen] [--size WIDTHxHEIGHT]\n"
            "       fistfall --headless --scene <build index or file> [--frames N] [--dt SECONDS]\n"
-           "                [--input SCRIPT.json] [--dump PATH,...] [--data-dir DIR] [--seed N] [--ad-unit "
-           "ID]\n"
+           "                [--input SCRIPT.json] [--dump PATH,...] [--trace FILE] [--data-dir DIR]\n"
+           "                [--seed N] [--ad-unit ID]\n"
            "       fistfall --screenshot FILE.png --scene N --frames K [--input SCRIPT.json] [--size "
            "WIDTHxHEIGHT]\n"
+           "       fistfall --check-scene FILE|INDEX... [--strict]\n"
            "\n"
            "  --headless      run without a window and print the final state as JSON\n"
            "  --scene         build index (see assets/scenes/build.json) or a scene file; default 0\n"
@@ -78,6 +85,7 @@ std::string usage() {
            "  --dt            fixed frame time in seconds (default 1/60)\n"
            "  --input         JSON list of timed input events (see README)\n"
            "  --dump          comma-separated object paths to print (default: every object)\n"
+           "  --trace         also write the state after every frame to FILE, one JSON line per frame\n"
            "  --data-dir      folder of the save file (default $XDG_DATA_HOME/fistfall or "
            "~/.local/share/fistfall)\n"
            "  --seed          seed of the random source (default 1)\n"
@@ -85,6 +93,10 @@ std::string usage() {
            "  --screenshot    draw the run offscreen and write the last frame as a PNG\n"
            "  --size          window or screenshot size (default 1280x720)\n"
            "  --fullscreen    open the window full screen\n"
+           "  --check-scene   load the scenes and every template without running them, print every\n"
+           "                  fault found and exit 1 when any is an error\n"
+           "  --strict        an unset required reference or a part a behaviour needs is an error\n"
+           "                  (the scene does not load), not a warning\n"
            "  --help          this text\n";
 }
 
@@ -129,6 +141,8 @@ RunOptions parseArguments(int argc, char** argv) {
             options.inputScript = value();
         } else if (arg == "--dump") {
             options.dumpPaths = splitPaths(value());
+        } else if (arg == "--trace") {
+            options.traceFile = value();
         } else if (arg == "--data-dir") {
             options.dataDir = value();
         } else if (arg == "--seed") {
@@ -150,9 +164,22 @@ RunOptions parseArguments(int argc, char** argv) {
             }
         } else if (arg == "--fullscreen") {
             options.fullscreen = true;
+        } else if (arg == "--strict") {
+            options.strict = true;
+        } else if (arg == "--check-scene") {
+            const std::size_t before = options.checkScenes.size();
+            while (i + 1 < argc && std::string(argv[i + 1]).rfind("--", 0) != 0) {
+                options.checkScenes.push_back(argv[++i]);
+            }
+            if (options.checkScenes.size() == before) {
+                throw std::invalid_argument("--check-scene needs at least one scene file or build index");
+            }
         } else {
             throw std::invalid_argument("unknown argument '" + arg + "'");
         }
+    }
+    if (!options.traceFile.empty() && !options.headless) {
+        throw std::invalid_argument("--trace goes with --headless");
     }
     return options;
 }
@@ -165,69 +192,244 @@ InputScript InputScript::fromFile(const std::string& path) {
     }
 }
 
+namespace {
+
+using Json = nlohmann::json;
+
+const char* const kEventKinds[] = {"joystick", "release", "press", "down", "up",     "key",
+                                   "keyDown",  "keyUp",   "call",  "set",  "pointer"};
+
+std::string kindList() {
+    std::string out;
+    for (const char* kind : kEventKinds) {
+        out += out.empty() ? kind : std::string(", ") + kind;
+    }
+    return out;
+}
+
+std::string keyList() {
+    std::string out;
+    for (const auto& [name, action] : controls().keys) {
+        out += "'" + name + "', ";
+    }
+    return out + "'" + kFullScreenKey + "'";
+}
+
+bool isWholeNumberAtLeast(const Json& j, long long least) {
+    if (j.is_number_unsigned()) {
+        return least <= 0 || j.get<std::uint64_t>() >= static_cast<std::uint64_t>(least);
+    }
+    return j.is_number_integer() && j.get<long long>() >= least;
+}
+
+bool fitsInt(const Json& j) {
+    if (j.is_number_unsigned()) {
+        return j.get<std::uint64_t>() <= static_cast<std::uint64_t>(std::numeric_limits<int>::max());
+    }
+    return j.is_number_integer() && j.get<long long>() >= std::numeric_limits<int>::min() &&
+           j.get<long long>() <= std::numeric_limits<int>::max();
+}
+
+bool isPoint(const Json& j) {
+    return j.is_array() && j.size() == 2 && j[0].is_number() && j[1].is_number() &&
+           std::isfinite(j[0].get<double>()) && std::isfinite(j[1].get<double>()) &&
+           std::fabs(j[0].get<double>()) <= std::numeric_limits<float>::max() &&
+           std::fabs(j[1].get<double>()) <= std::numeric_limits<float>::max();
+}
+
+// Checks one event's arguments; every fault names the event and the field.
+class EventCheck {
+  public:
+    explicit EventCheck(std::string where) : where_(std::move(where)) {}
+
+    [[noreturn]] void fail(const std::string& field, const std::string& what) const {
+        throw std::invalid_argument(where_ + field + " " + what);
+    }
+    [[noreturn]] void fail(const std::string& field, const std::string& what, const Json& got) const {
+        fail(field, what + ", got " + platform::describeJson(got));
+    }
+    void text(const Json& j, const std::string& field) const {
+        if (!j.is_string() || j.get<std::string>().empty()) {
+            fail(field, "expects a non-empty text", j);
+        }
+    }
+    void point(const Json& j, const std::string& field, const std::string& unit) const {
+        if (!isPoint(j)) {
+            fail(field, "expects [x, y], two finite numbers in " + unit, j);
+        }
+    }
+    void object(const Json& j, const std::string& field, std::initializer_list<const char*> required,
+                std::initializer_list<const char*> optional = {}) const {
+        if (!j.is_object()) {
+            fail(field, "expects an object", j);
+        }
+        for (const char* name : required) {
+            if (!j.contains(name)) {
+                fail(field, std::string("needs \"") + name + "\"");
+            }
+        }
+        for (const auto& [name, value] : j.items()) {
+            const auto known = [&](std::initializer_list<const char*> list) {
+                return std::any_of(list.begin(), list.end(), [&](const char* n) { return name == n; });
+            };
+            if (!known(required) && !known(optional)) {
+                fail(field + ".\"" + name + "\"", "is not a field of this event");
+            }
+        }
+    }
+    void key(const Json& j, const std::string& field, bool windowKeys) const {
+        text(j, field);
+        const std::string name = j.get<std::string>();
+        if (controls().actionForKey(name)) {
+            return;
+        }
+        if (name == kFullScreenKey) {
+            if (windowKeys) {
+                return;
+            }
+            fail(field, "'" + name + "' is the window's own key and cannot be held");
+        }
+        fail(field, "'" + name + "' is not a key of the controls (keys: " + keyList() + ")");
+    }
+
+  private:
+    std::string where_;
+};
+
+void checkEvent(const Json& e, const EventCheck& check) {
+    std::string kind;
+    for (const auto& [name, value] : e.items()) {
+        if (name == "frame") {
+            continue;
+        }
+        if (std::find_if(std::begin(kEventKinds), std::end(kEventKinds),
+                         [&](const char* k) { return name == k; }) == std::end(kEventKinds)) {
+            check.fail("\"" + name + "\"", "is not a kind of event (kinds: " + kindList() + ")");
+        }
+        if (!kind.empty()) {
+            check.fail("\"" + name + "\"", "cannot go with \"" + kind + "\" in one event");
+        }
+        kind = name;
+    }
+    if (kind.empty()) {
+        check.fail("event", "needs one of " + kindList());
+    }
+    const Json& a = e[kind];
+    const std::string field = "\"" + kind + "\"";
+    if (kind == "joystick") {
+        check.point(a, field, "overlay pixels from the knob's rest");
+    } else if (kind == "release" || kind == "press" || kind == "down" || kind == "up") {
+        check.text(a, field);
+    } else if (kind == "key" || kind == "keyDown" || kind == "keyUp") {
+        check.key(a, field, kind == "key");
+    } else if (kind == "call") {
+        check.object(a, field, {"object", "behaviour", "operation"}, {"argument"});
+        for (const char* part : {"object", "behaviour", "operation"}) {
+            check.text(a[part], field + ".\"" + part + "\"");
+        }
+        if (a.contains("argument") && !a["argument"].is_primitive()) {
+            check.fail(field + ".\"argument\"", "expects a flag, a number or a text", a["argument"]);
+        }
+        const std::string behaviour = a["behaviour"].get<std::string>();
+        const std::string operation = a["operation"].get<std::string>();
+        if (behaviour != "GameObject" || operation != "SetActive") {
+            const platform::TypeInfo* type = platform::TypeRegistry::instance().find(behaviour);
+            if (!type) {
+                check.fail(field + ".\"behaviour\"", "'" + behaviour + "' is not a behaviour type");
+            }
+            if (!type->operation(operation)) {
+                check.fail(field + ".\"operation\"",
+                           "'" + operation + "' is not an operation of " + behaviour);
+            }
+        }
+    } else if (kind == "set") {
+        check.object(a, field, {"name", "value"});
+        check.text(a["name"], field + ".\"name\"");
+        try {
+            platform::StaticRegistry::instance().check(a["name"].get<std::string>(), a["value"]);
+        } catch (const platform::FieldError& error) {
+            check.fail(field, a["name"].get<std::string>() + ": " + error.what());
+        }
+    } else if (kind == "pointer") {
+        check.object(a, field, {"at"}, {"id", "phase"});
+        if (a.contains("id") && !fitsInt(a["id"])) {
+            check.fail(field + ".\"id\"", "expects a whole number", a["id"]);
+        }
+        if (a.contains("phase") && (!a["phase"].is_string() ||
+                                    (a["phase"] != "down" && a["phase"] != "drag" && a["phase"] != "up"))) {
+            check.fail(field + ".\"phase\"", "expects \"down\", \"drag\" or \"up\"", a["phase"]);
+        }
+        check.point(a["at"], field + ".\"at\"", "overlay pixels");
+    }
+}
+
+} // namespace
+
 InputScript InputScript::fromJson(const nlohmann::json& events, const std::string& source) {
     InputScript script;
     script.source_ = source;
     if (!events.is_array()) {
-        throw std::invalid_argument(source + ": expected a list of events");
+        throw std::invalid_argument(source + ": expected a list of events, got " +
+                                    platform::describeJson(events));
     }
-    std::size_t index = 0;
-    for (const auto& e : events) {
-        const std::string where = source + ": event " + std::to_string(index++) + ": ";
-        if (!e.is_object() || !e.contains("frame") || !e["frame"].is_number_unsigned()) {
-            throw std::invalid_argument(where + "needs a \"frame\" number of 0 or more");
+    for (std::size_t index = 0; index < events.size(); ++index) {
+        const Json& e = events[index];
+        const std::string event = source + ": event " + std::to_string(index);
+        if (!e.is_object()) {
+            throw std::invalid_argument(event +
+                                        ": expected an object such as {\"frame\": 1, \"key\": \"j\"}, got " +
+                                        platform::describeJson(e));
         }
-        int kinds = 0;
-        for (const char* kind : {"joystick", "release", "press", "down", "up", "key", "call", "pointer"}) {
-            kinds += e.contains(kind) ? 1 : 0;
+        if (!e.contains("frame") || !isWholeNumberAtLeast(e["frame"], 1)) {
+            throw std::invalid_argument(event +
+                                        ": \"frame\" expects a whole number of 1 or more (frames count "
+                                        "from 1), got " +
+                                        (e.contains("frame") ? platform::describeJson(e["frame"]) : "none"));
         }
-        if (kinds != 1 || e.size() != 2) {
-            throw std::invalid_argument(
-                where + "needs \"frame\" and exactly one of joystick, release, press, down, up, "
-                        "key, call, pointer");
-        }
-        if (e.contains("joystick")) {
-            const auto& j = e["joystick"];
-            if (!j.is_array() || j.size() != 2 || !j[0].is_number() || !j[1].is_number()) {
-                throw std::invalid_argument(where + "\"joystick\" expects [x, y] in overlay pixels");
-            }
-        }
-        if (e.contains("call")) {
-            const auto& c = e["call"];
-            if (!c.is_object() || !c.contains("object") || !c.contains("behaviour") ||
-                !c.contains("operation")) {
-                throw std::invalid_argument(where + "\"call\" needs object, behaviour and operation");
-            }
-        }
-        for (const char* kind : {"release", "press", "down", "up", "key"}) {
-            if (e.contains(kind) && !e[kind].is_string()) {
-                throw std::invalid_argument(where + "\"" + kind + "\" expects a text");
-            }
-        }
-        script.events_.push_back(Event{e["frame"].get<std::uint64_t>(), e});
+        const std::uint64_t frame = e["frame"].get<std::uint64_t>();
+        checkEvent(e, EventCheck(event + " (frame " + std::to_string(frame) + "): "));
+        script.events_.push_back(Event{frame, index, e});
     }
     std::stable_sort(script.events_.begin(), script.events_.end(),
                      [](const Event& a, const Event& b) { return a.frame < b.frame; });
     return script;
 }
 
+std::string InputScript::where(const Event& event) const {
+    return source_ + ": event " + std::to_string(event.index) + " (frame " + std::to_string(event.frame) +
+           "): ";
+}
+
+platform::InputDriver& InputScript::driver(platform::World& world) {
+    if (!driver_) {
+        sink_ = std::make_unique<platform::WorldPointerSink>(world);
+        driver_ = std::make_unique<platform::InputDriver>(world, *sink_, controls());
+    }
+    return *driver_;
+}
+
 void InputScript::apply(platform::World& world, std::uint64_t frame) {
-    auto widget = [&](const std::string& path) -> platform::GameObject& {
-        platform::GameObject* object = world.findPath(path);
-        if (!object || !object->widget()) {
-            throw std::invalid_argument(source_ + ": no UI widget at path '" + path + "'");
-        }
-        return *object;
-    };
+    // A `key` holds its key for the one frame it names, as a quick tap in the window.
+    for (const int action : std::exchange(tapped_, {})) {
+        driver(world).release(action);
+    }
     auto pointerFor = [](const std::string& path) {
         return kButtonPointerBase + static_cast<int>(std::hash<std::string>{}(path) % 1000);
     };
     while (next_ < events_.size() && events_[next_].frame <= frame) {
-        const nlohmann::json& e = events_[next_++].body;
+        const Event& event = events_[next_++];
+        const nlohmann::json& e = event.body;
+        auto widget = [&](const std::string& path) -> platform::GameObject& {
+            platform::GameObject* object = world.findPath(path);
+            if (!object || !object->widget()) {
+                throw std::invalid_argument(where(event) + "no UI widget at path '" + path + "'");
+            }
+            return *object;
+        };
         if (e.contains("joystick")) {
             Joystick* stick = world.findBehaviour<Joystick>();
             if (!stick) {
-                throw std::invalid_argument(source_ + ": the scene has no active joystick");
+                throw std::invalid_argument(where(event) + "the scene has no active joystick");
             }
             if (!joystickHeld_ || world.pointerTarget(kJoystickPointer) == nullptr) {
                 // Not held, the knob is at rest (even before the stick has recorded its rest position).
@@ -261,14 +463,24 @@ void InputScript::apply(platform::World& world, std::uint64_t frame) {
         } else if (e.contains("up")) {
             const std::string path = e["up"].get<std::string>();
             world.pointerUp(pointerFor(path), widgetCentre(widget(path)));
-        } else if (e.contains("key")) {
-            world.input().pressKey(e["key"].get<std::string>());
+        } else if (e.contains("key") || e.contains("keyDown")) {
+            const bool tap = e.contains("key");
+            // The full-screen key is the window's own: nothing to do without one.
+            if (const auto action = controls().actionForKey(e[tap ? "key" : "keyDown"].get<std::string>())) {
+                if (driver(world).press(*action) && tap) {
+                    tapped_.push_back(*action);
+                }
+            }
+        } else if (e.contains("keyUp")) {
+            driver(world).release(*controls().actionForKey(e["keyUp"].get<std::string>()));
+        } else if (e.contains("set")) {
+            const auto& s = e["set"];
+            platform::StaticRegistry::instance().set(s["name"].get<std::string>(), s["value"]);
         } else if (e.contains("pointer")) {
-            // Raw pointer: {"pointer": {"id": 1, "phase": "down"|"drag"|"up", "at": [x, y]}}
             const auto& p = e["pointer"];
             const int id = p.value("id", 1);
             const std::string phase = p.value("phase", "down");
-            const platform::Vec2 at{p.at("at")[0].get<float>(), p.at("at")[1].get<float>()};
+            const platform::Vec2 at{p["at"][0].get<float>(), p["at"][1].get<float>()};
             if (phase == "down") {
                 world.pointerDown(id, at);
             } else if (phase == "drag") {
@@ -282,17 +494,20 @@ void InputScript::apply(platform::World& world, std::uint64_t frame) {
             const std::string path = c["object"].get<std::string>();
             platform::GameObject* target = world.findPath(path);
             if (!target) {
-                throw std::invalid_argument(source_ + ": no object at path '" + path + "'");
+                throw std::invalid_argument(where(event) + "no object at path '" + path + "'");
             }
             binding.target = platform::ObjectRef(target);
             binding.behaviour = c["behaviour"].get<std::string>();
             binding.operation = c["operation"].get<std::string>();
             binding.argument = c.contains("argument") ? c["argument"] : nlohmann::json();
             if (!world.invoke(binding)) {
-                throw std::invalid_argument(source_ + ": " + path + " has no " + binding.behaviour + "." +
+                throw std::invalid_argument(where(event) + path + " has no " + binding.behaviour + "." +
                                             binding.operation);
             }
         }
+    }
+    if (driver_) {
+        driver_->update(); // held arrow keys move the stick, as in the window before each frame
     }
 }
 
@@ -320,12 +535,23 @@ int runHeadless(const RunOptions& options, std::ostream& out, std::ostream& err)
                                  : InputScript::fromFile(options.inputScript);
         platform::WorldOptions worldOptions;
         worldOptions.seed = options.seed;
+        worldOptions.strictScenes = options.strict;
         platform::World world(worldOptions);
         prepareWorld(world, options);
+        std::ofstream trace;
+        if (!options.traceFile.empty()) {
+            trace.open(options.traceFile, std::ios::binary | std::ios::trunc);
+            if (!trace) {
+                throw std::invalid_argument(options.traceFile + ": cannot be written (--trace)");
+            }
+        }
         loadStartScene(world, options.scene);
         for (int i = 0; i < options.frames && !world.quitRequested(); ++i) {
             script.apply(world, world.time().frameCount() + 1);
             world.runFrame(options.frameTime);
+            if (trace.is_open()) {
+                trace << platform::dumpWorld(world, options.dumpPaths).dump() << '\n';
+            }
         }
         world.quit();
         out << platform::dumpWorld(world, options.dumpPaths).dump(2) << '\n';
@@ -338,6 +564,34 @@ int runHeadless(const RunOptions& options, std::ostream& out, std::ostream& err)
         err << "fistfall: " << e.what() << '\n';
     }
     return 1;
+}
+
+int checkScenes(const RunOptions& options, std::ostream& out) {
+    platform::World world;
+    std::set<std::string> seen; // a template's fault shows once, however many scenes use it
+    int errors = 0;
+    int warnings = 0;
+    auto report = [&](const platform::SceneFault& fault) {
+        if (!seen.insert(fault.text).second) {
+            return;
+        }
+        const bool error = fault.loadError || options.strict;
+        (error ? errors : warnings) += 1;
+        out << (error ? "error: " : "warning: ") << fault.text << '\n';
+    };
+    for (const std::string& scene : options.checkScenes) {
+        for (const auto& fault : world.checkScene(scene)) {
+            report(fault);
+        }
+    }
+    for (const auto& fault : world.checkTemplates()) {
+        report(fault);
+    }
+    out << "checked " << options.checkScenes.size()
+        << (options.checkScenes.size() == 1 ? " scene" : " scenes") << " and every template: " << errors
+        << (errors == 1 ? " error, " : " errors, ") << warnings
+        << (warnings == 1 ? " warning\n" : " warnings\n");
+    return errors > 0 ? 1 : 0;
 }
 
 } // namespace fistfall

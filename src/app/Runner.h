@@ -1,11 +1,14 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
+
+#include "platform/InputDriver.h"
 
 namespace platform {
 class World;
@@ -21,6 +24,7 @@ struct RunOptions {
     double frameTime = 1.0 / 60.0;
     std::string inputScript;
     std::vector<std::string> dumpPaths;
+    std::string traceFile; // one dump line per frame
     std::string dataDir;
     std::uint64_t seed = 1;
     std::optional<std::string> adUnit;
@@ -28,6 +32,10 @@ struct RunOptions {
     int width = 1280;
     int height = 720;
     bool fullscreen = false;
+    // Unset required references and missing needed parts fail the scene load.
+    bool strict = false;
+    // --check-scene: the scenes (files or build indices) to check instead of running.
+    std::vector<std::string> checkScenes;
 };
 
 // Throws std::invalid_argument with a message fit for the user.
@@ -35,24 +43,35 @@ RunOptions parseArguments(int argc, char** argv);
 std::string usage();
 std::string defaultDataDir();
 
-// Scripted input: timed events applied before the frame they name.
+// Scripted input: timed events applied before the frame they name. Every
+// event's arguments are checked when the script is read; a fault names the
+// event, its frame and the field, and throws std::invalid_argument.
 class InputScript {
   public:
     static InputScript fromFile(const std::string& path);
     static InputScript fromJson(const nlohmann::json& events, const std::string& source);
-    // Applies the events of `frame` (frames count from 1; frame 0 events go with frame 1).
+    // Applies the events of `frame` (frames count from 1), then moves the
+    // on-screen stick for held keys as the window does before each frame.
     void apply(platform::World& world, std::uint64_t frame);
 
   private:
     struct Event {
         std::uint64_t frame;
+        std::size_t index; // in the file, for messages
         nlohmann::json body;
     };
+    std::string where(const Event& event) const;
+    platform::InputDriver& driver(platform::World& world);
+
     std::vector<Event> events_;
     std::size_t next_ = 0;
     std::string source_;
     bool joystickHeld_ = false;
     float joystickRest_[2] = {0.0f, 0.0f};
+    // Keys play through the window's path; made at the first key event.
+    std::unique_ptr<platform::WorldPointerSink> sink_;
+    std::unique_ptr<platform::InputDriver> driver_;
+    std::vector<int> tapped_; // actions a `key` event holds for its one frame
 };
 
 // Sets up the data folder and the world for a run (both the window and the runner use it).
@@ -61,5 +80,8 @@ void prepareWorld(platform::World& world, const RunOptions& options);
 void loadStartScene(platform::World& world, const std::string& scene);
 // The headless runner: returns the process exit code.
 int runHeadless(const RunOptions& options, std::ostream& out, std::ostream& err);
+// Loads the scenes of --check-scene and every template without running them and prints
+// every fault; returns 1 when any is an error (every fault is one under --strict).
+int checkScenes(const RunOptions& options, std::ostream& out);
 
 } // namespace fistfall

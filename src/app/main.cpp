@@ -3,7 +3,7 @@
 
 #include "app/Runner.h"
 #if FISTFALL_HAS_DESKTOP
-#include "platform/desktop/DesktopApp.h"
+#include "app/desktop/DesktopApp.h"
 #endif
 
 int main(int argc, char** argv) {
@@ -17,6 +17,9 @@ int main(int argc, char** argv) {
     if (options.help) {
         std::cout << fistfall::usage();
         return 0;
+    }
+    if (!options.checkScenes.empty()) {
+        return fistfall::checkScenes(options, std::cout);
     }
     if (options.headless) {
         return fistfall::runHeadless(options, std::cout, std::cerr);

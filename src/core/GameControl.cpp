@@ -1,5 +1,6 @@
 #include "core/GameControl.h"
 
+#include <iterator>
 #include <string>
 
 #include "core/PreferenceStore.h"
@@ -33,6 +34,12 @@ bool& GameControl::levelClear(int level) {
     static bool* const flags[] = {&isLevel1Clear, &isLevel2Clear, &isLevel3Clear,
                                   &isLevel4Clear, &isLevel5Clear, &isLevel6Clear,
                                   &isLevel7Clear, &isLevel8Clear, &isLevel9Clear};
+    if (level < 1 || level > static_cast<int>(std::size(flags))) {
+        // No such level: it reads as not cleared, and a write to it lands nowhere.
+        static bool noSuchLevel = false;
+        noSuchLevel = false;
+        return noSuchLevel;
+    }
     return *flags[level - 1];
 }
 

@@ -26,7 +26,8 @@ class GameControl : public platform::Behaviour {
     static bool isLevel8Clear;
     static bool isLevel9Clear;
 
-    // Clear flag of level 1..9 by number.
+    // Clear flag of level 1..9 by number. Any other number reads as not cleared
+    // and takes no write.
     static bool& levelClear(int level);
 
     void onCreate() override;

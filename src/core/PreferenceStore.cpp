@@ -13,6 +13,7 @@
 #include <utility>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -41,17 +42,37 @@ struct Store {
     bool changed = false;
     std::vector<Entry> entries;
     std::map<std::string, std::size_t, std::less<>> index;
+    // What stands at the save path and must be renamed aside before the first
+    // write ("unreadable" or "damaged"); empty when the path is free or readable.
+    std::string keepAsideAs;
+    PreferenceStore::SystemCalls calls;
 
     void clear() {
         entries.clear();
         index.clear();
         changed = false;
+        keepAsideAs.clear();
     }
 };
 
 Store& store() {
     static Store instance;
     return instance;
+}
+
+int openFile(const char* path, int flags, unsigned mode = 0) {
+    const auto& calls = store().calls;
+    return calls.open ? calls.open(path, flags, mode) : ::open(path, flags, static_cast<mode_t>(mode));
+}
+
+ssize_t readSome(int fd, void* buffer, std::size_t size) {
+    const auto& calls = store().calls;
+    return calls.read ? static_cast<ssize_t>(calls.read(fd, buffer, size)) : ::read(fd, buffer, size);
+}
+
+int syncFile(int fd) {
+    const auto& calls = store().calls;
+    return calls.fsync ? calls.fsync(fd) : ::fsync(fd);
 }
 
 std::string pathOf(const Store& s) {
@@ -262,87 +283,228 @@ std::string errnoText(int error) {
     return std::strerror(error);
 }
 
-// Reads the whole file. Returns false (quietly) when there is no file.
-bool readFile(const std::string& path, std::string& text) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+enum class ReadOutcome {
+    Absent,     // nothing there: a first start
+    Read,       // the text is in hand
+    Unreadable, // something is there but could not be read (denied, I/O error, ...)
+    Damaged,    // readable, but no regular file or larger than any real save
+};
+
+// Reads the whole save file without ever blocking: only a regular file is read,
+// and at most kMaxFileSize bytes of it. `why` says what went wrong.
+ReadOutcome readFile(const std::string& path, std::string& text, std::string& why) {
+    const int fd = openFile(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
         const int error = errno;
-        if (error != ENOENT) {
-            platform::logWarning("Preference store: cannot read " + path + " (" + errnoText(error) +
-                                 "); starting with no saved progress");
+        if (error == ENOENT || error == ENOTDIR) {
+            return ReadOutcome::Absent;
         }
-        return false;
+        why = errnoText(error);
+        return ReadOutcome::Unreadable;
     }
-    struct stat info {};
-    if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+    const auto finish = [&](ReadOutcome outcome) {
         ::close(fd);
-        platform::logWarning("Preference store: cannot read " + path +
-                             " (it is a folder); starting with no saved progress");
-        return false;
+        if (outcome != ReadOutcome::Read) {
+            text.clear();
+        }
+        return outcome;
+    };
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+        why = errnoText(errno);
+        return finish(ReadOutcome::Unreadable);
+    }
+    if (!S_ISREG(info.st_mode)) {
+        why = S_ISDIR(info.st_mode) ? "it is a folder" : "it is not a regular file";
+        return finish(ReadOutcome::Damaged);
+    }
+    const std::string tooLarge = "larger than " + std::to_string(PreferenceStore::kMaxFileSize) + " bytes";
+    if (info.st_size > static_cast<off_t>(PreferenceStore::kMaxFileSize)) {
+        why = tooLarge;
+        return finish(ReadOutcome::Damaged);
     }
     char buffer[4096];
     while (true) {
-        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        const ssize_t got = readSome(fd, buffer, sizeof buffer);
         if (got < 0) {
             if (errno == EINTR) {
                 continue;
             }
-            const int error = errno;
-            ::close(fd);
-            text.clear();
-            platform::logWarning("Preference store: cannot read " + path + " (" + errnoText(error) +
-                                 "); starting with no saved progress");
-            return false;
+            why = errnoText(errno);
+            return finish(ReadOutcome::Unreadable);
         }
         if (got == 0) {
             break;
         }
         text.append(buffer, static_cast<std::size_t>(got));
+        if (text.size() > PreferenceStore::kMaxFileSize) {
+            why = tooLarge; // it grew while being read
+            return finish(ReadOutcome::Damaged);
+        }
     }
-    ::close(fd);
-    return true;
+    return finish(ReadOutcome::Read);
 }
 
-void parseInto(Store& s, const std::string& path, std::string_view text) {
-    // Hand-edited files sometimes gain a byte-order mark; it is not part of the first key.
-    if (text.substr(0, 3) == "\xEF\xBB\xBF") {
-        text.remove_prefix(3);
+// A short, printable excerpt of a bad piece for a log line.
+std::string excerpt(std::string_view piece) {
+    constexpr std::size_t kLength = 40;
+    std::string out;
+    for (const char c : piece.substr(0, kLength)) {
+        const auto byte = static_cast<unsigned char>(c);
+        out.push_back(byte < 0x20 || byte == 0x7f ? '?' : c);
     }
+    if (piece.size() > kLength) {
+        out.append("...");
+    }
+    return out;
+}
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+// What a separator with a lost space, a line break or a repeated byte-order mark
+// leaves at the edges of a piece. None of it can belong to an entry: keys and
+// values are escaped, so an entry never starts with ";" and never ends with
+// anything but its type name.
+std::string_view tidy(std::string_view piece) {
+    while (true) {
+        const std::size_t before = piece.size();
+        while (piece.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
+            piece.remove_prefix(kByteOrderMark.size());
+        }
+        while (!piece.empty() && (piece.front() == '\n' || piece.front() == '\r')) {
+            piece.remove_prefix(1);
+        }
+        while (!piece.empty() && (piece.back() == '\n' || piece.back() == '\r')) {
+            piece.remove_suffix(1);
+        }
+        if (piece == ";") {
+            piece = {};
+        }
+        if (piece.substr(0, 2) == "; ") {
+            piece.remove_prefix(2);
+        }
+        if (piece.size() >= 2 && piece.substr(piece.size() - 2) == " ;") {
+            piece.remove_suffix(2);
+        }
+        if (piece.size() == before) {
+            return piece;
+        }
+    }
+}
+
+bool blank(std::string_view piece) {
+    return piece.find_first_not_of(" \t") == std::string_view::npos;
+}
+
+// Damage of one kind in one file: the first few instances are logged as they
+// are, the rest only counted, so that a file of junk costs a few lines.
+struct DamageLog {
+    static constexpr int kLoggedInFull = 3;
+    int count = 0;
+    bool logInFull() { return ++count <= kLoggedInFull; }
+    int unlogged() const { return count > kLoggedInFull ? count - kLoggedInFull : 0; }
+};
+
+void parseInto(Store& s, const std::string& path, std::string_view text) {
+    // Step 2 of the file's reading: one trailing line feed, then one carriage return.
     if (!text.empty() && text.back() == '\n') {
         text.remove_suffix(1);
     }
     if (!text.empty() && text.back() == '\r') {
         text.remove_suffix(1);
     }
-    for (const std::string_view piece : split(text, kEntrySeparator, false)) {
-        const std::vector<std::string_view> fields = split(piece, kFieldSeparator, true);
-        if (fields.size() < 3) {
-            platform::logWarning("Preference store: " + path + ": skipping an entry with " +
-                                 std::to_string(fields.size()) + (fields.size() == 1 ? " field" : " fields") +
-                                 ": \"" + std::string(piece) + "\"");
+    int skipped = 0;
+    std::string firstSkipped;
+    DamageLog extraFields;
+    DamageLog unsupported;
+    for (std::string_view piece : split(text, kEntrySeparator, false)) {
+        piece = tidy(piece);
+        if (blank(piece)) {
             continue;
         }
-        if (fields.size() > 3) {
+        const std::vector<std::string_view> fields = split(piece, kFieldSeparator, true);
+        const auto skip = [&](std::string why) {
+            if (skipped++ == 0) {
+                firstSkipped = std::move(why);
+            }
+        };
+        if (fields.size() < 3) {
+            skip(std::to_string(fields.size()) + (fields.size() == 1 ? " field" : " fields") + ": \"" +
+                 excerpt(piece) + "\"");
+            continue;
+        }
+        if (fields.size() > 3 && extraFields.logInFull()) {
             platform::logWarning("Preference store: " + path + ": an entry has " +
                                  std::to_string(fields.size()) + " fields; using the first three: \"" +
-                                 std::string(piece) + "\"");
+                                 excerpt(piece) + "\"");
         }
         std::string key = unescape(fields[0]);
         const std::string_view typeName = fields[2];
         const Kind kind = kindOf(typeName);
         if (kind == Kind::Unknown) {
-            platform::logError("Unsupported type: " + std::string(typeName));
+            if (unsupported.logInFull()) {
+                platform::logError("Unsupported type: " + excerpt(typeName));
+            }
             put(s, std::move(key), std::monostate(), std::string(fields[1]), std::string(typeName));
             continue;
         }
         std::optional<Value> value = parseValue(kind, unescape(fields[1]));
         if (!value) {
-            platform::logWarning("Preference store: " + path + ": skipping \"" + key + "\": \"" +
-                                 std::string(fields[1]) + "\" is not a valid " + std::string(typeName));
+            skip("\"" + excerpt(key) + "\": \"" + excerpt(fields[1]) + "\" is not a valid " +
+                 std::string(typeName));
             continue;
         }
         put(s, std::move(key), std::move(*value));
     }
+    if (skipped > 0) {
+        platform::logWarning("Preference store: " + path + ": skipped " + std::to_string(skipped) +
+                             (skipped == 1 ? " damaged piece (" : " damaged pieces (the first: ") +
+                             firstSkipped + ")");
+    }
+    if (extraFields.unlogged() > 0) {
+        platform::logWarning("Preference store: " + path + ": " + std::to_string(extraFields.unlogged()) +
+                             " more entries have more than three fields; using the first three of each");
+    }
+    if (unsupported.unlogged() > 0) {
+        platform::logError("Preference store: " + path + ": " + std::to_string(unsupported.unlogged()) +
+                           " more entries have an unsupported type; kept without a value");
+    }
+}
+
+// Temporary files are "<save file>.tmp<pid>-<attempt>". One whose process is gone
+// (or is this one: a new load never overlaps a save) was left by an interrupted
+// save and is removed.
+void removeStaleTemporaryFiles(const std::string& folder, const std::string& path) {
+    const std::string prefix = path.substr(folder.size() + 1) + ".tmp";
+    std::error_code ec;
+    std::filesystem::directory_iterator it(folder, ec);
+    for (; !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.rfind(prefix, 0) != 0) {
+            continue;
+        }
+        const std::string_view rest = std::string_view(name).substr(prefix.size());
+        const std::size_t dash = rest.find('-');
+        const std::optional<int> pid = parseNumber<int>(rest.substr(0, dash));
+        if (dash == std::string_view::npos || !pid || *pid <= 0 || !parseNumber<int>(rest.substr(dash + 1))) {
+            continue; // not one of ours
+        }
+        if (*pid != ::getpid() && !(::kill(*pid, 0) != 0 && errno == ESRCH)) {
+            continue; // a live process may be saving right now
+        }
+        std::error_code removeError;
+        std::filesystem::remove(it->path(), removeError);
+    }
+}
+
+// Whatever stands at the save path stays there untouched until the first save,
+// which renames it aside first.
+void keepAside(Store& s, const std::string& path, const std::string& why, const std::string& as) {
+    s.keepAsideAs = as;
+    platform::logError(
+        "Preference store: cannot read " + path + " (" + why +
+        "); playing on with no saved progress; before the next save the file is kept aside as " + path + "." +
+        as);
 }
 
 Store& loaded() {
@@ -354,14 +516,31 @@ Store& loaded() {
     try {
         s.clear();
         const std::string path = pathOf(s);
+        if (path.empty()) {
+            return s;
+        }
+        removeStaleTemporaryFiles(s.folder, path);
         std::string text;
-        if (!path.empty() && readFile(path, text)) {
+        std::string why;
+        switch (readFile(path, text, why)) {
+        case ReadOutcome::Absent:
+            break;
+        case ReadOutcome::Read:
             parseInto(s, path, text);
+            break;
+        case ReadOutcome::Unreadable:
+            keepAside(s, path, why, "unreadable");
+            break;
+        case ReadOutcome::Damaged:
+            keepAside(s, path, why, "damaged");
+            break;
         }
     } catch (const std::exception& e) {
         s.clear();
-        platform::logError(std::string("Preference store: loading failed (") + e.what() +
-                           "); starting with no saved progress");
+        // Whatever is there was not understood: it too is kept, not overwritten.
+        s.keepAsideAs = "unreadable";
+        platform::logError("Preference store: loading " + pathOf(s) + " failed (" + e.what() +
+                           "); playing on with no saved progress");
     }
     return s;
 }
@@ -406,14 +585,54 @@ bool writeAll(int fd, std::string_view text) {
     return true;
 }
 
-// The directory entry of the rename must reach the disk too; a folder that
-// cannot be synced (some file systems) does not make the save fail.
-void syncFolder(const std::string& folder) {
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
+// The directory entry of the rename must reach the disk too. A folder that
+// cannot be synced (some file systems) does not undo the save, but a power cut
+// could, so it is logged.
+void syncFolder(const std::string& folder, const std::string& path) {
+    const int fd = openFile(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        platform::logWarning("Preference store: saved " + path + ", but cannot open its folder to sync it (" +
+                             errnoText(errno) + "); a power cut now could lose the save");
+        return;
     }
+    if (syncFile(fd) != 0) {
+        platform::logWarning("Preference store: saved " + path + ", but syncing its folder failed (" +
+                             errnoText(errno) + "); a power cut now could lose the save");
+    }
+    ::close(fd);
+}
+
+// Renames what stands at the save path to "<path>.<as>" (or "<path>.<as>-N" when
+// that is taken), so that the first save never overwrites a file it could not
+// read. False when it stays in the way.
+bool moveAside(Store& s, const std::string& path) {
+    if (s.keepAsideAs.empty()) {
+        return true;
+    }
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        std::string target = path + "." + s.keepAsideAs;
+        if (attempt > 0) {
+            target += "-" + std::to_string(attempt);
+        }
+        struct stat info {};
+        if (::lstat(target.c_str(), &info) == 0) {
+            continue;
+        }
+        if (::rename(path.c_str(), target.c_str()) == 0) {
+            platform::logWarning("Preference store: kept " + path + " aside as " + target);
+            s.keepAsideAs.clear();
+            return true;
+        }
+        if (errno == ENOENT) {
+            s.keepAsideAs.clear(); // it has gone meanwhile: nothing left to overwrite
+            return true;
+        }
+        platform::logError("Preference store: cannot keep " + path + " aside (" + errnoText(errno) +
+                           "); progress not saved, so as not to overwrite it");
+        return false;
+    }
+    platform::logError("Preference store: cannot keep " + path + " aside (no free name); progress not saved");
+    return false;
 }
 
 void writeFile(const std::string& folder, const std::string& path, const std::string& text) {
@@ -434,7 +653,7 @@ void writeFile(const std::string& folder, const std::string& path, const std::st
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
         tempPath = path + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
-        fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        fd = openFile(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0 && errno != EEXIST) {
             break;
         }
@@ -456,7 +675,7 @@ void writeFile(const std::string& folder, const std::string& path, const std::st
         abandon("write failed");
         return;
     }
-    if (::fsync(fd) != 0) {
+    if (syncFile(fd) != 0) {
         abandon("sync failed");
         return;
     }
@@ -470,7 +689,7 @@ void writeFile(const std::string& folder, const std::string& path, const std::st
         abandon("cannot replace the save file");
         return;
     }
-    syncFolder(folder);
+    syncFolder(folder, path);
 }
 
 } // namespace
@@ -522,7 +741,11 @@ void PreferenceStore::Flush() {
             platform::logWarning("Preference store: no data folder is set; progress not saved");
             return;
         }
-        writeFile(s.folder, pathOf(s), serialize(s));
+        const std::string path = pathOf(s);
+        if (!moveAside(s, path)) {
+            return;
+        }
+        writeFile(s.folder, path, serialize(s));
     } catch (const std::exception& e) {
         platform::logWarning("Preference store: cannot write " + savePath() + " (" + e.what() +
                              "); progress not saved");
@@ -554,6 +777,11 @@ std::optional<PreferenceStore::Value> PreferenceStore::lookup(std::string_view k
     } catch (const std::exception&) {
     }
     return std::nullopt;
+}
+
+PreferenceStore::SystemCalls PreferenceStore::setSystemCalls(SystemCalls calls) {
+    std::swap(store().calls, calls);
+    return calls;
 }
 
 std::vector<std::string> PreferenceStore::keys() {

@@ -1,5 +1,7 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,8 +15,13 @@ namespace fistfall {
 //
 // The table is loaded from the file on the first store operation after the
 // data folder is set (or after reset()). A damaged file never stops the game:
-// bad pieces are skipped with a warning and the rest loads. Nothing throws out
-// of these functions.
+// bad pieces are skipped with one warning per file and the rest loads. A save
+// file that exists but cannot be read, or is no regular file of a sensible size,
+// is never overwritten blind: the store logs an error, plays on with an empty
+// table and, before its first write, renames that file aside
+// ("Tallybook.txt.unreadable" or "Tallybook.txt.damaged"). Opening the store
+// also removes temporary files that an interrupted save of an earlier process
+// left behind. Nothing throws out of these functions.
 class PreferenceStore {
   public:
     // A stored value. std::monostate is a key that stood in the file with a
@@ -50,6 +57,21 @@ class PreferenceStore {
     static std::optional<Value> lookup(std::string_view key);
     // Keys in table order (first insertion order; file order after loading).
     static std::vector<std::string> keys();
+
+    // The system calls through which the store reaches its files, so that faults a
+    // host cannot cause on demand (a denied read, an I/O error, a folder that will
+    // not sync) can be rehearsed. An empty member uses the real call. Returns the
+    // calls in use before.
+    struct SystemCalls {
+        std::function<int(const char* path, int flags, unsigned mode)> open;
+        std::function<long(int fd, void* buffer, std::size_t size)> read;
+        std::function<int(int fd)> fsync;
+    };
+    static SystemCalls setSystemCalls(SystemCalls calls);
+
+    // The largest save file read; a larger one is kept aside as damaged. The real
+    // file is well under a kilobyte.
+    static constexpr std::size_t kMaxFileSize = 1 << 20;
 };
 
 } // namespace fistfall

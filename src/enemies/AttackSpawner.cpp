@@ -29,7 +29,9 @@ const platform::BehaviourType<AttackSpawner> type{"AttackSpawner",
                                                       platform::field("speed", &AttackSpawner::speed),
                                                       platform::field("time", &AttackSpawner::time),
                                                       platform::field("impact", &AttackSpawner::impact),
-                                                  }};
+                                                  },
+                                                  {},
+                                                  {platform::Part::RigidBody}};
 } // namespace
 
 } // namespace fistfall

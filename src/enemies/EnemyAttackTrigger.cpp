@@ -19,7 +19,9 @@ void EnemyAttackTrigger::onTriggerEnter(const platform::Collision& collision) {
 
 namespace {
 const platform::BehaviourType<EnemyAttackTrigger> type{"EnemyAttackTrigger",
-                                                       {platform::state("coll", &EnemyAttackTrigger::coll)}};
+                                                       {platform::state("coll", &EnemyAttackTrigger::coll)},
+                                                       {},
+                                                       {platform::Part::Collider}};
 } // namespace
 
 } // namespace fistfall

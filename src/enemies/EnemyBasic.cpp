@@ -95,7 +95,7 @@ void EnemyBasic::onFrameTick() {
         anim->setBool(params::IsDying, true);
         if (!isDeadTrigger) {
             coll->setEnabled(!coll->enabled());
-            weapon->collider()->setEnabled(false);
+            platform::Ref<platform::Collider>(weapon)->setEnabled(false);
             countKill(KillKind::OrdinaryLevel5);
             isDeadTrigger = true;
         }
@@ -154,10 +154,10 @@ platform::Sequence EnemyBasic::Attacking() {
         anim->setTrigger(*trigger);
     }
     co_await platform::seconds(attackDuration);
-    weapon->collider()->setEnabled(true);
+    platform::Ref<platform::Collider>(weapon)->setEnabled(true);
     startSequence(NextAttack());
     co_await platform::seconds(weaponTriggeredDuration);
-    weapon->collider()->setEnabled(false);
+    platform::Ref<platform::Collider>(weapon)->setEnabled(false);
 }
 
 platform::Sequence EnemyBasic::NextAttack() {
@@ -187,15 +187,16 @@ platform::Sequence EnemyBasic::MovingFromEdge() {
 
 namespace {
 using platform::field;
+using platform::required;
 using platform::state;
 using E = EnemyBasic;
 const platform::BehaviourType<E> type{"EnemyBasic",
                                       {
                                           state("anim", &E::anim),
                                           field("attack", &E::attack),
-                                          field("weapon", &E::weapon),
+                                          required(field("weapon", &E::weapon)),
                                           field("attackSpawner", &E::attackSpawner),
-                                          field("player", &E::player),
+                                          required(field("player", &E::player)),
                                           field("enemyType", &E::enemyType),
                                           field("MoveSpeed", &E::MoveSpeed),
                                           field("attackRadius", &E::attackRadius),
@@ -213,7 +214,9 @@ const platform::BehaviourType<E> type{"EnemyBasic",
                                           state("isOnEdge", &E::isOnEdge),
                                           state("isStunned", &E::isStunned),
                                           field("attackCooldown", &E::attackCooldown),
-                                      }};
+                                      },
+                                      {},
+                                      {platform::Part::Animator, platform::Part::Collider}};
 } // namespace
 
 } // namespace fistfall

@@ -21,7 +21,9 @@ const platform::BehaviourType<EnemyBasicWeapon> type{"EnemyBasicWeapon",
                                                      {
                                                          platform::field("impact", &EnemyBasicWeapon::impact),
                                                          platform::state("coll", &EnemyBasicWeapon::coll),
-                                                     }};
+                                                     },
+                                                     {},
+                                                     {platform::Part::Collider}};
 } // namespace
 
 } // namespace fistfall

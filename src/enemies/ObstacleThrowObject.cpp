@@ -29,7 +29,7 @@ namespace {
 using O = ObstacleThrowObject;
 const platform::BehaviourType<O> type{"ObstacleThrowObject",
                                       {
-                                          platform::field("Target", &O::Target),
+                                          platform::required(platform::field("Target", &O::Target)),
                                           platform::field("spawnPlace", &O::spawnPlace),
                                           platform::field("firingAngle", &O::firingAngle),
                                           platform::field("gravitySpeed", &O::gravitySpeed),

@@ -39,8 +39,10 @@ const platform::BehaviourType<P> type{"ProjectileAttackToTarget",
                                           platform::field("moveSpeed", &P::moveSpeed),
                                           platform::field("duration", &P::duration),
                                           platform::state("coll", &P::coll),
-                                          platform::field("handle", &P::handle),
-                                      }};
+                                          platform::required(platform::field("handle", &P::handle)),
+                                      },
+                                      {},
+                                      {platform::Part::RigidBody, platform::Part::Collider}};
 } // namespace
 
 } // namespace fistfall

@@ -13,7 +13,7 @@ void AmmoCounter::onCreate() {
 }
 
 // In bare hands neither branch runs, so the last gun's count stays on screen.
-void AmmoCounter::onFrameTick() {
+void AmmoCounter::onLateTick() {
     if (GameControl::isPistol) {
         pistolAmmoText->text = std::to_string(GameControl::pistolAmmo);
     }
@@ -24,7 +24,7 @@ void AmmoCounter::onFrameTick() {
 
 namespace {
 const platform::BehaviourType<AmmoCounter> type{
-    "AmmoCounter", {platform::field("pistolAmmoText", &AmmoCounter::pistolAmmoText)}};
+    "AmmoCounter", {platform::required(platform::field("pistolAmmoText", &AmmoCounter::pistolAmmoText))}};
 } // namespace
 
 } // namespace fistfall

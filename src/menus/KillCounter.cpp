@@ -11,12 +11,13 @@ void KillCounter::onCreate() {
     kill->text = std::to_string(GameControl::killCount);
 }
 
-void KillCounter::onFrameTick() {
+void KillCounter::onLateTick() {
     kill->text = std::to_string(GameControl::killCount);
 }
 
 namespace {
-const platform::BehaviourType<KillCounter> type{"KillCounter", {platform::field("kill", &KillCounter::kill)}};
+const platform::BehaviourType<KillCounter> type{
+    "KillCounter", {platform::required(platform::field("kill", &KillCounter::kill))}};
 } // namespace
 
 } // namespace fistfall

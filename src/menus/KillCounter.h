@@ -10,7 +10,10 @@ class KillCounter : public platform::Behaviour {
     platform::Ref<platform::Widget> kill;
 
     void onCreate() override;
-    void onFrameTick() override;
+    // Late, after every frame tick and sequence of the frame: whoever changes the
+    // count this frame, and in whatever order objects tick, the HUD shows the
+    // frame's final value.
+    void onLateTick() override;
 };
 
 } // namespace fistfall

@@ -51,14 +51,14 @@ namespace {
 using platform::field;
 const platform::BehaviourType<MenuAndAds> type{"MenuAndAds",
                                                {
-                                                   field("level2", &MenuAndAds::level2),
-                                                   field("level3", &MenuAndAds::level3),
-                                                   field("level4", &MenuAndAds::level4),
-                                                   field("level5", &MenuAndAds::level5),
-                                                   field("level6", &MenuAndAds::level6),
-                                                   field("level7", &MenuAndAds::level7),
-                                                   field("level8", &MenuAndAds::level8),
-                                                   field("level9", &MenuAndAds::level9),
+                                                   platform::required(field("level2", &MenuAndAds::level2)),
+                                                   platform::required(field("level3", &MenuAndAds::level3)),
+                                                   platform::required(field("level4", &MenuAndAds::level4)),
+                                                   platform::required(field("level5", &MenuAndAds::level5)),
+                                                   platform::required(field("level6", &MenuAndAds::level6)),
+                                                   platform::required(field("level7", &MenuAndAds::level7)),
+                                                   platform::required(field("level8", &MenuAndAds::level8)),
+                                                   platform::required(field("level9", &MenuAndAds::level9)),
                                                    platform::state("interstitial", &MenuAndAds::interstitial),
                                                },
                                                {platform::operation("Quit", &MenuAndAds::Quit)}};

@@ -13,8 +13,8 @@ void Unlockables::onCreate() {
 }
 
 namespace {
-const platform::BehaviourType<Unlockables> type{"Unlockables",
-                                                {platform::field("dogskill", &Unlockables::dogskill)}};
+const platform::BehaviourType<Unlockables> type{
+    "Unlockables", {platform::required(platform::field("dogskill", &Unlockables::dogskill))}};
 } // namespace
 
 } // namespace fistfall

@@ -1,4 +1,6 @@
 #pragma once
+#include <cstdint>
+#include <exception>
 #include <string>
 
 #include "platform/GameObject.h"
@@ -25,6 +27,45 @@ struct PointerEvent {
     int pointerId = 0;
     Vec2 position{0.0f}; // overlay pixels, origin bottom left
 };
+
+// The engine's calls into a behaviour, as named in reports of a missing reference.
+enum class Callback : std::uint8_t {
+    Made,
+    Enabled,
+    Disabled,
+    Create,
+    PhysicsTick,
+    FrameTick,
+    LateTick,
+    TriggerEnter,
+    TriggerStay,
+    TriggerExit,
+    ContactBegin,
+    ContactStay,
+    ContactEnd,
+    PointerDown,
+    Drag,
+    PointerUp,
+    Operation,
+    Sequence,
+    ApplicationQuit,
+};
+const char* callbackName(Callback callback);
+
+class Behaviour;
+// Logs a missing reference met in a callback, once per behaviour and callback.
+void reportMissingReference(const Behaviour& behaviour, Callback callback, const std::exception& error,
+                            const std::string& detail = {});
+
+// Runs one callback; a missing reference ends that callback alone. Costs nothing
+// while no reference is missing.
+template <class F> void runGuarded(const Behaviour& behaviour, Callback callback, F&& call) {
+    try {
+        call();
+    } catch (const MissingReference& error) {
+        reportMissingReference(behaviour, callback, error);
+    }
+}
 
 class Behaviour {
   public:
@@ -70,13 +111,15 @@ class Behaviour {
     friend class GameObject;
     friend class TypeRegistry;
     friend class SceneLoader;
+    friend void reportMissingReference(const Behaviour&, Callback, const std::exception&, const std::string&);
     GameObject* object_ = nullptr;
     const TypeInfo* type_ = nullptr;
     bool enabled_ = true;
     bool created_ = false; // creation step has run
     bool startQueued_ = false;
-    bool made_ = false;      // its made call has run
-    bool wasActing_ = false; // last enabled/disabled callback said "enabled"
+    bool made_ = false;                        // its made call has run
+    bool wasActing_ = false;                   // last enabled/disabled callback said "enabled"
+    mutable std::uint32_t reportedFaults_ = 0; // one bit per callback already reported
 };
 
 } // namespace platform

@@ -24,6 +24,7 @@ struct AudioClip {
 class Collider {
   public:
     ShapeDesc shape;
+    PhysicsMaterial material; // read when the collider first joins the physics world
 
     bool enabled() const { return enabled_; }
     void setEnabled(bool enabled);

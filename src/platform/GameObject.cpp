@@ -26,25 +26,41 @@ Transform* Transform::parent() const {
     return owner_->parent() ? &owner_->parent()->transform() : nullptr;
 }
 
-Vec3 Transform::position() const {
+void Transform::updateWorld() const {
     if (const Transform* p = parent()) {
-        return p->position() + p->rotation() * (p->lossyScale() * localPosition_);
+        if (p->worldStale_) {
+            p->updateWorld();
+        }
+        worldPosition_ = p->worldPosition_ + p->worldRotation_ * (p->worldScale_ * localPosition_);
+        worldRotation_ = p->worldRotation_ * localRotation_;
+        worldScale_ = p->worldScale_ * localScale_;
+    } else {
+        worldPosition_ = localPosition_;
+        worldRotation_ = localRotation_;
+        worldScale_ = localScale_;
     }
-    return localPosition_;
+    worldStale_ = false;
+}
+
+Vec3 Transform::position() const {
+    if (worldStale_) {
+        updateWorld();
+    }
+    return worldPosition_;
 }
 
 Quat Transform::rotation() const {
-    if (const Transform* p = parent()) {
-        return p->rotation() * localRotation_;
+    if (worldStale_) {
+        updateWorld();
     }
-    return localRotation_;
+    return worldRotation_;
 }
 
 Vec3 Transform::lossyScale() const {
-    if (const Transform* p = parent()) {
-        return p->lossyScale() * localScale_;
+    if (worldStale_) {
+        updateWorld();
     }
-    return localScale_;
+    return worldScale_;
 }
 
 void Transform::setPosition(Vec3 position) {
@@ -84,7 +100,18 @@ void Transform::setLocalScale(Vec3 scale) {
     changed();
 }
 
+void Transform::invalidateWorld() {
+    if (worldStale_) {
+        return;
+    }
+    worldStale_ = true;
+    for (GameObject* child : owner_->children_) {
+        child->transform_.invalidateWorld();
+    }
+}
+
 void Transform::changed() {
+    invalidateWorld();
     owner_->world().transformChanged(*owner_);
 }
 

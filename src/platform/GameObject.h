@@ -13,7 +13,9 @@ class Behaviour;
 class World;
 class GameObject;
 
-// Position, rotation and scale, local to the parent; world values derive from the chain.
+// Position, rotation and scale, local to the parent; world values derive from the
+// chain. They are cached: a change marks the subtree below it stale, and a read
+// recomputes only what is stale, so reads cost O(1) amortised at any depth.
 class Transform {
   public:
     Vec3 position() const;
@@ -47,10 +49,18 @@ class Transform {
     friend class World;
     friend class SceneLoader;
     void changed();
+    // Marks this transform's world values and those of its subtree stale. A stale
+    // transform's subtree is stale too, so the walk stops at one already stale.
+    void invalidateWorld();
+    void updateWorld() const;
     GameObject* owner_ = nullptr;
     Vec3 localPosition_{0.0f};
     Quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
     Vec3 localScale_{1.0f};
+    mutable bool worldStale_ = true;
+    mutable Vec3 worldPosition_{0.0f};
+    mutable Quat worldRotation_{1.0f, 0.0f, 0.0f, 0.0f};
+    mutable Vec3 worldScale_{1.0f};
 };
 
 class GameObject {

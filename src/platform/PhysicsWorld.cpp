@@ -64,6 +64,12 @@ std::unique_ptr<btCollisionShape> makeShape(const ShapeDesc& desc, glm::vec3 sca
     return std::make_unique<btSphereShape>(kMinExtent);
 }
 
+// The bouncier party sets the bounce, so a ball bounces on any floor; Bullet's
+// own rule (the product) would need both parties bouncy.
+btScalar combinedBounciness(const btCollisionObject* body0, const btCollisionObject* body1) {
+    return std::max(body0->getRestitution(), body1->getRestitution());
+}
+
 enum class Kind : std::uint8_t { Placed, Dynamic, Kinematic, Character };
 
 struct Collider {
@@ -93,26 +99,28 @@ struct Collider {
 // colliders must report too.
 class Dispatcher final : public btCollisionDispatcher {
   public:
-    Dispatcher(btCollisionConfiguration* config, const std::uint32_t& steps)
-        : btCollisionDispatcher(config), steps_(steps) {
+    Dispatcher(btCollisionConfiguration* config, const std::uint32_t& passes)
+        : btCollisionDispatcher(config), passes_(passes) {
         setNearCallback(&Dispatcher::nearCallback);
     }
 
     bool needsCollision(const btCollisionObject*, const btCollisionObject*) override { return true; }
 
   private:
-    // A pair of which neither party moved since it was last tested keeps its points:
-    // overlapping placed triggers then cost next to nothing per step. A trigger pair
-    // that is tested again starts from an empty manifold: nothing pushes triggers
-    // apart, so a kept point could outlive the overlap with a stale normal (a shape
-    // passing right through reads as still deep).
+    // A pair of which neither party moved since the last detection pass keeps its
+    // points: they still describe the poses as they stand, so overlapping placed
+    // triggers cost next to nothing per step, and the pass before the solver does
+    // not redo what the pass after the last step found. A trigger pair that is
+    // tested again starts from an empty manifold: nothing pushes triggers apart, so
+    // a kept point could outlive the overlap with a stale normal (a shape passing
+    // right through reads as still deep).
     static void nearCallback(btBroadphasePair& pair, btCollisionDispatcher& base,
                              const btDispatcherInfo& info) {
         auto& self = static_cast<Dispatcher&>(base);
         if (pair.m_algorithm) {
             const auto* o0 = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
             const auto* o1 = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
-            if (self.still(o0) && self.still(o1)) {
+            if (!self.moved(o0) && !self.moved(o1)) {
                 return;
             }
             if (((o0->getCollisionFlags() | o1->getCollisionFlags()) &
@@ -127,13 +135,13 @@ class Dispatcher final : public btCollisionDispatcher {
         defaultNearCallback(pair, base, info);
     }
 
-    // Read from the object itself (user index 2 holds its move stamp): the slot
-    // table would cost two more cache misses per pair.
-    bool still(const btCollisionObject* o) const {
-        return o->isStaticOrKinematicObject() && static_cast<std::uint32_t>(o->getUserIndex2()) != steps_;
+    // Read from the object itself (user index 2 holds the pass in which it was last
+    // moved): the slot table would cost two more cache misses per pair.
+    bool moved(const btCollisionObject* o) const {
+        return static_cast<std::uint32_t>(o->getUserIndex2()) == passes_;
     }
 
-    const std::uint32_t& steps_;
+    const std::uint32_t& passes_;
     btManifoldArray scratch_;
 };
 
@@ -260,11 +268,12 @@ bool samePair(const Pair& x, const Pair& y) {
 
 struct PhysicsWorld::Impl {
     std::vector<Collider> slots;
-    // Steps completed (wrapping). Whatever code moves is stamped with it, so that
-    // the next step tests its pairs again.
-    std::uint32_t steps = 0;
+    // Collision detection passes run (wrapping), two per step: one before the
+    // solver and one after the bodies moved. Whatever moves is stamped with the
+    // number of the coming pass, so that pass tests its pairs again.
+    std::uint32_t passes = 0;
     btDefaultCollisionConfiguration config;
-    Dispatcher dispatcher{&config, steps};
+    Dispatcher dispatcher{&config, passes};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
     World world{&dispatcher, &broadphase, &solver, &config};
@@ -279,6 +288,7 @@ struct PhysicsWorld::Impl {
     explicit Impl(glm::vec3 gravity) {
         world.setGravity(toBt(gravity));
         world.setForceUpdateAllAabbs(false);
+        gCalculateCombinedRestitutionCallback = &combinedBounciness;
         // The stock setting re-inserts 1% of the resting tree's leaves every step,
         // a cost that grows with the number of colliders that never move.
         broadphase.m_fupdates = 0;
@@ -695,13 +705,36 @@ void PhysicsWorld::setTrigger(PhysicsHandle handle, bool trigger) {
     impl_->applyGravitySetting(*c);
 }
 
+void PhysicsWorld::setMaterial(PhysicsHandle handle, const PhysicsMaterial& material) {
+    Collider* c = impl_->find(handle);
+    if (!c || c->kind == Kind::Character) {
+        return;
+    }
+    // Contact points found from now on use it.
+    const float bounciness = std::clamp(material.bounciness, 0.0f, 1.0f);
+    c->object->setFriction(std::max(material.friction, 0.0f));
+    c->object->setRestitution(bounciness);
+    // Bullet's solver already acts on a surface a body comes within 2 cm of, stopping
+    // it short, and takes that gap off the bounce (up to 1 m/s of it at 0.02 s): pairs
+    // with a bouncy party act only once they touch, so the bounce keeps its share.
+    c->object->setContactProcessingThreshold(bounciness > 0.0f ? 0.0f : BT_LARGE_FLOAT);
+}
+
+PhysicsMaterial PhysicsWorld::material(PhysicsHandle handle) const {
+    const Collider* c = impl_->find(handle);
+    if (!c) {
+        return {};
+    }
+    return PhysicsMaterial{c->object->getFriction(), c->object->getRestitution()};
+}
+
 void PhysicsWorld::setPose(PhysicsHandle handle, const Pose& pose) {
     Collider* c = impl_->find(handle);
     if (!c) {
         return;
     }
     c->pose = pose;
-    c->object->setUserIndex2(static_cast<int>(impl_->steps));
+    c->object->setUserIndex2(static_cast<int>(impl_->passes));
     const btTransform transform = Impl::worldTransform(*c);
     c->object->setWorldTransform(transform);
     c->object->setInterpolationWorldTransform(transform);
@@ -823,7 +856,7 @@ CharacterMoveResult PhysicsWorld::moveCharacter(PhysicsHandle handle, glm::vec3 
     const glm::vec3 moved = toGlm(position - start);
     c->pose.position += moved;
     c->grounded = grounded;
-    c->object->setUserIndex2(static_cast<int>(impl_->steps));
+    c->object->setUserIndex2(static_cast<int>(impl_->passes));
     c->object->setWorldTransform(Impl::worldTransform(*c));
     impl_->world.updateSingleAabb(c->object.get());
     return {moved, grounded};
@@ -842,11 +875,19 @@ void PhysicsWorld::step(float seconds) {
         w.events.clear();
         return;
     }
+    // Bullet detects before it solves, so its own pass sees the poses the step
+    // started from; what moved by code since the last pass is tested there.
     w.world.stepSimulation(seconds, 0, seconds);
+    ++w.passes;
     for (const std::uint32_t index : w.dynamics) {
-        movedBodies_.emplace_back(w.slots[index].key, Impl::bodyPose(w.slots[index]));
+        Collider& c = w.slots[index];
+        c.object->setUserIndex2(static_cast<int>(w.passes));
+        movedBodies_.emplace_back(c.key, Impl::bodyPose(c));
     }
-    ++w.steps;
+    // Events tell how things stand after the step: detect again, for the pairs of
+    // what the step moved. The next step's solver starts from these points.
+    w.world.performDiscreteCollisionDetection();
+    ++w.passes;
     w.collectPairs();
     w.diffPairs();
 }

@@ -37,6 +37,15 @@ struct ShapeDesc {
     int direction = 1;      // capsule axis: 0 = X, 1 = Y, 2 = Z
 };
 
+// How a solid collider meets others. Frictions of the two parties multiply (two
+// defaults give 0.25); the bouncier party sets the bounce (the share of the
+// approach speed kept, 0 to 1).
+struct PhysicsMaterial {
+    float friction = 0.5f;
+    float bounciness = 0.0f;
+    bool operator==(const PhysicsMaterial&) const = default;
+};
+
 struct Pose {
     glm::vec3 position{0.0f};
     glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
@@ -112,6 +121,10 @@ class PhysicsWorld {
     void setEnabled(PhysicsHandle handle, bool enabled);
     void setTrigger(PhysicsHandle handle, bool trigger);
 
+    // Friction at least 0, bounciness clamped to 0..1; characters keep the default.
+    void setMaterial(PhysicsHandle handle, const PhysicsMaterial& material);
+    PhysicsMaterial material(PhysicsHandle handle) const;
+
     void setPose(PhysicsHandle handle, const Pose& pose);
     Pose pose(PhysicsHandle handle) const;
 
@@ -130,7 +143,8 @@ class PhysicsWorld {
     CharacterMoveResult moveCharacter(PhysicsHandle handle, glm::vec3 displacement);
     bool isGrounded(PhysicsHandle handle) const;
 
-    // One fixed step: integrate, detect, then buffer this step's events.
+    // One fixed step: solve, integrate, detect on the moved poses, then buffer
+    // this step's events (they tell how things stand after the step).
     void step(float seconds);
     // Events of the last step, in a fixed order (deterministic for the same inputs).
     const std::vector<PhysicsEvent>& events() const;

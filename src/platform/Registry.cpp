@@ -101,4 +101,20 @@ bool StaticRegistry::contains(const std::string& name) const {
     return std::any_of(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.name == name; });
 }
 
+const StaticRegistry::Entry& StaticRegistry::entry(const std::string& name) const {
+    auto it = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.name == name; });
+    if (it == entries_.end()) {
+        throw FieldError("no class-wide value named '" + name + "'");
+    }
+    return *it;
+}
+
+void StaticRegistry::set(const std::string& name, const Json& value) const {
+    entry(name).assign(value, true);
+}
+
+void StaticRegistry::check(const std::string& name, const Json& value) const {
+    entry(name).assign(value, false);
+}
+
 } // namespace platform

@@ -200,7 +200,7 @@ template <> struct FieldCodec<SequenceHandle> {
 
 struct FieldInfo {
     std::string name;
-    bool authored = true;  // false: run-time state, shown in dumps but never authored or cloned
+    bool authored = true;  // false: run-time state, shown in dumps and cloned but never authored
     bool required = false; // an authored reference the behaviour cannot work without
     std::function<void(Behaviour&, const Json&, const LoadContext&)> load;
     std::function<Json(const Behaviour&)> dump;
@@ -328,19 +328,33 @@ class StaticRegistry {
     template <class T> void add(std::string name, T* value) {
         const T start = *value;
         entries_.push_back(Entry{std::move(name), [value] { return FieldCodec<T>::dump(*value); },
-                                 [value, start] { *value = start; }});
+                                 [value, start] { *value = start; },
+                                 [value](const Json& j, bool write) {
+                                     T read = *value;
+                                     FieldCodec<T>::load(read, j, LoadContext{});
+                                     if (write) {
+                                         *value = read;
+                                     }
+                                 }});
     }
     // Name -> value, sorted by name.
     Json dump() const;
     void restoreStartValues() const;
     bool contains(const std::string& name) const;
+    // Sets a value from JSON of its own type (true/false for a flag, a whole number for a
+    // count...). Throws FieldError, writing nothing, for an unknown name or a wrong type.
+    void set(const std::string& name, const Json& value) const;
+    // The checks of `set` without the write.
+    void check(const std::string& name, const Json& value) const;
 
   private:
     struct Entry {
         std::string name;
         std::function<Json()> get;
         std::function<void()> restore;
+        std::function<void(const Json&, bool write)> assign;
     };
+    const Entry& entry(const std::string& name) const;
     std::vector<Entry> entries_;
 };
 

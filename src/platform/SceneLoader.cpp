@@ -1,7 +1,10 @@
 #include "platform/SceneLoader.h"
 
+#include <algorithm>
+#include <fstream>
 #include <set>
 
+#include "platform/Log.h"
 #include "platform/World.h"
 
 namespace platform {
@@ -78,7 +81,123 @@ Widget::Kind readWidgetKind(const std::string& name) {
     return it->second;
 }
 
+const char* partName(Part part) {
+    switch (part) {
+    case Part::Collider:
+        return "a collider";
+    case Part::RigidBody:
+        return "a rigid body";
+    case Part::CharacterMover:
+        return "a character mover";
+    case Part::Animator:
+        return "an animator";
+    case Part::AudioSource:
+        return "an audio source";
+    case Part::Widget:
+        return "a UI widget";
+    }
+    return "a part";
+}
+
+bool hasPart(const GameObject& object, Part part) {
+    switch (part) {
+    case Part::Collider:
+        return object.collider() != nullptr;
+    case Part::RigidBody:
+        return object.rigidBody() != nullptr;
+    case Part::CharacterMover:
+        return object.characterMover() != nullptr;
+    case Part::Animator:
+        return object.animator() != nullptr;
+    case Part::AudioSource:
+        return object.audioSource() != nullptr;
+    case Part::Widget:
+        return object.widget() != nullptr;
+    }
+    return false;
+}
+
+// A reference dumps as null when unset; a list of them is unset when empty or holding a gap.
+bool isUnset(const Json& dumped) {
+    if (dumped.is_null()) {
+        return true;
+    }
+    if (dumped.is_array()) {
+        return dumped.empty() ||
+               std::any_of(dumped.begin(), dumped.end(), [](const Json& item) { return item.is_null(); });
+    }
+    return false;
+}
+
 } // namespace
+
+void SceneLoader::checkTree(const std::string& file, const GameObject& root, bool withRequired,
+                            std::vector<std::string>& faults) {
+    auto visit = [&](auto& self, const GameObject& object) -> void {
+        for (const auto& behaviour : object.behaviours()) {
+            const TypeInfo& type = behaviour->type();
+            const std::string where = file + ": object '" + object.path() + "': " + type.name;
+            for (const Part part : type.needs) {
+                if (!hasPart(object, part)) {
+                    faults.push_back(where + " needs " + partName(part) + " on its object");
+                }
+            }
+            if (withRequired) {
+                for (const FieldInfo& field : type.fields) {
+                    if (field.required && isUnset(field.dump(*behaviour))) {
+                        faults.push_back(where + " field '" + field.name +
+                                         "': a required reference is unset");
+                    }
+                }
+            }
+        }
+        for (const GameObject* child : object.children()) {
+            self(self, *child);
+        }
+    };
+    visit(visit, root);
+}
+
+void SceneLoader::checkClonedTemplates(const Build& build, std::vector<std::string>& faults) {
+    // A placed template was checked through its placement, with the scene's overrides;
+    // a clone made at run time gets none, so such a template must be complete by itself.
+    std::set<std::string> visited;
+    std::set<std::string> reported;
+    std::vector<std::pair<std::string, bool>> queue;
+    for (const auto& name : build.placed) {
+        queue.emplace_back(name, false);
+    }
+    for (const auto& name : build.cloned) {
+        queue.emplace_back(name, true);
+    }
+    while (!queue.empty()) {
+        const auto [name, clonedAtRunTime] = queue.back();
+        queue.pop_back();
+        auto use = templateUses_.find(name);
+        auto found = templates_.find(name);
+        if (use == templateUses_.end() || found == templates_.end()) {
+            continue;
+        }
+        if (clonedAtRunTime && reported.insert(name).second) {
+            checkTree(use->second.file, *found->second.get(), true, faults);
+        }
+        if (!visited.insert(name).second) {
+            if (!clonedAtRunTime) {
+                continue;
+            }
+        }
+        for (const auto& placed : use->second.placed) {
+            if (!visited.count(placed)) {
+                queue.emplace_back(placed, false);
+            }
+        }
+        for (const auto& cloned : use->second.cloned) {
+            if (!reported.count(cloned)) {
+                queue.emplace_back(cloned, true);
+            }
+        }
+    }
+}
 
 void SceneLoader::loadBuildTable() {
     if (buildTableLoaded_) {
@@ -121,11 +240,42 @@ void SceneLoader::loadBuildIndex(int index) {
 }
 
 void SceneLoader::loadSceneFile(const std::string& path, int buildIndex) {
+    loadScene(path, buildIndex, nullptr);
+}
+
+std::vector<SceneFault> SceneLoader::checkSceneFile(const std::string& path) {
+    std::vector<SceneFault> faults;
+    try {
+        loadScene(path, -1, &faults);
+    } catch (const SceneError& e) {
+        faults.push_back(SceneFault{true, e.what()});
+    }
+    return faults;
+}
+
+std::vector<SceneFault> SceneLoader::checkTemplate(const std::string& name) {
+    std::vector<SceneFault> faults;
+    try {
+        const TemplateRef ref = templateNamed(name);
+        std::vector<std::string> found;
+        checkTree(templateUses_[name].file, *ref.get(), false, found);
+        for (auto& text : found) {
+            faults.push_back(SceneFault{false, std::move(text)});
+        }
+    } catch (const SceneError& e) {
+        faults.push_back(SceneFault{true, e.what()});
+    } catch (const FieldError& e) {
+        faults.push_back(SceneFault{true, e.what()});
+    }
+    return faults;
+}
+
+void SceneLoader::loadScene(const std::string& path, int buildIndex, std::vector<SceneFault>* check) {
     const Json j = parseFile(path);
     if (!j.is_object() || !j.contains("objects") || !j["objects"].is_array()) {
         throw SceneError(path + ": expected an object with an \"objects\" list");
     }
-    Build build{path, {}, {}};
+    Build build{path, {}, {}, {}, {}};
     if (j.contains("gravity")) {
         try {
             world_.physics().setGravity(readVec3(j["gravity"]));
@@ -146,6 +296,33 @@ void SceneLoader::loadSceneFile(const std::string& path, int buildIndex) {
         world_.clearScene();
         world_.freeDestroyed();
         throw;
+    }
+    std::vector<std::string> faults;
+    for (GameObject* root : roots) {
+        checkTree(path, *root, true, faults);
+    }
+    checkClonedTemplates(build, faults);
+    if (check) {
+        for (auto& text : faults) {
+            check->push_back(SceneFault{false, std::move(text)});
+        }
+        world_.clearScene();
+        world_.freeDestroyed();
+        return;
+    }
+    if (!faults.empty()) {
+        if (world_.options_.strictScenes) {
+            world_.clearScene();
+            world_.freeDestroyed();
+            std::string all;
+            for (const auto& text : faults) {
+                all += (all.empty() ? "" : "\n") + text;
+            }
+            throw SceneError(all);
+        }
+        for (const auto& text : faults) {
+            logWarning(text);
+        }
     }
     world_.sceneIndex_ = buildIndex;
     world_.sceneFile_ = path;
@@ -174,11 +351,12 @@ TemplateRef SceneLoader::templateNamed(const std::string& name) {
         ~Finished() { reading.erase(name); }
     } finished{templatesBeingRead_, name};
     const Json j = parseFile(path);
-    Build build{path, {}, {}};
+    Build build{path, {}, {}, {}, {}};
     GameObject& root = buildObject(build, j, nullptr, "", nullptr);
     world_.markAsTemplate(root);
     TemplateRef ref(name, &root);
     templates_[name] = ref; // before resolving, so a template may refer to itself
+    templateUses_[name] = TemplateUse{path, build.placed, {}};
     for (auto& pending : build.fields) {
         pending.scope = &root;
     }
@@ -189,8 +367,10 @@ TemplateRef SceneLoader::templateNamed(const std::string& name) {
         resolve(build);
     } catch (...) {
         templates_.erase(name);
+        templateUses_.erase(name);
         throw;
     }
+    templateUses_[name].cloned = build.cloned;
     return ref;
 }
 
@@ -254,6 +434,7 @@ GameObject& SceneLoader::buildOne(Build& build, const Json& j, GameObject* paren
         } catch (const SceneError& e) {
             fail(build.file, path, std::string("'template': ") + e.what());
         }
+        build.placed.insert(source.name());
         objectPtr = world_.instantiateDetached(*source.get(), parent);
         objectPtr->setName(name);
     } else {
@@ -276,6 +457,7 @@ GameObject& SceneLoader::buildOne(Build& build, const Json& j, GameObject* paren
         if (j.contains("scale")) {
             object.transform_.localScale_ = vec3At(j, "scale", Vec3(1.0f));
         }
+        object.transform_.invalidateWorld();
     } catch (const FieldError& e) {
         fail(build.file, path, e.what());
     }
@@ -298,9 +480,27 @@ void SceneLoader::readComponents(Build& build, GameObject& object, const Json& j
             }
             for (const Json& c : j["colliders"]) {
                 checkKeys(build.file, path, c,
-                          {"shape", "center", "size", "radius", "height", "direction", "trigger", "enabled"},
+                          {"shape", "center", "size", "radius", "height", "direction", "trigger", "enabled",
+                           "material"},
                           "'colliders': ");
-                object.addCollider(readShape(c), flagAt(c, "trigger", false), flagAt(c, "enabled", true));
+                Collider& collider =
+                    object.addCollider(readShape(c), flagAt(c, "trigger", false), flagAt(c, "enabled", true));
+                if (c.contains("material")) {
+                    const Json& m = c["material"];
+                    if (!m.is_object()) {
+                        throw FieldError("'material': expected {\"friction\", \"bounciness\"}");
+                    }
+                    checkKeys(build.file, path, m, {"friction", "bounciness"}, "'colliders': 'material': ");
+                    PhysicsMaterial& material = collider.material;
+                    material.friction = numberAt(m, "friction", material.friction);
+                    material.bounciness = numberAt(m, "bounciness", material.bounciness);
+                    if (!(material.friction >= 0.0f)) {
+                        throw FieldError("'material': 'friction' must be 0 or more");
+                    }
+                    if (!(material.bounciness >= 0.0f && material.bounciness <= 1.0f)) {
+                        throw FieldError("'material': 'bounciness' must be between 0 and 1");
+                    }
+                }
             }
         }
         if (j.contains("rigidbody")) {
@@ -533,8 +733,9 @@ void SceneLoader::resolve(Build& build) {
             }
             return ObjectRef(target);
         };
-        context.resolveTemplate = [this](const std::string& name) -> TemplateRef {
+        context.resolveTemplate = [this, &build](const std::string& name) -> TemplateRef {
             try {
+                build.cloned.insert(name);
                 return templateNamed(name);
             } catch (const SceneError& e) {
                 throw FieldError(std::string("template '") + name + "': " + e.what());

@@ -18,11 +18,25 @@ class SceneError : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// One fault the scene check found. A load error stops the file from loading at
+// all; the others (an unset required reference, a missing part a behaviour
+// needs) are warnings, or errors when scenes are checked strictly.
+struct SceneFault {
+    bool loadError = false;
+    std::string text; // file, object path, behaviour, field and what is wrong
+};
+
 class SceneLoader {
   public:
     explicit SceneLoader(World& world) : world_(world) {}
 
     void loadBuildIndex(int index);
+    // Builds a scene file and the templates it uses without bringing anything into
+    // play, and lists every fault found. Leaves the world without a scene.
+    std::vector<SceneFault> checkSceneFile(const std::string& path);
+    // Loads a template (from assets/templates) and lists its faults: whether it
+    // loads, and the parts its behaviours need.
+    std::vector<SceneFault> checkTemplate(const std::string& name);
     // Throws SceneError unless the index names a readable JSON file.
     void checkBuildIndex(int index);
     // `buildIndex` is what the world reports as the scene's index (-1 for a loose file).
@@ -50,6 +64,13 @@ class SceneLoader {
         std::string file;
         std::vector<Pending> fields;
         std::vector<PendingBinding> bindings;
+        std::set<std::string> placed; // templates this file places
+        std::set<std::string> cloned; // templates its fields name, cloned at run time
+    };
+    struct TemplateUse {
+        std::string file;
+        std::set<std::string> placed;
+        std::set<std::string> cloned;
     };
 
     GameObject& buildObject(Build& build, const Json& j, GameObject* parent, const std::string& parentPath,
@@ -64,12 +85,19 @@ class SceneLoader {
                         GameObject* scope);
     void resolve(Build& build);
     void loadBuildTable();
+    void loadScene(const std::string& path, int buildIndex, std::vector<SceneFault>* check);
+    // Unset required references (when asked) and missing parts of every behaviour in a tree.
+    static void checkTree(const std::string& file, const GameObject& root, bool withRequired,
+                          std::vector<std::string>& faults);
+    // The faults of the templates a build clones at run time, directly or through other templates.
+    void checkClonedTemplates(const Build& build, std::vector<std::string>& faults);
 
     World& world_;
     std::vector<std::string> buildTable_;
     bool buildTableLoaded_ = false;
     std::map<std::string, TemplateRef> templates_;
     std::set<std::string> templatesBeingRead_;
+    std::map<std::string, TemplateUse> templateUses_;
 };
 
 } // namespace platform

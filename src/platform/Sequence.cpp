@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/Behaviour.h"
+
 namespace platform {
 
 namespace {
@@ -50,8 +52,19 @@ void Scheduler::run(Entry& entry) {
     entry.handle.resume();
     --resumeDepth_;
     entry.running = false;
+    std::exception_ptr error = entry.handle.promise().error;
     if (entry.stopped || entry.handle.done()) {
         finish(entry);
+    }
+    if (error) {
+        // The failed step ends its sequence; the caller and every other sequence play on.
+        try {
+            std::rethrow_exception(error);
+        } catch (const MissingReference& missing) {
+            if (entry.owner) {
+                reportMissingReference(*entry.owner, Callback::Sequence, missing);
+            }
+        }
     }
 }
 

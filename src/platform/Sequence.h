@@ -21,12 +21,13 @@ class Sequence {
         bool waitsForSeconds = false;
         double resumeAt = 0.0; // game time
         std::uint64_t waitStartFrame = 0;
+        std::exception_ptr error; // a step threw: the scheduler ends this sequence alone
 
         Sequence get_return_object() { return Sequence(Handle::from_promise(*this)); }
         std::suspend_always initial_suspend() noexcept { return {}; }
         std::suspend_always final_suspend() noexcept { return {}; }
         void return_void() {}
-        void unhandled_exception() { std::terminate(); }
+        void unhandled_exception() noexcept { error = std::current_exception(); }
     };
     using Handle = std::coroutine_handle<promise_type>;
 

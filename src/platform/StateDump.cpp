@@ -58,10 +58,14 @@ Json dumpObject(const GameObject& object) {
                 break;
             case Animator::Kind::Trigger:
                 parameters[p.name] = Json{{"fired", p.fired}};
+                if (p.fired > 0) {
+                    parameters[p.name]["frame"] = p.lastFiredFrame; // of its last firing
+                }
                 break;
             }
         }
         out["animator"] = std::move(parameters);
+        out["animatorSpeed"] = jsonFloat(animator->speed);
     }
     if (const Collider* collider = object.collider()) {
         out["collider"] = Json{{"enabled", collider->enabled()}, {"trigger", collider->isTrigger()}};

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 
 #include "platform/Log.h"
 #include "platform/SceneLoader.h"
@@ -20,6 +21,65 @@ void collectSubtree(GameObject& object, std::vector<GameObject*>& out) {
     }
 }
 } // namespace
+
+const char* callbackName(Callback callback) {
+    switch (callback) {
+    case Callback::Made:
+        return "made";
+    case Callback::Enabled:
+        return "enabled";
+    case Callback::Disabled:
+        return "disabled";
+    case Callback::Create:
+        return "creation step";
+    case Callback::PhysicsTick:
+        return "physics tick";
+    case Callback::FrameTick:
+        return "frame tick";
+    case Callback::LateTick:
+        return "late tick";
+    case Callback::TriggerEnter:
+        return "trigger enter";
+    case Callback::TriggerStay:
+        return "trigger stay";
+    case Callback::TriggerExit:
+        return "trigger exit";
+    case Callback::ContactBegin:
+        return "contact begin";
+    case Callback::ContactStay:
+        return "contact stay";
+    case Callback::ContactEnd:
+        return "contact end";
+    case Callback::PointerDown:
+        return "pointer down";
+    case Callback::Drag:
+        return "drag";
+    case Callback::PointerUp:
+        return "pointer up";
+    case Callback::Operation:
+        return "operation";
+    case Callback::Sequence:
+        return "timed sequence";
+    case Callback::ApplicationQuit:
+        return "application quit";
+    }
+    return "callback";
+}
+
+void reportMissingReference(const Behaviour& behaviour, Callback callback, const std::exception& error,
+                            const std::string& detail) {
+    const std::uint32_t bit = 1u << static_cast<unsigned>(callback);
+    if (behaviour.reportedFaults_ & bit) {
+        return;
+    }
+    behaviour.reportedFaults_ |= bit;
+    std::string where = callbackName(callback);
+    if (!detail.empty()) {
+        where += " " + detail;
+    }
+    logError("missing reference: object '" + behaviour.object().path() + "', " + behaviour.type().name +
+             ", " + where + ": " + error.what() + "; the rest of that call was skipped (reported once)");
+}
 
 Time& Behaviour::time() const {
     return world().time();
@@ -77,9 +137,9 @@ void World::runFrame(double realDeltaTime) {
     runCreationSteps();
     runPhysics();
 
-    tickPass<&Behaviour::onFrameTick>(frameTickers_);
+    tickPass<&Behaviour::onFrameTick, Callback::FrameTick>(frameTickers_);
     scheduler_.resumeDue(time_.gameTime_, time_.frame_);
-    tickPass<&Behaviour::onLateTick>(lateTickers_);
+    tickPass<&Behaviour::onLateTick, Callback::LateTick>(lateTickers_);
     // Made during this frame (cloned or activated by a tick): the creation step still belongs to
     // this frame, so a lifetime that starts there counts from the moment of the clone.
     runCreationSteps();
@@ -90,7 +150,7 @@ void World::runFrame(double realDeltaTime) {
 void World::quit() {
     for (Behaviour* b : std::vector<Behaviour*>(behaviours_)) {
         if (b->isActing()) {
-            b->onApplicationQuit();
+            runGuarded(*b, Callback::ApplicationQuit, [b] { b->onApplicationQuit(); });
         }
     }
 }
@@ -104,7 +164,7 @@ void World::runCreationSteps() {
         }
         if (b->isActing()) {
             b->created_ = true;
-            b->onCreate();
+            runGuarded(*b, Callback::Create, [b] { b->onCreate(); });
         }
     }
 }
@@ -112,7 +172,7 @@ void World::runCreationSteps() {
 void World::ensureCreated(Behaviour& b) {
     if (!b.created_ && b.made_) {
         b.created_ = true;
-        b.onCreate();
+        runGuarded(b, Callback::Create, [&b] { b.onCreate(); });
     }
 }
 
@@ -124,7 +184,8 @@ void World::runPhysics() {
     }
 }
 
-template <void (Behaviour::*Hook)()> void World::tickPass(const std::vector<Behaviour*>& tickers) {
+template <void (Behaviour::*Hook)(), Callback Kind>
+void World::tickPass(const std::vector<Behaviour*>& tickers) {
     // Behaviours and their objects lie scattered over the heap: in a big scene a pass would
     // stall on memory for every one, so it asks for them a little ahead.
     const std::size_t count = tickers.size(); // ones made during the pass wait for the next
@@ -139,14 +200,14 @@ template <void (Behaviour::*Hook)()> void World::tickPass(const std::vector<Beha
         }
         Behaviour* b = tickers[i];
         if (b->created_ && b->isActing()) {
-            (b->*Hook)();
+            runGuarded(*b, Kind, [b] { (b->*Hook)(); });
         }
     }
 }
 
 void World::physicsStep() {
     time_.inPhysicsTick_ = true;
-    tickPass<&Behaviour::onPhysicsTick>(physicsTickers_);
+    tickPass<&Behaviour::onPhysicsTick, Callback::PhysicsTick>(physicsTickers_);
     syncTransformsToPhysics();
     physics_->step(Time::kFixedStep);
     physics_->forEachMovedBody([this](ColliderKey key, const Pose& pose) {
@@ -164,6 +225,7 @@ void World::physicsStep() {
             t.localPosition_ = pose.position;
             t.localRotation_ = pose.rotation;
         }
+        t.invalidateWorld();
         // Its own body is already where physics put it; colliders below it must follow.
         for (GameObject* child : object.children_) {
             transformChanged(*child);
@@ -269,7 +331,7 @@ Behaviour& World::attachBehaviour(GameObject& object, std::unique_ptr<Behaviour>
         enlist(b);
         if (object.activeInHierarchy_) {
             b.made_ = true;
-            b.onMade();
+            runGuarded(b, Callback::Made, [&b] { b.onMade(); });
             updateActing(b);
         }
     }
@@ -356,7 +418,7 @@ void World::activate(GameObject& object) {
         }
         if (!b.made_) {
             b.made_ = true;
-            b.onMade();
+            runGuarded(b, Callback::Made, [&b] { b.onMade(); });
         }
         updateActing(b);
     }
@@ -382,9 +444,9 @@ void World::updateActing(Behaviour& b) {
             b.startQueued_ = true;
             startQueue_.push_back(&b);
         }
-        b.onEnabled();
+        runGuarded(b, Callback::Enabled, [&b] { b.onEnabled(); });
     } else {
-        b.onDisabled();
+        runGuarded(b, Callback::Disabled, [&b] { b.onDisabled(); });
     }
 }
 
@@ -408,6 +470,7 @@ GameObject* World::instantiate(const GameObject& original, Vec3 position, const 
     GameObject& root = *instantiateDetached(original, parent);
     root.transform_.localPosition_ = position;
     root.transform_.localRotation_ = glm::normalize(rotation);
+    root.transform_.invalidateWorld();
     if (parent) {
         root.transform_.setPosition(position);
         root.transform_.setRotation(rotation);
@@ -428,7 +491,7 @@ GameObject* World::instantiateDetached(const GameObject& original, GameObject* p
         copy.transform_.localRotation_ = source.transform_.localRotation_;
         copy.transform_.localScale_ = source.transform_.localScale_;
         for (const auto& c : source.colliders_) {
-            copy.addCollider(c->shape, c->trigger_, c->enabled_);
+            copy.addCollider(c->shape, c->trigger_, c->enabled_).material = c->material;
         }
         if (source.rigidBody_) {
             copy.addRigidBody(source.rigidBody_->desc_);
@@ -481,10 +544,10 @@ GameObject* World::instantiateDetached(const GameObject& original, GameObject* p
         for (std::size_t i = 0; i < source->behaviours_.size(); ++i) {
             const Behaviour& from = *source->behaviours_[i];
             Behaviour& to = *copy->behaviours_[i];
+            // Run-time values too: a clone of a wounded enemy is wounded. Running sequences
+            // are not copied (their codec gives the copy none).
             for (const FieldInfo& f : from.type_->fields) {
-                if (f.authored) {
-                    f.copy(to, from, remap);
-                }
+                f.copy(to, from, remap);
             }
         }
         if (copy->widget_) {
@@ -628,6 +691,40 @@ void World::loadSceneFileNow(const std::string& path) {
     clearScene();
     freeDestroyed();
     loader_->loadSceneFile(path, -1);
+}
+
+std::vector<SceneFault> World::checkScene(const std::string& fileOrIndex) {
+    clearScene();
+    freeDestroyed();
+    const bool isIndex =
+        !fileOrIndex.empty() && fileOrIndex.find_first_not_of("0123456789") == std::string::npos;
+    std::string path = fileOrIndex;
+    if (isIndex) {
+        try {
+            path = loader_->scenePath(std::stoi(fileOrIndex));
+        } catch (const std::exception& e) {
+            return {SceneFault{true, e.what()}};
+        }
+    }
+    return loader_->checkSceneFile(path);
+}
+
+std::vector<SceneFault> World::checkTemplates() {
+    std::vector<std::string> names;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(options_.assetsDir + "/templates", error)) {
+        if (entry.path().extension() == ".json") {
+            names.push_back(entry.path().stem().string());
+        }
+    }
+    std::sort(names.begin(), names.end());
+    std::vector<SceneFault> faults;
+    for (const auto& name : names) {
+        for (auto& fault : loader_->checkTemplate(name)) {
+            faults.push_back(std::move(fault));
+        }
+    }
+    return faults;
 }
 
 int World::sceneCount() const {

@@ -22,11 +22,14 @@
 namespace platform {
 
 class SceneLoader;
+struct SceneFault;
 
 struct WorldOptions {
     std::string assetsDir = FISTFALL_ASSETS_DIR;
     std::uint64_t seed = 1;
     double advertLoadDelay = 1.0;
+    // Unset required references and missing needed parts fail a scene load instead of warning.
+    bool strictScenes = false;
 };
 
 class World {
@@ -84,6 +87,11 @@ class World {
     // Loads at once, replacing the current scene (tests and the runner's first load).
     void loadSceneNow(int buildIndex);
     void loadSceneFileNow(const std::string& path);
+    // Builds a scene (a file, or a build index in digits) and its templates without playing
+    // them, and lists every fault; the world is left without a scene.
+    std::vector<SceneFault> checkScene(const std::string& fileOrIndex);
+    // Loads every template of the assets folder and lists the faults of each.
+    std::vector<SceneFault> checkTemplates();
     // Replaces the current scene at the end of this frame.
     void loadScene(int buildIndex) { pendingScene_ = buildIndex; }
     int sceneIndex() const { return sceneIndex_; }
@@ -150,7 +158,7 @@ class World {
     void deliverPointerEvents();
     void runCreationSteps();
     void enlist(Behaviour& behaviour);
-    template <void (Behaviour::*Hook)()> void tickPass(const std::vector<Behaviour*>& tickers);
+    template <void (Behaviour::*Hook)(), Callback Kind> void tickPass(const std::vector<Behaviour*>& tickers);
     void ensureCreated(Behaviour& behaviour);
     void runPhysics();
     void physicsStep();

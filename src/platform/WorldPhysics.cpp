@@ -55,22 +55,22 @@ void World::deliverPhysicsEvents() {
                 }
                 switch (event.kind) {
                 case PhysicsEventKind::TriggerEnter:
-                    b->onTriggerEnter(collision);
+                    runGuarded(*b, Callback::TriggerEnter, [&] { b->onTriggerEnter(collision); });
                     break;
                 case PhysicsEventKind::TriggerStay:
-                    b->onTriggerStay(collision);
+                    runGuarded(*b, Callback::TriggerStay, [&] { b->onTriggerStay(collision); });
                     break;
                 case PhysicsEventKind::TriggerExit:
-                    b->onTriggerExit(collision);
+                    runGuarded(*b, Callback::TriggerExit, [&] { b->onTriggerExit(collision); });
                     break;
                 case PhysicsEventKind::ContactBegin:
-                    b->onContactBegin(collision);
+                    runGuarded(*b, Callback::ContactBegin, [&] { b->onContactBegin(collision); });
                     break;
                 case PhysicsEventKind::ContactStay:
-                    b->onContactStay(collision);
+                    runGuarded(*b, Callback::ContactStay, [&] { b->onContactStay(collision); });
                     break;
                 case PhysicsEventKind::ContactEnd:
-                    b->onContactEnd(collision);
+                    runGuarded(*b, Callback::ContactEnd, [&] { b->onContactEnd(collision); });
                     break;
                 }
             }
@@ -125,6 +125,7 @@ void World::registerPhysics(GameObject& object) {
                 body->key_ = own->key_;
                 body->physics_ = physics_->addBody(own->key_, body->desc_, &own->shape, scale, pose,
                                                    own->trigger_, own->enabled_);
+                physics_->setMaterial(body->physics_, own->material);
                 own->physics_ = body->physics_;
             } else {
                 ensureKey(body->key_, body, kBodyPart);
@@ -155,6 +156,7 @@ void World::registerPhysics(GameObject& object) {
             ensureKey(collider.key_, &collider, kColliderPart);
             collider.physics_ = physics_->addCollider(collider.key_, collider.shape, scale, pose,
                                                       collider.trigger_, collider.enabled_);
+            physics_->setMaterial(collider.physics_, collider.material);
         } else {
             physics_->setPose(collider.physics_, pose);
             physics_->setEnabled(collider.physics_, collider.enabled_);

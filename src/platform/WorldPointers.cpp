@@ -72,20 +72,28 @@ bool World::invoke(const UiBinding& binding, const Json& valueArgument) {
     if (!op) {
         return false;
     }
-    op->call(*behaviour, argument);
+    // A press in a scene's first frame must find its behaviour set up, as a touch does.
+    if (behaviour->isActing()) {
+        ensureCreated(*behaviour);
+    }
+    try {
+        op->call(*behaviour, argument);
+    } catch (const MissingReference& error) {
+        reportMissingReference(*behaviour, Callback::Operation, error, binding.operation);
+    }
     return true;
 }
 
 void World::deliverPointerEvents() {
     for (const PendingPointer& p : std::exchange(pendingPointers_, {})) {
         const PointerEvent event{p.pointerId, p.position};
-        auto forBehaviours = [&](GameObject* target, auto&& call) {
+        auto forBehaviours = [&](GameObject* target, Callback kind, auto&& call) {
             for (std::size_t i = 0; target && i < target->behaviours_.size(); ++i) {
                 Behaviour* b = target->behaviours_[i].get();
                 if (b->isActing()) {
                     // A touch in a behaviour's very first frame must find it set up.
                     ensureCreated(*b);
-                    call(*b);
+                    runGuarded(*b, kind, [&] { call(*b); });
                 }
             }
         };
@@ -102,7 +110,7 @@ void World::deliverPointerEvents() {
                     invoke(binding);
                 }
             }
-            forBehaviours(target, [&](Behaviour& b) { b.onPointerDown(event); });
+            forBehaviours(target, Callback::PointerDown, [&](Behaviour& b) { b.onPointerDown(event); });
             break;
         }
         case PendingPointer::Kind::Drag: {
@@ -117,7 +125,7 @@ void World::deliverPointerEvents() {
                     w.size.x > 0 ? std::clamp((p.position.x - left) / w.size.x, 0.0f, 1.0f) : 0.0f;
                 w.setValue(w.minValue + (w.maxValue - w.minValue) * t);
             }
-            forBehaviours(target, [&](Behaviour& b) { b.onDrag(event); });
+            forBehaviours(target, Callback::Drag, [&](Behaviour& b) { b.onDrag(event); });
             break;
         }
         case PendingPointer::Kind::Up: {
@@ -133,7 +141,7 @@ void World::deliverPointerEvents() {
                     invoke(binding);
                 }
             }
-            forBehaviours(target, [&](Behaviour& b) { b.onPointerUp(event); });
+            forBehaviours(target, Callback::PointerUp, [&](Behaviour& b) { b.onPointerUp(event); });
             // A click needs the pointer to come up over the widget it went down on.
             if (active && w.interactable && widgetAt(p.position) == target) {
                 if (w.kind == Widget::Kind::Button) {

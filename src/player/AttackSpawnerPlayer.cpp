@@ -25,11 +25,13 @@ namespace {
 using platform::field;
 const platform::BehaviourType<AttackSpawnerPlayer> type{"AttackSpawnerPlayer",
                                                         {
-                                                            field("rb", &AttackSpawnerPlayer::rb),
+                                                            platform::state("rb", &AttackSpawnerPlayer::rb),
                                                             field("speed", &AttackSpawnerPlayer::speed),
                                                             field("time", &AttackSpawnerPlayer::time),
                                                             field("impact", &AttackSpawnerPlayer::impact),
-                                                        }};
+                                                        },
+                                                        {},
+                                                        {platform::Part::RigidBody}};
 } // namespace
 
 } // namespace fistfall

@@ -5,6 +5,18 @@
 #include "platform/Registry.h"
 #include "platform/World.h"
 
+// Dumps show the axis this stick registered and its value; each stick makes its own at creation.
+template <> struct platform::FieldCodec<std::unique_ptr<platform::VirtualAxis>> {
+    using Axis = std::unique_ptr<platform::VirtualAxis>;
+    static void load(Axis&, const Json&, const LoadContext&) {
+        throw FieldError("the virtual axis is made at run time");
+    }
+    static Json dump(const Axis& v) {
+        return v ? Json{{"name", v->name()}, {"value", jsonFloat(v->value())}} : Json();
+    }
+    static void copy(Axis&, const Axis&, const RemapTable&) {}
+};
+
 namespace fistfall {
 
 bool Joystick::isWalking = false;
@@ -71,16 +83,21 @@ void Joystick::onDisabled() {
 
 namespace {
 using platform::field;
-const platform::BehaviourType<Joystick> type{"Joystick",
-                                             {
-                                                 field("MovementRange", &Joystick::MovementRange),
-                                                 field("axesToUse", &Joystick::axesToUse),
-                                                 field("horizontalAxisName", &Joystick::horizontalAxisName),
-                                                 field("verticalAxisName", &Joystick::verticalAxisName),
-                                                 platform::state("m_StartPos", &Joystick::m_StartPos),
-                                                 platform::state("m_UseX", &Joystick::m_UseX),
-                                                 platform::state("m_UseY", &Joystick::m_UseY),
-                                             }};
+const platform::BehaviourType<Joystick> type{
+    "Joystick",
+    {
+        field("MovementRange", &Joystick::MovementRange),
+        field("axesToUse", &Joystick::axesToUse),
+        field("horizontalAxisName", &Joystick::horizontalAxisName),
+        field("verticalAxisName", &Joystick::verticalAxisName),
+        platform::state("m_StartPos", &Joystick::m_StartPos),
+        platform::state("m_UseX", &Joystick::m_UseX),
+        platform::state("m_UseY", &Joystick::m_UseY),
+        platform::state("m_HorizontalVirtualAxis", &Joystick::m_HorizontalVirtualAxis),
+        platform::state("m_VerticalVirtualAxis", &Joystick::m_VerticalVirtualAxis),
+    },
+    {},
+    {platform::Part::Widget}};
 const platform::StaticValue statics[] = {{"Joystick.isWalking", &Joystick::isWalking}};
 } // namespace
 

@@ -46,15 +46,16 @@ void ObjectHandler::PickObject() {
 
 namespace {
 using OH = ObjectHandler;
-const platform::BehaviourType<OH> type{"ObjectHandler",
-                                       {
-                                           platform::field("changeWeaponMenu", &OH::changeWeaponMenu),
-                                           platform::field("attackButton", &OH::attackButton),
-                                           platform::field("pickButton", &OH::pickButton),
-                                           platform::field("playerHand", &OH::playerHand),
-                                           platform::field("pickObject", &OH::pickObject),
-                                       },
-                                       {platform::operation("PickObject", &OH::PickObject)}};
+const platform::BehaviourType<OH> type{
+    "ObjectHandler",
+    {
+        platform::required(platform::field("changeWeaponMenu", &OH::changeWeaponMenu)),
+        platform::required(platform::field("attackButton", &OH::attackButton)),
+        platform::required(platform::field("pickButton", &OH::pickButton)),
+        platform::field("playerHand", &OH::playerHand),
+        platform::field("pickObject", &OH::pickObject),
+    },
+    {platform::operation("PickObject", &OH::PickObject)}};
 const platform::StaticValue statics[] = {
     {"ObjectHandler.isPicked", &ObjectHandler::isPicked},
     {"ObjectHandler.pickObjectAmount", &ObjectHandler::pickObjectAmount},

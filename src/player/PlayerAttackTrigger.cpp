@@ -15,8 +15,10 @@ void PlayerAttackTrigger::onTriggerEnter(const platform::Collision& collision) {
 }
 
 namespace {
-const platform::BehaviourType<PlayerAttackTrigger> type{
-    "PlayerAttackTrigger", {platform::field("coll", &PlayerAttackTrigger::coll)}};
+const platform::BehaviourType<PlayerAttackTrigger> type{"PlayerAttackTrigger",
+                                                        {platform::state("coll", &PlayerAttackTrigger::coll)},
+                                                        {},
+                                                        {platform::Part::Collider}};
 } // namespace
 
 } // namespace fistfall

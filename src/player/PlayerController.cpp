@@ -162,7 +162,10 @@ void PlayerController::onContactStay(const platform::Collision& collision) {
     if (collision.compareTag(tags::Border) && isFalling) {
         isHittingWall = true;
     }
-    if (collision.compareTag(tags::Ground) || collision.compareTag(tags::Enemy)) {
+    // While the jump's push lasts, the ground still under the feet is the one being left, not a
+    // landing: a jump pressed on screen comes before the frame's physics, whose step still finds
+    // the character standing. A landing during the push is a contact begin.
+    if ((collision.compareTag(tags::Ground) || collision.compareTag(tags::Enemy)) && !isJumping) {
         isFalling = false;
         isMidAirWalk = false;
         anim->setBool(params::IsJumping, false);
@@ -315,40 +318,43 @@ void PlayerController::ChangeToRifle() {
 namespace {
 using platform::field;
 using platform::operation;
+using platform::Part;
+using platform::required;
+using platform::state;
 using PC = PlayerController;
 const platform::BehaviourType<PC> type{"PlayerController",
                                        {
                                            field("animList", &PC::animList),
-                                           field("reset", &PC::reset),
+                                           state("reset", &PC::reset),
                                            field("resetTime", &PC::resetTime),
                                            field("movementSpeed", &PC::movementSpeed),
-                                           field("angle", &PC::angle),
-                                           field("rb", &PC::rb),
+                                           state("angle", &PC::angle),
+                                           state("rb", &PC::rb),
                                            field("rangeState", &PC::rangeState),
-                                           field("anim", &PC::anim),
-                                           field("attackCombo", &PC::attackCombo),
+                                           state("anim", &PC::anim),
+                                           state("attackCombo", &PC::attackCombo),
                                            field("isResettingCombo", &PC::isResettingCombo),
                                            field("jumpForce", &PC::jumpForce),
                                            field("fallingSpeed", &PC::fallingSpeed),
-                                           field("isMidAirWalk", &PC::isMidAirWalk),
-                                           field("MidAirWalkSpeed", &PC::MidAirWalkSpeed),
+                                           state("isMidAirWalk", &PC::isMidAirWalk),
+                                           state("MidAirWalkSpeed", &PC::MidAirWalkSpeed),
                                            field("attack", &PC::attack),
-                                           field("attackSpawner", &PC::attackSpawner),
-                                           field("pistolBulletSpawner", &PC::pistolBulletSpawner),
-                                           field("shotgunBulletSpawner", &PC::shotgunBulletSpawner),
+                                           required(field("attackSpawner", &PC::attackSpawner)),
+                                           required(field("pistolBulletSpawner", &PC::pistolBulletSpawner)),
+                                           required(field("shotgunBulletSpawner", &PC::shotgunBulletSpawner)),
                                            field("attackCooldown", &PC::attackCooldown),
                                            field("pistolCooldown", &PC::pistolCooldown),
                                            field("shotgunCooldown", &PC::shotgunCooldown),
-                                           field("isJumping", &PC::isJumping),
-                                           field("isGettingHit", &PC::isGettingHit),
-                                           field("pistol", &PC::pistol),
+                                           state("isJumping", &PC::isJumping),
+                                           state("isGettingHit", &PC::isGettingHit),
+                                           required(field("pistol", &PC::pistol)),
                                            field("pistolBullet", &PC::pistolBullet),
-                                           field("shotgun", &PC::shotgun),
+                                           required(field("shotgun", &PC::shotgun)),
                                            field("shotgunBullet", &PC::shotgunBullet),
-                                           field("isHittingWall", &PC::isHittingWall),
-                                           field("rifleButton", &PC::rifleButton),
-                                           field("petDog", &PC::petDog),
-                                           field("sound", &PC::sound),
+                                           state("isHittingWall", &PC::isHittingWall),
+                                           required(field("rifleButton", &PC::rifleButton)),
+                                           required(field("petDog", &PC::petDog)),
+                                           state("sound", &PC::sound),
                                            field("audioPistol", &PC::audioPistol),
                                            field("audioShotgun", &PC::audioShotgun),
                                            field("jumpTime", &PC::jumpTime),
@@ -364,7 +370,8 @@ const platform::BehaviourType<PC> type{"PlayerController",
                                            operation("ChangeToUnarmed", &PC::ChangeToUnarmed),
                                            operation("ChangeToPistol", &PC::ChangeToPistol),
                                            operation("ChangeToRifle", &PC::ChangeToRifle),
-                                       }};
+                                       },
+                                       {Part::RigidBody, Part::Animator, Part::AudioSource}};
 const platform::StaticValue statics[] = {
     {"PlayerController.stopMoving", &PC::stopMoving},     {"PlayerController.startMoving", &PC::startMoving},
     {"PlayerController.currentSpeed", &PC::currentSpeed}, {"PlayerController.isFalling", &PC::isFalling},

@@ -37,13 +37,14 @@ using PCM = PlayerControllerMovement;
 const platform::BehaviourType<PCM> type{"PlayerControllerMovement",
                                         {
                                             field("moveSpeed", &PCM::moveSpeed),
-                                            field("controller", &PCM::controller),
+                                            platform::state("controller", &PCM::controller),
                                             field("moveDirection", &PCM::moveDirection),
                                             field("angle", &PCM::angle),
                                             field("jumpForce", &PCM::jumpForce),
                                             field("gravityScale", &PCM::gravityScale),
                                         },
-                                        {platform::operation("Jump", &PCM::Jump)}};
+                                        {platform::operation("Jump", &PCM::Jump)},
+                                        {platform::Part::CharacterMover}};
 } // namespace
 
 } // namespace fistfall

@@ -36,13 +36,14 @@ void PlayerFallingRespawn::onTriggerEnter(const platform::Collision& collision) 
 
 namespace {
 using PFR = PlayerFallingRespawn;
-const platform::BehaviourType<PFR> type{"PlayerFallingRespawn",
-                                        {
-                                            platform::field("respawnPlaces", &PFR::respawnPlaces),
-                                            platform::state("respawnPlace", &PFR::respawnPlace),
-                                            platform::field("deathMenu", &PFR::deathMenu),
-                                            platform::field("player", &PFR::player),
-                                        }};
+const platform::BehaviourType<PFR> type{
+    "PlayerFallingRespawn",
+    {
+        platform::required(platform::field("respawnPlaces", &PFR::respawnPlaces)),
+        platform::state("respawnPlace", &PFR::respawnPlace),
+        platform::required(platform::field("deathMenu", &PFR::deathMenu)),
+        platform::required(platform::field("player", &PFR::player)),
+    }};
 } // namespace
 
 } // namespace fistfall

@@ -136,10 +136,12 @@ namespace {
 using PS = PlayerStatus;
 const platform::BehaviourType<PS> type{"PlayerStatus",
                                        {
-                                           platform::field("healthbar", &PS::healthbar),
-                                           platform::field("deathMenu", &PS::deathMenu),
+                                           platform::required(platform::field("healthbar", &PS::healthbar)),
+                                           platform::required(platform::field("deathMenu", &PS::deathMenu)),
                                            platform::state("rb", &PS::rb),
-                                       }};
+                                       },
+                                       {},
+                                       {platform::Part::RigidBody}};
 const platform::StaticValue statics[] = {
     {"PlayerStatus.health", &PlayerStatus::health},
     {"PlayerStatus.isDead", &PlayerStatus::isDead},

@@ -31,10 +31,14 @@ void ThrowingObject::onFrameTick() {
     if (!isCoro && isAiming) {
         co = startSequence(AimingUpAndDown());
     }
-    // The aim turns about its own x axis; a negative angle tips it upwards.
-    const float turn = kAimTurnSpeed * time().deltaTime() * (isRotatingUp ? -1.0f : 1.0f);
-    platform::Transform& aim = throwingAim->transform();
-    aim.setRotation(aim.rotation() * platform::quatFromEuler(platform::Vec3(turn, 0.0f, 0.0f)));
+    // The aim turns about its own x axis; a negative angle tips it upwards. The
+    // hidden aim of a carry without aiming holds its rest pose: left turning, it
+    // would sweep down through the floor and behind the player by the throw.
+    if (isAiming) {
+        const float turn = kAimTurnSpeed * time().deltaTime() * (isRotatingUp ? -1.0f : 1.0f);
+        platform::Transform& aim = throwingAim->transform();
+        aim.setRotation(aim.rotation() * platform::quatFromEuler(platform::Vec3(turn, 0.0f, 0.0f)));
+    }
     playerObject->setActive(true);
     playerObject->transform().setPosition(playerHand->position());
     // Upright: the object's forward axis, the one it flies along, points to the sky.
@@ -69,10 +73,23 @@ void ThrowingObject::Throw() {
     attackButton->setActive(true);
     ObjectHandler::isPicked = false;
     playerObjectRB = platform::Ref<platform::RigidBody>(playerObject);
-    // Taking 90 degrees off the aim's x angle turns the upright object to point along the aim.
-    const platform::Vec3 aim = throwingAim->transform().eulerAngles();
-    playerObject->transform().setEulerAngles(platform::Vec3(aim.x - 90.0f, aim.y, aim.z));
-    playerObjectRB->setVelocity(playerObject->transform().forward() * kThrowSpeed);
+    // Taking 90 degrees off the aim's x angle turns the upright object to point along
+    // the aim. Composed as rotations rather than read back as Euler angles: past the
+    // vertical the read-back angles flip and the object would leave backwards.
+    const platform::Quat pointAlong = platform::quatFromEuler(platform::Vec3(-90.0f, 0.0f, 0.0f));
+    playerObject->transform().setRotation(throwingAim->transform().rotation() * pointAlong);
+    // The sweep's last upward tick can carry the aim just past the vertical; such a
+    // throw goes straight up rather than over the player's head to the back.
+    platform::Vec3 ahead = platform::forwardOf(AimInitial->rotation() * pointAlong);
+    ahead.y = 0.0f;
+    platform::Vec3 direction = playerObject->transform().forward();
+    if (glm::dot(ahead, ahead) > 0.0f && glm::dot(direction, ahead) < 0.0f) {
+        ahead = glm::normalize(ahead);
+        const platform::Vec3 upright = direction - glm::dot(direction, ahead) * ahead;
+        direction = glm::dot(upright, upright) > 1e-6f ? glm::normalize(upright) : platform::Vec3(0, 1, 0);
+        playerObject->transform().setRotation(platform::lookRotation(direction));
+    }
+    playerObjectRB->setVelocity(direction * kThrowSpeed);
     stopSequence(co);
     isAiming = false;
     isCoro = false;
@@ -97,30 +114,32 @@ namespace {
 using platform::field;
 using platform::state;
 using TO = ThrowingObject;
-const platform::BehaviourType<TO> type{"ThrowingObject",
-                                       {
-                                           state("co", &TO::co),
-                                           field("block", &TO::block),
-                                           field("changeWeaponMenu", &TO::changeWeaponMenu),
-                                           state("anim", &TO::anim),
-                                           field("playerObject", &TO::playerObject),
-                                           field("throwingAim", &TO::throwingAim),
-                                           field("throwButton", &TO::throwButton),
-                                           field("attackButton", &TO::attackButton),
-                                           state("playerObjectRB", &TO::playerObjectRB),
-                                           field("playerObjectDuration", &TO::playerObjectDuration),
-                                           field("AimInitial", &TO::AimInitial),
-                                           state("isRotatingUp", &TO::isRotatingUp),
-                                           field("playerHand", &TO::playerHand),
-                                           state("isReleased", &TO::isReleased),
-                                           state("isAiming", &TO::isAiming),
-                                           state("isCoro", &TO::isCoro),
-                                           state("isCoro2", &TO::isCoro2),
-                                       },
-                                       {
-                                           platform::operation("Aiming", &TO::Aiming),
-                                           platform::operation("Throw", &TO::Throw),
-                                       }};
+const platform::BehaviourType<TO> type{
+    "ThrowingObject",
+    {
+        state("co", &TO::co),
+        platform::required(field("block", &TO::block)),
+        platform::required(field("changeWeaponMenu", &TO::changeWeaponMenu)),
+        state("anim", &TO::anim),
+        platform::required(field("playerObject", &TO::playerObject)),
+        platform::required(field("throwingAim", &TO::throwingAim)),
+        platform::required(field("throwButton", &TO::throwButton)),
+        platform::required(field("attackButton", &TO::attackButton)),
+        state("playerObjectRB", &TO::playerObjectRB),
+        field("playerObjectDuration", &TO::playerObjectDuration),
+        platform::required(field("AimInitial", &TO::AimInitial)),
+        state("isRotatingUp", &TO::isRotatingUp),
+        platform::required(field("playerHand", &TO::playerHand)),
+        state("isReleased", &TO::isReleased),
+        state("isAiming", &TO::isAiming),
+        state("isCoro", &TO::isCoro),
+        state("isCoro2", &TO::isCoro2),
+    },
+    {
+        platform::operation("Aiming", &TO::Aiming),
+        platform::operation("Throw", &TO::Throw),
+    },
+    {platform::Part::Animator}};
 } // namespace
 
 } // namespace fistfall

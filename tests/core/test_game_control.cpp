@@ -43,6 +43,36 @@ TEST_F(GameControlTest, FirstStartWithoutASaveFileKeepsTheStartValues) {
     EXPECT_EQ(GameControl::killCount, 0);
 }
 
+TEST_F(GameControlTest, LevelClearIsBoundedToTheNineSavedLevels) {
+    struct Case {
+        int level;
+        bool* flag; // the static it reaches, or none
+    };
+    const Case cases[] = {{0, nullptr},
+                          {1, &GameControl::isLevel1Clear},
+                          {9, &GameControl::isLevel9Clear},
+                          {10, nullptr},
+                          {-1, nullptr},
+                          {1 << 20, nullptr}};
+    for (const Case& c : cases) {
+        StaticRegistry::instance().restoreStartValues();
+        GameControl::levelClear(c.level) = true;
+        EXPECT_EQ(GameControl::levelClear(c.level), c.flag != nullptr) << "level " << c.level;
+        if (c.flag) {
+            EXPECT_TRUE(*c.flag) << "level " << c.level;
+        }
+        const bool* const all[] = {
+            &GameControl::isLevel1Clear, &GameControl::isLevel2Clear, &GameControl::isLevel3Clear,
+            &GameControl::isLevel4Clear, &GameControl::isLevel5Clear, &GameControl::isLevel6Clear,
+            &GameControl::isLevel7Clear, &GameControl::isLevel8Clear, &GameControl::isLevel9Clear};
+        int set = 0;
+        for (const bool* flag : all) {
+            set += *flag ? 1 : 0;
+        }
+        EXPECT_EQ(set, c.flag ? 1 : 0) << "level " << c.level << " wrote no other flag";
+    }
+}
+
 TEST_F(GameControlTest, SceneStartCopiesSavedProgressAndLeavesMissingKeysAlone) {
     writeSave("level3clear : True : System.Boolean ; killcount : 57 : System.Int32\r\n");
     GameControl::isLevel1Clear = true; // not in the file: must stay

@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <climits>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -17,7 +19,11 @@
 #include <variant>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -79,6 +85,15 @@ class PreferenceStoreTest : public ::testing::Test {
 
     bool anyWarningNames(const std::string& text) const {
         for (const auto& message : messages(LogLevel::Warning)) {
+            if (message.find(text) != std::string::npos) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    bool anyErrorNames(const std::string& text) const {
+        for (const auto& message : messages(LogLevel::Error)) {
             if (message.find(text) != std::string::npos) {
                 return true;
             }
@@ -208,7 +223,8 @@ TEST_F(PreferenceStoreTest, OneTrailingLineFeedAndThenOneCarriageReturnAreIgnore
         const char* ending;
         bool killcountReadable;
     };
-    const Case cases[] = {{"", true}, {"\n", true}, {"\r\n", true}, {"\r", true}, {"\n\n", false}};
+    // A further blank line is skipped as empty; it never takes the last key's value.
+    const Case cases[] = {{"", true}, {"\n", true}, {"\r\n", true}, {"\r", true}, {"\n\n", true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(std::string(c.ending)));
         writeSave(std::string("level1clear : True : System.Boolean ; killcount : 57 : System.Int32") +
@@ -431,12 +447,6 @@ TEST_F(PreferenceStoreTest, AnUnwritableLocationWarnsAndKeepsTheTable) {
              return blocker + "/saves";
          },
          [&] { fs::remove(blocker); }},
-        {"save file is a folder",
-         [&] {
-             fs::create_directory(path());
-             return dir;
-         },
-         [&] { fs::remove(path()); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -488,11 +498,276 @@ TEST_F(PreferenceStoreTest, AFailedWriteLeavesTheOldFileWhole) {
     EXPECT_EQ(readSave(), old + " ; letter : " + std::string(4096, 'x') + " : System.String");
 }
 
-TEST_F(PreferenceStoreTest, AnUnreadableSaveFileStartsEmptyWithAWarning) {
+TEST_F(PreferenceStoreTest, AnUnreadableSaveFileStartsEmptyWithAnError) {
     fs::create_directory(path());
     PreferenceStore::reset();
     EXPECT_FALSE(PreferenceStore::HasKey("killcount"));
-    EXPECT_TRUE(anyWarningNames(path()));
+    EXPECT_TRUE(anyErrorNames(path()));
+}
+
+TEST_F(PreferenceStoreTest, StraySeparatorsBlankLinesAndByteOrderMarksNeverChangeAKey) {
+    const char* texts[] = {
+        "a : True : System.Boolean ; k : 57 : System.Int32 ;",
+        "a : True : System.Boolean ; k : 57 : System.Int32 ; ",
+        "a : True : System.Boolean ; ; k : 57 : System.Int32 ;",
+        "a : True : System.Boolean ;  ; k : 57 : System.Int32",
+        "a : True : System.Boolean ; ; ; k : 57 : System.Int32 ; ;",
+        "a : True : System.Boolean ; \n\nk : 57 : System.Int32\n\n",
+        "\n\na : True : System.Boolean\r\n ; k : 57 : System.Int32\r\n\r\n",
+        "\xEF\xBB\xBF\xEF\xBB\xBF"
+        "a : True : System.Boolean ; k : 57 : System.Int32",
+        "a : True : System.Boolean ; \xEF\xBB\xBF"
+        "k : 57 : System.Int32",
+    };
+    for (const char* text : texts) {
+        SCOPED_TRACE(testing::PrintToString(std::string(text)));
+        writeSave(text);
+        EXPECT_EQ(PreferenceStore::keys(), (std::vector<std::string>{"a", "k"}));
+        EXPECT_TRUE(PreferenceStore::GetBool("a"));
+        EXPECT_EQ(PreferenceStore::GetInt("k"), 57);
+        EXPECT_TRUE(logs.empty()) << logs.front().message;
+
+        // The rewrite is clean, so the key after the old last one survives the next load.
+        PreferenceStore::SetBool("z", true);
+        PreferenceStore::Flush();
+        EXPECT_EQ(readSave(),
+                  "a : True : System.Boolean ; k : 57 : System.Int32 ; z : True : System.Boolean");
+        PreferenceStore::reset();
+        EXPECT_EQ(PreferenceStore::keys(), (std::vector<std::string>{"a", "k", "z"}));
+        EXPECT_TRUE(PreferenceStore::GetBool("z"));
+    }
+}
+
+TEST_F(PreferenceStoreTest, AFileOfJunkWarnsOncePerKindWithTheCount) {
+    std::string junk = "killcount : 57 : System.Int32";
+    const int pieces = 60000;
+    for (int i = 0; i < pieces; ++i) {
+        junk += " ; junk" + std::to_string(i);
+    }
+    for (int i = 0; i < 500; ++i) {
+        junk +=
+            " ; x" + std::to_string(i) + " : 1 : System.Int32 : extra ; u" + std::to_string(i) + " : 1 : Odd";
+    }
+    junk += " ; level1clear : True : System.Boolean";
+    ASSERT_LT(junk.size(), PreferenceStore::kMaxFileSize);
+    writeSave(junk);
+    EXPECT_EQ(PreferenceStore::GetInt("killcount"), 57);
+    EXPECT_TRUE(PreferenceStore::GetBool("level1clear"));
+    EXPECT_EQ(PreferenceStore::GetInt("x499"), 1);
+    EXPECT_TRUE(PreferenceStore::HasKey("u499"));
+
+    const std::vector<std::string> warnings = messages(LogLevel::Warning);
+    const std::vector<std::string> errors = messages(LogLevel::Error);
+    EXPECT_LE(warnings.size() + errors.size(), 9u);
+    const auto mentions = [](const std::vector<std::string>& lines, const std::string& text) {
+        return std::count_if(lines.begin(), lines.end(),
+                             [&](const std::string& line) { return line.find(text) != std::string::npos; });
+    };
+    EXPECT_EQ(mentions(warnings, "skipped " + std::to_string(pieces) + " damaged pieces"), 1);
+    EXPECT_EQ(mentions(warnings, "497 more entries have more than three fields"), 1);
+    EXPECT_EQ(mentions(errors, "497 more entries have an unsupported type"), 1);
+    EXPECT_EQ(mentions(errors, "Unsupported type: Odd"), 3);
+}
+
+// Saves whatever stands at the save path would make the store overwrite blind.
+struct InTheWay {
+    const char* name;
+    std::function<void(const std::string& path)> place;
+    std::function<bool(const fs::path& keptAside)> kept; // it is whole under its new name
+};
+
+TEST_F(PreferenceStoreTest, WhatIsNoRegularFileOfASaneSizeIsKeptAsideAsDamaged) {
+    const std::string big(PreferenceStore::kMaxFileSize + 1, 'k');
+    const InTheWay cases[] = {
+        {"a folder", [](const std::string& p) { fs::create_directory(p); },
+         [](const fs::path& kept) { return fs::is_directory(kept); }},
+        {"a FIFO that nobody writes", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); },
+         [](const fs::path& kept) { return fs::is_fifo(kept); }},
+        {"a link to an endless device", [](const std::string& p) { fs::create_symlink("/dev/zero", p); },
+         [](const fs::path& kept) { return fs::is_symlink(kept) && fs::read_symlink(kept) == "/dev/zero"; }},
+        {"a file over the size limit",
+         [&](const std::string& p) { std::ofstream(p, std::ios::binary) << big; },
+         [&](const fs::path& kept) { return fs::file_size(kept) == big.size(); }},
+        {"fifty megabytes of junk",
+         [](const std::string& p) { std::ofstream(p, std::ios::binary) << std::string(50 << 20, ';'); },
+         [](const fs::path& kept) { return fs::file_size(kept) == (50u << 20); }},
+    };
+    for (const InTheWay& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const auto& entry : fs::directory_iterator(dir)) {
+            fs::remove_all(entry.path());
+        }
+        // A damaged file kept aside earlier is never replaced by the next one.
+        std::ofstream(path() + ".damaged") << "earlier";
+        c.place(path());
+        PreferenceStore::reset();
+        logs.clear();
+
+        EXPECT_FALSE(PreferenceStore::HasKey("killcount"));
+        EXPECT_EQ(messages(LogLevel::Error).size(), 1u);
+        EXPECT_TRUE(anyErrorNames(path()));
+        EXPECT_TRUE(c.kept(path())) << "untouched until the first save";
+
+        PreferenceStore::SetInt("killcount", 5);
+        PreferenceStore::Flush();
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(path())));
+        EXPECT_EQ(readSave(), "killcount : 5 : System.Int32");
+        EXPECT_TRUE(c.kept(path() + ".damaged-1"));
+        EXPECT_EQ(readFile(path() + ".damaged"), "earlier");
+        PreferenceStore::Flush();
+        EXPECT_FALSE(fs::exists(path() + ".damaged-2")) << "kept aside once";
+    }
+}
+
+// The calls the store makes, with a fault injected for the save file only.
+class FaultyCalls {
+  public:
+    FaultyCalls(const std::string& file, int openError, int readError) {
+        PreferenceStore::SystemCalls calls;
+        calls.open = [=, this](const char* p, int flags, unsigned mode) {
+            const int fd = ::open(p, flags, static_cast<mode_t>(mode));
+            if (p == file && openError != 0) {
+                if (fd >= 0) {
+                    ::close(fd);
+                }
+                errno = openError;
+                return -1;
+            }
+            if (p == file) {
+                saveFd = fd;
+            }
+            return fd;
+        };
+        calls.read = [=, this](int fd, void* buffer, std::size_t size) -> long {
+            if (fd == saveFd && readError != 0) {
+                errno = readError;
+                return -1;
+            }
+            return ::read(fd, buffer, size);
+        };
+        previous = PreferenceStore::setSystemCalls(calls);
+    }
+    ~FaultyCalls() { PreferenceStore::setSystemCalls(previous); }
+
+  private:
+    int saveFd = -1;
+    PreferenceStore::SystemCalls previous;
+};
+
+TEST_F(PreferenceStoreTest, ASaveFileThatCannotBeReadIsKeptAsideBeforeTheFirstSave) {
+    const std::string saved = "level1clear : True : System.Boolean ; killcount : 57 : System.Int32";
+    struct Case {
+        const char* name;
+        int openError;
+        int readError;
+    };
+    const Case cases[] = {
+        {"permission denied", EACCES, 0},
+        {"too many open files", EMFILE, 0},
+        {"an I/O error while reading", 0, EIO},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(path() + ".unreadable");
+        writeSave(saved);
+        {
+            FaultyCalls faults(path(), c.openError, c.readError);
+            EXPECT_FALSE(PreferenceStore::HasKey("level1clear")) << "plays on with the defaults";
+            EXPECT_FALSE(PreferenceStore::HasKey("killcount"));
+            EXPECT_TRUE(anyErrorNames(path()));
+            EXPECT_TRUE(anyErrorNames(std::strerror(c.openError ? c.openError : c.readError)));
+            EXPECT_EQ(readSave(), saved) << "nothing written before a save";
+
+            PreferenceStore::SetBool("level2clear", true);
+            PreferenceStore::Flush();
+        }
+        EXPECT_EQ(readFile(path() + ".unreadable"), saved) << "the old progress is whole beside the new file";
+        EXPECT_EQ(readSave(), "level2clear : True : System.Boolean");
+        PreferenceStore::reset();
+        EXPECT_TRUE(PreferenceStore::GetBool("level2clear"));
+    }
+}
+
+// No injected fault: the descriptor table really is full when the store opens.
+TEST_F(PreferenceStoreTest, ASaveFileOpenedWithNoDescriptorLeftIsNotOverwritten) {
+    const std::string saved = "killcount : 57 : System.Int32";
+    writeSave(saved);
+    rlimit limit{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &limit), 0);
+    rlimit low = limit;
+    low.rlim_cur = 256;
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
+    std::vector<int> filler;
+    for (int fd = ::dup(0); fd >= 0; fd = ::dup(0)) {
+        filler.push_back(fd);
+    }
+    const int error = errno;
+    const bool has = PreferenceStore::HasKey("killcount");
+    for (const int fd : filler) {
+        ::close(fd);
+    }
+    ::setrlimit(RLIMIT_NOFILE, &limit);
+    ASSERT_EQ(error, EMFILE);
+    EXPECT_FALSE(has);
+    EXPECT_TRUE(anyErrorNames(path()));
+
+    PreferenceStore::SetInt("killcount", 1);
+    PreferenceStore::Flush();
+    EXPECT_EQ(readFile(path() + ".unreadable"), saved);
+    EXPECT_EQ(readSave(), "killcount : 1 : System.Int32");
+}
+
+TEST_F(PreferenceStoreTest, OpeningRemovesTheTemporaryFilesOfInterruptedSaves) {
+    const pid_t gone = ::fork();
+    ASSERT_GE(gone, 0);
+    if (gone == 0) {
+        ::_exit(0);
+    }
+    ASSERT_EQ(::waitpid(gone, nullptr, 0), gone);
+    const std::string stale[] = {
+        "Tallybook.txt.tmp" + std::to_string(gone) + "-0",
+        "Tallybook.txt.tmp" + std::to_string(gone) + "-7",
+        "Tallybook.txt.tmp" + std::to_string(::getpid()) + "-0",
+    };
+    const std::vector<std::string> others = {
+        "Tallybook.txt.tmp1-0", // a process that is alive may be saving right now
+        "Tallybook.txt.tmpnotes",
+        "Tallybook.txt.unreadable",
+        "other.txt.tmp" + std::to_string(gone) + "-0",
+    };
+    writeSave("killcount : 57 : System.Int32");
+    for (const std::string& name : stale) {
+        std::ofstream(dir + "/" + name) << "killcount : 5";
+    }
+    for (const std::string& name : others) {
+        std::ofstream(dir + "/" + name) << "x";
+    }
+    EXPECT_EQ(PreferenceStore::GetInt("killcount"), 57);
+    std::vector<std::string> expected = others;
+    expected.push_back("Tallybook.txt");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(folderEntries(dir), expected);
+}
+
+TEST_F(PreferenceStoreTest, AFolderThatWillNotSyncIsLoggedAndTheSaveStands) {
+    PreferenceStore::SystemCalls calls;
+    calls.fsync = [](int fd) {
+        struct stat info {};
+        if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+            errno = EIO;
+            return -1;
+        }
+        return ::fsync(fd);
+    };
+    const PreferenceStore::SystemCalls previous = PreferenceStore::setSystemCalls(calls);
+    PreferenceStore::SetInt("killcount", 3);
+    PreferenceStore::Flush();
+    PreferenceStore::setSystemCalls(previous);
+    EXPECT_EQ(readSave(), "killcount : 3 : System.Int32");
+    const std::vector<std::string> warnings = messages(LogLevel::Warning);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find(path()), std::string::npos);
+    EXPECT_NE(warnings[0].find("sync"), std::string::npos);
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-// The one table from animator parameter to what a character shows.
+// The game's table from animator parameter to what a character shows.
 #if FISTFALL_HAS_DESKTOP
 #include <gtest/gtest.h>
 
@@ -6,6 +6,7 @@
 #include <set>
 #include <string>
 
+#include "app/desktop/CueTable.h"
 #include "core/Vocabulary.h"
 #include "platform/World.h"
 #include "platform/desktop/AnimationCues.h"
@@ -32,7 +33,7 @@ class AnimationCues : public ::testing::Test {
 
 TEST_F(AnimationCues, TableCoversEveryStateACharacterShows) {
     std::set<std::string> listed;
-    for (const CueRule& rule : cueTable()) {
+    for (const CueRule& rule : fistfall::cueTable()) {
         EXPECT_TRUE(listed.insert(rule.parameter).second) << rule.parameter << " is listed twice";
     }
     for (const std::string& p :
@@ -76,9 +77,9 @@ TEST_F(AnimationCues, EachParameterGivesItsCue) {
             fresh.runFrame(1.0 / 60.0);
         }
         platform::Animator& a = fresh.createObject("Hero").addAnimator();
-        EXPECT_TRUE(evaluateCues(a, clockAt(5)).isRest()) << c.what;
+        EXPECT_TRUE(evaluateCues(a, fistfall::cueTable(), clockAt(5)).isRest()) << c.what;
         c.set(a);
-        const CuePose pose = evaluateCues(a, clockAt(6), 2.0f);
+        const CuePose pose = evaluateCues(a, fistfall::cueTable(), clockAt(6), 2.0f);
         EXPECT_TRUE(pose.has(c.cue)) << c.what;
         EXPECT_EQ(pose.active.size(), 1u) << c.what;
         EXPECT_TRUE(c.looks(pose)) << c.what;
@@ -92,7 +93,7 @@ TEST_F(AnimationCues, AtRestAndOffStatesShowNothing) {
     animator->resetTrigger(params::Attack1); // exists, never fired
     animator->setBool("isdying", true);      // names are case-sensitive
     animator->setBool("SomethingElse", true);
-    const CuePose pose = evaluateCues(*animator, now());
+    const CuePose pose = evaluateCues(*animator, fistfall::cueTable(), now());
     EXPECT_TRUE(pose.isRest());
     EXPECT_EQ(pose.offset, platform::Vec3(0.0f));
     EXPECT_EQ(pose.tint.w, 0.0f);
@@ -102,27 +103,58 @@ TEST_F(AnimationCues, AtRestAndOffStatesShowNothing) {
 TEST_F(AnimationCues, TriggerShowsBrieflyAfterItFiredAndFades) {
     animator->setTrigger(params::Attack1);
     const std::uint64_t fired = world.time().frameCount();
-    const float atOnce = evaluateCues(*animator, clockAt(fired)).offset.z;
-    const float later = evaluateCues(*animator, clockAt(fired + 10)).offset.z;
+    const float atOnce = evaluateCues(*animator, fistfall::cueTable(), clockAt(fired)).offset.z;
+    const float later = evaluateCues(*animator, fistfall::cueTable(), clockAt(fired + 10)).offset.z;
     EXPECT_GT(atOnce, later);
     EXPECT_GT(later, 0.0f);
-    EXPECT_TRUE(evaluateCues(*animator, clockAt(fired + 15)).isRest()) << "over after the trigger window";
+    EXPECT_TRUE(evaluateCues(*animator, fistfall::cueTable(), clockAt(fired + 15)).isRest())
+        << "over after the trigger window";
     // Firing again restarts the cue from the new frame.
     world.runFrame(1.0 / 60.0);
     world.runFrame(1.0 / 60.0);
     animator->setTrigger(params::Attack1);
-    EXPECT_FLOAT_EQ(evaluateCues(*animator, clockAt(world.time().frameCount())).offset.z, atOnce);
+    EXPECT_FLOAT_EQ(
+        evaluateCues(*animator, fistfall::cueTable(), clockAt(world.time().frameCount())).offset.z, atOnce);
+}
+
+TEST_F(AnimationCues, TriggersAndRhythmsPlayAtTheAnimatorsSpeed) {
+    const auto& table = fistfall::cueTable();
+    animator->setTrigger(params::Attack1);
+    const std::uint64_t fired = world.time().frameCount();
+    auto lunge = [&](float speed, std::uint64_t age) {
+        animator->speed = speed;
+        return evaluateCues(*animator, table, clockAt(fired + age)).offset.z;
+    };
+    const float full = lunge(1.0f, 0);
+    // A wind-up slowed to half speed shows for twice as long, at half the pace.
+    EXPECT_FLOAT_EQ(lunge(0.5f, 10), lunge(1.0f, 5));
+    EXPECT_GT(lunge(0.5f, 20), 0.0f) << "still showing where full speed is over";
+    EXPECT_EQ(lunge(1.0f, 20), 0.0f);
+    EXPECT_EQ(lunge(0.5f, 30), 0.0f);
+    EXPECT_EQ(lunge(2.0f, 8), 0.0f) << "double speed is over in half the frames";
+    EXPECT_FLOAT_EQ(lunge(0.0f, 40), full) << "a stopped animator holds its pose";
+    EXPECT_FLOAT_EQ(lunge(-1.0f, 40), full) << "no negative speed plays backwards past the start";
+
+    platform::World fresh;
+    platform::Animator& walker = fresh.createObject("Walker").addAnimator();
+    walker.setFloat(params::MoveSpeed, 1.0f);
+    auto bob = [&](float speed, double time) {
+        walker.speed = speed;
+        return evaluateCues(walker, table, CueClock{1, time, 15}).offset.y;
+    };
+    EXPECT_FLOAT_EQ(bob(0.5f, 0.2), bob(1.0f, 0.1));
+    EXPECT_FLOAT_EQ(bob(0.0f, 0.2), bob(0.0f, 0.7)) << "a stopped animator does not bob on";
 }
 
 TEST_F(AnimationCues, OneCueFromTwoParametersShowsOnceAndStatesCombine) {
     animator->setFloat(params::MoveSpeed, 1.0f);
     animator->setBool(params::IsRunning, true);
-    const float bobOnly = evaluateCues(*animator, now()).offset.y;
-    EXPECT_EQ(evaluateCues(*animator, now()).active.size(), 1u);
+    const float bobOnly = evaluateCues(*animator, fistfall::cueTable(), now()).offset.y;
+    EXPECT_EQ(evaluateCues(*animator, fistfall::cueTable(), now()).active.size(), 1u);
     animator->setBool(params::IsPistol, true);
     animator->setBool(params::IsShotgun, true);
     animator->setBool(params::IsBlocking, true);
-    const CuePose pose = evaluateCues(*animator, now());
+    const CuePose pose = evaluateCues(*animator, fistfall::cueTable(), now());
     EXPECT_FLOAT_EQ(pose.offset.y, bobOnly);
     EXPECT_EQ(pose.weapon, Weapon::Shotgun) << "the two-handed pose wins when both are set";
     EXPECT_TRUE(pose.has(Cue::BlockTint));
@@ -130,8 +162,8 @@ TEST_F(AnimationCues, OneCueFromTwoParametersShowsOnceAndStatesCombine) {
 
 TEST_F(AnimationCues, LyingDownSinksByTheObjectsHeight) {
     animator->setBool(params::IsDying, true);
-    const float tall = evaluateCues(*animator, now(), 2.0f).offset.y;
-    const float small = evaluateCues(*animator, now(), 0.5f).offset.y;
+    const float tall = evaluateCues(*animator, fistfall::cueTable(), now(), 2.0f).offset.y;
+    const float small = evaluateCues(*animator, fistfall::cueTable(), now(), 0.5f).offset.y;
     EXPECT_LT(tall, small);
     EXPECT_LT(small, 0.0f);
 }

@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "DesktopTestSupport.h"
+#include "app/Controls.h"
 #include "core/Vocabulary.h"
+#include "platform/InputDriver.h"
 #include "platform/World.h"
 #include "platform/desktop/InputMapping.h"
 
@@ -17,7 +19,21 @@ namespace {
 
 using namespace platform::desktop;
 using desktop_test::Probe;
+using fistfall::Action;
+using platform::InputDriver;
+using platform::PointerSink;
 using platform::Vec2;
+
+// The game's table as the window reads it: SDL's keys and buttons by name.
+Action actionForKey(SDL_Keycode key) {
+    return fistfall::actionForKey(keyName(key));
+}
+Action actionForGamepadButton(SDL_GameControllerButton button) {
+    return fistfall::actionForGamepadButton(gamepadButtonName(button));
+}
+const platform::ActionBinding& bindingOf(Action action) {
+    return fistfall::controls().actions.at(static_cast<std::size_t>(action));
+}
 
 struct Event {
     char kind; // 'd'own, 'm'ove (drag), 'u'p
@@ -60,10 +76,11 @@ class InputDriverTest : public ::testing::Test {
   protected:
     platform::World world;
     RecordingSink sink{world};
-    InputDriver driver{world, sink};
+    platform::InputDriver driver{world, sink, fistfall::controls()};
     const int stick = InputDriver::kStickPointer;
     const Vec2 rest{160.0f, 160.0f};
 
+    static int a(Action action) { return static_cast<int>(action); }
     void SetUp() override {
         platform::StaticRegistry::instance().restoreStartValues();
         Probe::calls.clear();
@@ -79,7 +96,7 @@ class InputDriverTest : public ::testing::Test {
 };
 
 TEST_F(InputDriverTest, HeldArrowKeysDragTheKnobLikeAFingerAndReleaseLiftsIt) {
-    ASSERT_TRUE(driver.press(Action::StickRight));
+    ASSERT_TRUE(driver.press(a(Action::StickRight)));
     driver.update();
     EXPECT_EQ(sink.take(), (std::vector<Event>{{'d', stick, rest}, {'m', stick, rest + Vec2(50, 0)}}));
     desktop_test::runFrame(world);
@@ -90,7 +107,7 @@ TEST_F(InputDriverTest, HeldArrowKeysDragTheKnobLikeAFingerAndReleaseLiftsIt) {
     EXPECT_TRUE(sink.take().empty()) << "a finger held still makes no drags";
     EXPECT_FLOAT_EQ(horizontal(), 1.0f) << "and the stick stays where it was";
 
-    driver.press(Action::StickUp);
+    driver.press(a(Action::StickUp));
     driver.update();
     const float d = 50.0f / std::sqrt(2.0f);
     EXPECT_EQ(sink.take(), (std::vector<Event>{{'m', stick, rest + Vec2(d, d)}}));
@@ -98,8 +115,8 @@ TEST_F(InputDriverTest, HeldArrowKeysDragTheKnobLikeAFingerAndReleaseLiftsIt) {
     EXPECT_FLOAT_EQ(horizontal(), 0.7f); // the stick keeps whole pixels: 35 of 50
     EXPECT_FLOAT_EQ(vertical(), 0.7f);
 
-    driver.release(Action::StickRight);
-    driver.release(Action::StickUp);
+    driver.release(a(Action::StickRight));
+    driver.release(a(Action::StickUp));
     driver.update();
     EXPECT_EQ(sink.take(), (std::vector<Event>{{'u', stick, rest + Vec2(d, d)}}))
         << "lifts where it last was";
@@ -111,10 +128,10 @@ TEST_F(InputDriverTest, HeldArrowKeysDragTheKnobLikeAFingerAndReleaseLiftsIt) {
 }
 
 TEST_F(InputDriverTest, OppositeKeysCancelAndLetGo) {
-    driver.press(Action::StickLeft);
+    driver.press(a(Action::StickLeft));
     frame();
     EXPECT_FLOAT_EQ(horizontal(), -1.0f);
-    driver.press(Action::StickRight);
+    driver.press(a(Action::StickRight));
     frame();
     const auto events = sink.take();
     ASSERT_FALSE(events.empty());
@@ -149,7 +166,7 @@ TEST_F(InputDriverTest, KnobRestIsKeptFromItsFirstSighting) {
     world.pointerDown(7, rest);
     world.pointerDrag(7, rest + Vec2(-40, 0));
     desktop_test::runFrame(world);
-    driver.press(Action::StickDown);
+    driver.press(a(Action::StickDown));
     driver.update();
     EXPECT_EQ(sink.take(),
               (std::vector<Event>{{'d', stick, rest + Vec2(-40, 0)}, {'m', stick, rest + Vec2(0, -50)}}));
@@ -165,8 +182,8 @@ TEST_F(InputDriverTest, GameKeysReachTheKeyQueriesAndNothingElse) {
     };
     for (const Case& c : {Case{Action::Jump, fistfall::inputs::JumpKey}, Case{Action::DogBite, "a"},
                           Case{Action::OpenDoor, "e"}}) {
-        EXPECT_TRUE(driver.press(c.action));
-        driver.release(c.action);
+        EXPECT_TRUE(driver.press(a(c.action)));
+        driver.release(a(c.action));
         EXPECT_TRUE(world.input().keyDown(c.key)) << c.key;
         EXPECT_TRUE(sink.take().empty()) << c.key << " must not touch the on-screen controls";
         desktop_test::runFrame(world);
@@ -181,37 +198,37 @@ TEST_F(InputDriverTest, ActionKeysPressTheButtonBoundToTheirOperation) {
     const int punchId = InputDriver::kButtonPointerBase + static_cast<int>(Action::Punch);
     const int blockId = InputDriver::kButtonPointerBase + static_cast<int>(Action::Block);
 
-    EXPECT_TRUE(driver.press(Action::Punch));
-    driver.release(Action::Punch);
+    EXPECT_TRUE(driver.press(a(Action::Punch)));
+    driver.release(a(Action::Punch));
     EXPECT_EQ(sink.take(), (std::vector<Event>{{'d', punchId, punch}, {'u', punchId, punch}}));
 
-    EXPECT_TRUE(driver.press(Action::Block));
+    EXPECT_TRUE(driver.press(a(Action::Block)));
     EXPECT_EQ(sink.take(), (std::vector<Event>{{'d', blockId, block}}));
     frame();
     EXPECT_EQ(Probe::calls, (std::vector<std::string>{"AttackUnarmed", "StartBlocking"}));
-    EXPECT_FALSE(driver.press(Action::Block)) << "a held key does not press again";
+    EXPECT_FALSE(driver.press(a(Action::Block))) << "a held key does not press again";
     frame();
     EXPECT_TRUE(sink.take().empty()) << "blocking lasts while the key is held";
-    driver.release(Action::Block);
+    driver.release(a(Action::Block));
     EXPECT_EQ(sink.take(), (std::vector<Event>{{'u', blockId, block}}));
 
-    EXPECT_TRUE(driver.press(Action::Pause));
+    EXPECT_TRUE(driver.press(a(Action::Pause)));
     frame();
     EXPECT_EQ(Probe::calls,
               (std::vector<std::string>{"AttackUnarmed", "StartBlocking", "StopBlocking", "Pause"}));
 }
 
 TEST_F(InputDriverTest, ButtonsThatAFingerCouldNotPressAreNotPressed) {
-    EXPECT_FALSE(driver.press(Action::Fire)) << "inactive button";
-    EXPECT_FALSE(driver.press(Action::Pistol)) << "button under a later image";
-    EXPECT_FALSE(driver.press(Action::Interact)) << "button on a disabled canvas";
-    EXPECT_FALSE(driver.press(Action::Shotgun)) << "no button bound to the operation";
+    EXPECT_FALSE(driver.press(a(Action::Fire))) << "inactive button";
+    EXPECT_FALSE(driver.press(a(Action::Pistol))) << "button under a later image";
+    EXPECT_FALSE(driver.press(a(Action::Interact))) << "button on a disabled canvas";
+    EXPECT_FALSE(driver.press(a(Action::Shotgun))) << "no button bound to the operation";
     EXPECT_TRUE(sink.take().empty());
 
     world.findPath("Canvas/Menu")->widget()->canvasEnabled = true;
     world.findPath("Canvas/HiddenFire")->setActive(true);
-    EXPECT_TRUE(driver.press(Action::Interact));
-    EXPECT_TRUE(driver.press(Action::Fire));
+    EXPECT_TRUE(driver.press(a(Action::Interact)));
+    EXPECT_TRUE(driver.press(a(Action::Fire)));
     frame();
     EXPECT_EQ(Probe::calls, (std::vector<std::string>{"Interact", "AttackRange"}));
 }
@@ -225,16 +242,16 @@ TEST_F(InputDriverTest, EscapePausesAndResumesButTheBackgroundOnlyPauses) {
     pause->setActive(false);
     menu->widget()->canvasEnabled = true;
     EXPECT_FALSE(driver.pauseForBackground()) << "already paused: nothing to press";
-    EXPECT_TRUE(driver.press(Action::Pause));
-    driver.release(Action::Pause);
+    EXPECT_TRUE(driver.press(a(Action::Pause)));
+    driver.release(a(Action::Pause));
     frame();
     EXPECT_EQ(Probe::calls, (std::vector<std::string>{"Pause", "Resume"}))
         << "Escape in the pause menu resumes, and never through the button that leaves the scene";
 }
 
 TEST_F(InputDriverTest, ReleaseAllLetsGoOfStickAndHeldButtons) {
-    driver.press(Action::StickLeft);
-    driver.press(Action::Block);
+    driver.press(a(Action::StickLeft));
+    driver.press(a(Action::Block));
     frame();
     sink.take();
     driver.releaseAll();
@@ -260,7 +277,8 @@ TEST(InputMappingTable, KeysMapToTheirActions) {
         {SDLK_l, Action::Fire},         {SDLK_1, Action::BareHands},      {SDLK_2, Action::Pistol},
         {SDLK_3, Action::Shotgun},      {SDLK_KP_2, Action::Pistol},      {SDLK_f, Action::Interact},
         {SDLK_ESCAPE, Action::Pause},   {SDLK_w, Action::None},           {SDLK_d, Action::None},
-        {SDLK_s, Action::None},         {SDLK_RETURN, Action::None},
+        {SDLK_s, Action::None},         {SDLK_RETURN, Action::None},      {SDLK_KP_1, Action::BareHands},
+        {SDLK_KP_3, Action::Shotgun},   {SDLK_F11, Action::None},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(actionForKey(c.key), c.action) << SDL_GetKeyName(c.key);
@@ -272,7 +290,10 @@ TEST(InputMappingTable, KeysMapToTheirActions) {
 TEST(InputMappingTable, OnlyTheirOwnKeysReachTheGamesKeyQueries) {
     // A is the dog's bite (and ends level 9), E opens doors: nothing else may sit on them.
     for (SDL_Keycode key = 0; key < 0x80; ++key) {
-        const ActionBinding& b = bindingOf(actionForKey(key));
+        if (key >= 'A' && key <= 'Z') {
+            continue; // SDL's letter keys are their lower-case characters; these codes never come
+        }
+        const platform::ActionBinding& b = bindingOf(actionForKey(key));
         if (key == SDLK_a || key == SDLK_e || key == SDLK_SPACE) {
             EXPECT_TRUE(b.operations.empty()) << SDL_GetKeyName(key);
             EXPECT_FALSE(b.gameKey.empty()) << SDL_GetKeyName(key);
@@ -291,6 +312,9 @@ TEST(InputMappingTable, GamepadButtonsAndStick) {
     EXPECT_EQ(actionForGamepadButton(SDL_CONTROLLER_BUTTON_B), Action::Block);
     EXPECT_EQ(actionForGamepadButton(SDL_CONTROLLER_BUTTON_Y), Action::Fire);
     EXPECT_EQ(actionForGamepadButton(SDL_CONTROLLER_BUTTON_GUIDE), Action::None);
+    EXPECT_EQ(actionForGamepadButton(SDL_CONTROLLER_BUTTON_RIGHTSHOULDER), Action::Interact);
+    EXPECT_EQ(actionForGamepadButton(SDL_CONTROLLER_BUTTON_START), Action::Pause);
+    EXPECT_EQ(actionForGamepadButton(SDL_CONTROLLER_BUTTON_DPAD_LEFT), Action::StickLeft);
 
     struct Case {
         int x, y;

@@ -218,17 +218,17 @@ TEST(OverlayInterstitial, OwnAdvertPanelOnlyWhenTheSceneHasNone) {
         desktop_test::runFrame(world);
     }
     ASSERT_TRUE(advert->isLoaded());
-    EXPECT_FALSE(needsOwnInterstitial(world)) << "nothing shown yet";
+    EXPECT_FALSE(needsOwnInterstitial(world, "InterstitialPanel")) << "nothing shown yet";
     advert->show();
-    EXPECT_TRUE(needsOwnInterstitial(world));
+    EXPECT_TRUE(needsOwnInterstitial(world, "InterstitialPanel"));
     auto& panelOwner = world.createObject("Adverts");
     panelOwner.addBehaviour("InterstitialPanel");
     world.addToScene(panelOwner);
-    EXPECT_FALSE(needsOwnInterstitial(world)) << "the scene draws its own panel";
+    EXPECT_FALSE(needsOwnInterstitial(world, "InterstitialPanel")) << "the scene draws its own panel";
     panelOwner.setActive(false);
-    EXPECT_TRUE(needsOwnInterstitial(world));
+    EXPECT_TRUE(needsOwnInterstitial(world, "InterstitialPanel"));
     world.adverts().closeShown();
-    EXPECT_FALSE(needsOwnInterstitial(world));
+    EXPECT_FALSE(needsOwnInterstitial(world, "InterstitialPanel"));
 }
 
 } // namespace

@@ -361,6 +361,40 @@ TEST_F(EngineTest, ABodyLandingOnABoxBeginsStaysAndEnds) {
     EXPECT_EQ(only("ball:end"), (std::vector<std::string>{"ball:end Floor"}));
 }
 
+TEST(SceneLoading, ABouncyBallBouncesAndAPlainOneDoesNot) {
+    const std::string path = testing_support::writeTempFile("balls.json", R"({"objects": [
+        {"name": "Floor", "position": [0, -0.5, 0], "colliders": [{"shape": "box", "size": [20, 1, 20]}]},
+        {"name": "Plain", "position": [-3, 2, 0], "colliders": [{"shape": "sphere", "radius": 0.5}],
+         "rigidbody": {}},
+        {"name": "Bouncy", "position": [3, 2, 0],
+         "colliders": [{"shape": "sphere", "radius": 0.5, "material": {"bounciness": 0.8, "friction": 0.3}}],
+         "rigidbody": {}}]})");
+    World world;
+    world.loadSceneFileNow(path);
+    GameObject* plain = world.find("Plain");
+    GameObject* bouncy = world.find("Bouncy");
+    EXPECT_EQ(plain->collider()->material, PhysicsMaterial{}) << "friction 0.5, bounciness 0";
+    EXPECT_EQ(bouncy->collider()->material, (PhysicsMaterial{0.3f, 0.8f}));
+    GameObject* copy = world.instantiate(*bouncy, {6, 2, 0}, Quat(1, 0, 0, 0));
+    EXPECT_EQ(copy->collider()->material, bouncy->collider()->material) << "a clone keeps the material";
+
+    // Dropped 1.5 m: once down, how high each comes back up.
+    float plainRebound = 0.0f;
+    float bouncyRebound = 0.0f;
+    float copyRebound = 0.0f;
+    for (int frame = 0; frame < 120; ++frame) {
+        world.runFrame(0.02);
+        if (frame > 30) {
+            plainRebound = std::max(plainRebound, plain->transform().position().y - 0.5f);
+            bouncyRebound = std::max(bouncyRebound, bouncy->transform().position().y - 0.5f);
+            copyRebound = std::max(copyRebound, copy->transform().position().y - 0.5f);
+        }
+    }
+    EXPECT_LT(plainRebound, 0.01f);
+    EXPECT_GT(bouncyRebound, 0.7f) << "0.8 of the speed: about 0.96 m";
+    EXPECT_GT(copyRebound, 0.7f);
+}
+
 TEST(SceneErrors, NameTheFileTheObjectTheFieldAndTheFault) {
     struct Case {
         std::string scene;
@@ -378,6 +412,14 @@ TEST(SceneErrors, NameTheFileTheObjectTheFieldAndTheFault) {
         {R"({"objects": [{"name": "A", "position": [1, 2]}]})", {"'A'", "'position'", "three numbers"}},
         {R"({"objects": [{"name": "A", "colliders": [{"shape": "cone"}]}]})", {"'A'", "colliders", "cone"}},
         {R"({"objects": [{"name": "A", "template": "NoSuchTemplate"}]})", {"'A'", "NoSuchTemplate"}},
+        {R"({"objects": [{"name": "A", "colliders": [{"shape": "sphere", "material": {"bounciness": 2}}]}]})",
+         {"'A'", "colliders", "'bounciness' must be between 0 and 1"}},
+        {R"({"objects": [{"name": "A", "colliders": [{"shape": "sphere", "material": {"friction": -1}}]}]})",
+         {"'A'", "colliders", "'friction' must be 0 or more"}},
+        {R"({"objects": [{"name": "A", "colliders": [{"shape": "sphere", "material": {"grip": 1}}]}]})",
+         {"'A'", "unknown key 'grip'"}},
+        {R"({"objects": [{"name": "A", "colliders": [{"shape": "sphere", "material": 0.5}]}]})",
+         {"'A'", "'material': expected"}},
         {R"({"objects": [{"name": "A", "wobble": true}]})", {"'A'", "unknown key 'wobble'"}},
         {R"({"objects": [ {"name": "A",, } ]})", {"not valid JSON"}},
     };

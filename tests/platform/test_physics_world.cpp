@@ -1,5 +1,6 @@
 #include "platform/PhysicsWorld.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <optional>
@@ -7,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include <glm/geometric.hpp>
 #include <gtest/gtest.h>
 
 namespace {
@@ -600,6 +602,175 @@ TEST(PhysicsWorldTest, IdenticalWorldsGiveIdenticalSortedEventsAndPoses) {
     // The scene must actually exercise both kinds of pair.
     EXPECT_GT(contactEvents, 100u);
     EXPECT_GT(triggerEvents, 10u);
+}
+
+// How far a sphere's surface lies from an axis-aligned box (negative: overlapping).
+float sphereGap(glm::vec3 centre, float radius, glm::vec3 boxCentre, glm::vec3 boxSize) {
+    const glm::vec3 d = glm::abs(centre - boxCentre) - boxSize * 0.5f;
+    const float outside = glm::length(glm::max(d, glm::vec3(0.0f)));
+    const float inside = std::min(std::max({d.x, d.y, d.z}), 0.0f);
+    return outside + inside - radius;
+}
+
+// A dynamic sphere of radius 0.5 moving against a placed box. The gaps at the
+// ends of the steps stay clear of the thresholds, so each step's event is known
+// from the poses the step leaves.
+struct StepCase {
+    std::string name;
+    bool sphereTrigger;
+    bool boxTrigger;
+    bool gravity;
+    glm::vec3 start;
+    glm::vec3 boxCentre;
+    glm::vec3 boxSize;
+    int launchStep; // the velocity is set just before this step
+    glm::vec3 velocity;
+    bool leaves; // the shapes part again within the run
+};
+void PrintTo(const StepCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class EventsOfTheStep : public ::testing::TestWithParam<StepCase> {};
+
+TEST_P(EventsOfTheStep, TellHowTheStepLeftTheShapes) {
+    const StepCase& c = GetParam();
+    constexpr ColliderKey kBox = 3;
+    constexpr ColliderKey kSphere = 4;
+    constexpr int kSteps = 55;
+    PhysicsWorld world;
+    world.addCollider(kBox, box(c.boxSize), glm::vec3(1.0f), at(c.boxCentre), c.boxTrigger, true);
+    BodyDesc desc;
+    desc.useGravity = c.gravity;
+    const ShapeDesc ball = sphere(0.5f);
+    const PhysicsHandle mover =
+        world.addBody(kSphere, desc, &ball, glm::vec3(1.0f), at(c.start), c.sphereTrigger, true);
+    const bool trigger = c.sphereTrigger || c.boxTrigger;
+    const float limit = trigger ? 0.0f : platform::kContactTolerance;
+    const Kind enter = trigger ? Kind::TriggerEnter : Kind::ContactBegin;
+    const Kind stay = trigger ? Kind::TriggerStay : Kind::ContactStay;
+    const Kind exit = trigger ? Kind::TriggerExit : Kind::ContactEnd;
+
+    bool wasTouching = false;
+    int enters = 0;
+    int exits = 0;
+    for (int i = 0; i < kSteps; ++i) {
+        if (i == c.launchStep) {
+            world.setVelocity(mover, c.velocity);
+        }
+        world.step(kStep);
+        const float gap = sphereGap(world.pose(mover).position, 0.5f, c.boxCentre, c.boxSize);
+        const bool touching = gap <= limit;
+        std::optional<Kind> expected;
+        if (touching) {
+            expected = wasTouching ? stay : enter;
+        } else if (wasTouching) {
+            expected = exit;
+        }
+        ASSERT_EQ(kindFor(world, kBox, kSphere), expected) << "step " << i << ", gap " << gap;
+        enters += expected == enter;
+        exits += expected == exit;
+        wasTouching = touching;
+    }
+    EXPECT_EQ(enters, 1);
+    EXPECT_EQ(exits, c.leaves ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Physics, EventsOfTheStep,
+    ::testing::Values(
+        // Free fall from 1 m: the gap is 29 mm after step 14 and -34 mm after step 15.
+        StepCase{"Landing", false, false, true, {0, 1, 0}, {0, -0.5f, 0}, {40, 1, 40}, 0, {0, 0, 0}, false},
+        // Resting, then thrown up: the first step of the flight ends 76 mm up.
+        StepCase{
+            "TakeOff", false, false, true, {0, 0.5f, 0}, {0, -0.5f, 0}, {40, 1, 40}, 20, {0, 4, 0}, true},
+        // A flying hit volume through an enemy's solid box, 0.3 m a step.
+        StepCase{"Hit", true, false, false, {-2.05f, 0, 0}, {0, 0, 0}, {1, 1, 1}, 0, {15, 0, 0}, true},
+        // A solid body walking through a pickup's trigger, 6 cm a step.
+        StepCase{"Pickup", false, true, false, {-1.225f, 0, 0}, {0, 0, 0}, {1, 1, 1}, 0, {3, 0, 0}, true}),
+    [](const auto& info) { return info.param.name; });
+
+// A sphere dropped 1.5 m onto the default floor: how high it comes back up.
+float reboundOf(const std::optional<platform::PhysicsMaterial>& material) {
+    constexpr ColliderKey kFloor = 1;
+    constexpr ColliderKey kBall = 2;
+    PhysicsWorld world;
+    addFloor(world, kFloor);
+    const ShapeDesc ball = sphere(0.5f);
+    const PhysicsHandle body =
+        world.addBody(kBall, BodyDesc{}, &ball, glm::vec3(1.0f), at({0, 2, 0}), false, true);
+    if (material) {
+        world.setMaterial(body, *material);
+    }
+    bool landed = false;
+    float highest = 0.0f;
+    for (int i = 0; i < 150; ++i) {
+        world.step(kStep);
+        landed = landed || kindFor(world, kBall, kFloor) == Kind::ContactBegin;
+        if (landed) {
+            highest = std::max(highest, world.pose(body).position.y - 0.5f);
+        }
+    }
+    EXPECT_TRUE(landed);
+    return highest;
+}
+
+TEST(PhysicsWorldTest, ABouncyBallBouncesOnAPlainFloorAndAPlainBallDoesNot) {
+    struct Case {
+        const char* name;
+        std::optional<platform::PhysicsMaterial> material;
+        float lowest;
+        float highest;
+    };
+    const std::vector<Case> cases{
+        {"no material", std::nullopt, 0.0f, 0.01f},
+        {"default material", platform::PhysicsMaterial{}, 0.0f, 0.01f},
+        // Kept speed 0.8 of the 5.4 m/s impact: about 0.96 m.
+        {"bounciness 0.8", platform::PhysicsMaterial{0.5f, 0.8f}, 0.7f, 1.2f},
+        {"bounciness 0.4", platform::PhysicsMaterial{0.5f, 0.4f}, 0.1f, 0.4f},
+    };
+    for (const Case& c : cases) {
+        const float rebound = reboundOf(c.material);
+        EXPECT_GE(rebound, c.lowest) << c.name;
+        EXPECT_LE(rebound, c.highest) << c.name;
+    }
+}
+
+// A box pushed along the floor at 3 m/s: where it has come to rest 2 s later, and its path.
+std::vector<glm::vec3> slideOf(const std::optional<platform::PhysicsMaterial>& material) {
+    PhysicsWorld world;
+    addFloor(world, 1);
+    const ShapeDesc crate = box(glm::vec3(1.0f));
+    BodyDesc desc;
+    desc.freezeRotation[0] = desc.freezeRotation[1] = desc.freezeRotation[2] = true;
+    const PhysicsHandle body = world.addBody(2, desc, &crate, glm::vec3(1.0f), at({0, 0.5f, 0}), false, true);
+    if (material) {
+        world.setMaterial(body, *material);
+    }
+    std::vector<glm::vec3> path;
+    for (int i = 0; i < 100; ++i) {
+        if (i == 5) {
+            world.setVelocity(body, {3, 0, 0});
+        }
+        world.step(kStep);
+        path.push_back(world.pose(body).position);
+    }
+    return path;
+}
+
+TEST(PhysicsWorldTest, TheDefaultMaterialLeavesTheOldFrictionAndOthersChangeIt) {
+    const std::vector<glm::vec3> plain = slideOf(std::nullopt);
+    EXPECT_EQ(slideOf(platform::PhysicsMaterial{}), plain) << "the default is what a collider had before";
+    // Two frictions of 0.5 make 0.25: 3 m/s stops after 3^2 / (2 x 0.25 x 9.81) = 1.83 m.
+    EXPECT_NEAR(plain.back().x, 1.83f, 0.15f);
+    EXPECT_GT(slideOf(platform::PhysicsMaterial{0.0f, 0.0f}).back().x, 5.5f) << "no friction: 6 m in 2 s";
+    EXPECT_NEAR(slideOf(platform::PhysicsMaterial{1.0f, 0.0f}).back().x, 0.92f, 0.1f) << "1 x 0.5";
+
+    PhysicsWorld world;
+    const PhysicsHandle h = world.addCollider(1, sphere(1.0f), glm::vec3(1.0f), at({}), false, true);
+    EXPECT_EQ(world.material(h), platform::PhysicsMaterial{});
+    world.setMaterial(h, platform::PhysicsMaterial{-1.0f, 3.0f});
+    EXPECT_EQ(world.material(h), (platform::PhysicsMaterial{0.0f, 1.0f})) << "clamped";
 }
 
 } // namespace

@@ -109,6 +109,48 @@ TEST_F(CarryTest, TheThrowFollowsTheSweepingAim) {
     }
 }
 
+// A throw without a fresh aim: the hidden aim holds its rest pose while the object
+// is only carried, so the throw goes straight ahead, however long the carry was.
+TEST_F(CarryTest, AThrowWithoutAimingGoesStraightAheadAfterAnyCarry) {
+    for (const float yaw : {0.0f, 180.0f}) {
+        for (const int carried : {1, 10, 25, 60, 101, 150, 230, 400}) {
+            load();
+            player->transform().setRotation(platform::quatFromYaw(yaw));
+            handler->PickObject();
+            frames(carried);
+            thrower->Throw();
+            const Vec3 ahead = platform::forwardOf(platform::quatFromYaw(yaw));
+            const Vec3 v = spear().rigidBody()->velocity();
+            EXPECT_NEAR(glm::distance(v, 30.0f * ahead), 0.0f, 0.02f)
+                << "yaw " << yaw << ", " << carried << " frames: " << v.x << " " << v.y << " " << v.z;
+        }
+    }
+}
+
+// Whenever the throw comes in the sweep, even in the tick where one sweep ends and
+// the next begins, the object leaves ahead of the player or straight up, never behind.
+TEST_F(CarryTest, NoThrowInTheSweepLeavesBehindThePlayer) {
+    for (const float yaw : {0.0f, 180.0f}) {
+        for (const int carried : {0, 25}) {
+            for (const int aiming : {1, 99, 100, 101, 102, 199, 200, 201, 202, 203, 250, 401, 402}) {
+                load();
+                player->transform().setRotation(platform::quatFromYaw(yaw));
+                handler->PickObject();
+                frames(carried);
+                thrower->Aiming();
+                frames(aiming);
+                thrower->Throw();
+                const Vec3 ahead = platform::forwardOf(platform::quatFromYaw(yaw));
+                const Vec3 v = spear().rigidBody()->velocity();
+                EXPECT_GE(glm::dot(v, ahead), -0.05f)
+                    << "yaw " << yaw << ", carried " << carried << ", aiming " << aiming;
+                EXPECT_GE(v.y, -1.0f) << "not into the floor either; aiming " << aiming;
+                EXPECT_NEAR(glm::length(v), 30.0f, 0.01f);
+            }
+        }
+    }
+}
+
 TEST_F(CarryTest, TheThrowGivesTheControlsBackAndResetsTheAim) {
     handler->PickObject();
     PlayerController::isBlocking = true;

@@ -1,6 +1,7 @@
 // Steering, jumping, landing and the car's knock-back, through real physics contacts.
 #include "PlayerFixture.h"
 
+#include <cmath>
 #include <functional>
 
 #include <glm/geometric.hpp>
@@ -94,6 +95,83 @@ TEST_F(PlayerTest, AJumpLeapsForwardOnceAndASecondPressWithinItsTimeIsRefused) {
     frames(1);
     pc->Jump();
     EXPECT_TRUE(pc->isJumping) << "back on the ground, a jump is accepted";
+}
+
+// A jump by the on-screen button, whose press comes before the frame's physics, or
+// by the key, read in the frame tick after them.
+struct TakeOff {
+    const char* how;
+    std::function<void(PlayerTest&)> jump;
+};
+const std::vector<TakeOff> takeOffs{
+    {"button", [](PlayerTest& t) { t.pc->Jump(); }},
+    {"key", [](PlayerTest& t) { t.world.input().pressKey("space"); }},
+};
+
+// Standing means the capsule's foot, at the object's origin, within the 5 mm contact reach of the floor.
+bool onTheFloor(const GameObject& player) {
+    return player.transform().position().y <= 0.005f;
+}
+
+TEST_F(PlayerTest, AirSteeringIsHalfAgainAsStrongFromTakeOffToLanding) {
+    for (const TakeOff& t : takeOffs) {
+        loadScene();
+        holdStick({50, 0});
+        frames(20);
+        ASSERT_NEAR(lastPush().x, 1.96f, 1e-4f) << t.how;
+        t.jump(*this);
+        frames(1);
+        ASSERT_TRUE(pc->isMidAirWalk) << t.how << ": the take-off is no landing";
+        int flight = 0;
+        while (PlayerController::isFalling && flight < 200) {
+            frames(1);
+            ++flight;
+            ASSERT_NEAR(lastPush().x, 2.94f, 1e-4f) << t.how << ", frame " << flight << " of the flight";
+            // The landing is heard in the step that reaches the floor, not one later.
+            ASSERT_EQ(PlayerController::isFalling, !onTheFloor(*player)) << t.how << ", frame " << flight;
+        }
+        EXPECT_GT(flight, 25) << t.how;
+        EXPECT_GT(player->rigidBody()->velocity().x, 6.0f) << t.how << ": the air speed the drag allows";
+        EXPECT_FALSE(pc->isMidAirWalk) << t.how;
+        frames(1);
+        EXPECT_NEAR(lastPush().x, 1.96f, 1e-4f) << t.how << ": ground steering again";
+        releaseStick();
+    }
+}
+
+TEST_F(PlayerTest, APunchIsRefusedFromTakeOffToLanding) {
+    for (const TakeOff& t : takeOffs) {
+        loadScene();
+        t.jump(*this);
+        frames(1);
+        int flight = 0;
+        while (PlayerController::isFalling && flight < 200) {
+            pc->AttackUnarmed();
+            ASSERT_FALSE(PlayerController::isAttacking)
+                << t.how << ": punch accepted " << player->transform().position().y << " m up";
+            frames(1);
+            ++flight;
+        }
+        EXPECT_GT(flight, 25) << t.how;
+        pc->AttackUnarmed();
+        EXPECT_TRUE(PlayerController::isAttacking) << t.how << ": back on the ground";
+        frames(10);
+    }
+}
+
+TEST_F(PlayerTest, APickupIsTakenInTheStepThatReachesIt) {
+    GameObject& crate = testing_support::placedCollider(
+        world, "Crate", ShapeDesc{ShapeType::Box, {}, {0.5f, 1.0f, 0.5f}}, {3.0f, 0.5f, 0.0f}, true);
+    crate.addBehaviour("Pickup");
+    const ObjectRef pickup = crate.handle();
+    holdStick({50, 0});
+    for (int frame = 0; frame < 120 && pickup; ++frame) {
+        frames(1);
+        // The capsule (radius 0.35) and the box (half width 0.25) overlap once their centres are 0.6 apart.
+        const float gap = std::abs(player->transform().position().x - 3.0f) - 0.6f;
+        ASSERT_EQ(static_cast<bool>(pickup), gap > 0.0f) << "frame " << frame << ", gap " << gap;
+    }
+    EXPECT_FALSE(pickup);
 }
 
 TEST_F(PlayerTest, JumpIsRefusedInShotgunModeOnly) {

@@ -3,50 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/Vocabulary.h"
 #include "platform/Components.h"
 
 namespace platform::desktop {
-
-namespace p = fistfall::params;
-
-const std::vector<CueRule>& cueTable() {
-    static const std::vector<CueRule> table{
-        {p::MoveSpeed, When::FloatAbove, Cue::Bob, 0.1f, 1.0f},
-        {p::CombatMoveSpeed, When::FloatAbove, Cue::Bob, 0.1f, 1.0f},
-        {p::IsRunning, When::BoolOn, Cue::Bob},
-        {p::IsJumping, When::BoolOn, Cue::Raise},
-        {p::Attack1, When::TriggerRecent, Cue::Lunge},
-        {p::Attack2, When::TriggerRecent, Cue::Lunge},
-        {p::Attack3, When::TriggerRecent, Cue::Lunge},
-        {p::Attack4, When::TriggerRecent, Cue::Lunge},
-        {p::Attack, When::TriggerRecent, Cue::Lunge},
-        {p::AttackKnife, When::TriggerRecent, Cue::Lunge},
-        {p::AttackSpear, When::TriggerRecent, Cue::Lunge},
-        {p::AttackBat, When::TriggerRecent, Cue::Lunge},
-        {p::BiteAttack, When::TriggerRecent, Cue::Lunge},
-        {p::NormalAttack1, When::TriggerRecent, Cue::Lunge},
-        {p::NormalAttack2, When::TriggerRecent, Cue::Lunge},
-        {p::NormalAttack3, When::TriggerRecent, Cue::Lunge},
-        {p::SpecialAttack1, When::TriggerRecent, Cue::Lunge},
-        {p::Skill, When::TriggerRecent, Cue::Lunge},
-        {p::Throw, When::TriggerRecent, Cue::Lunge},
-        {p::ShootPistol, When::TriggerRecent, Cue::Recoil},
-        {p::ShootShotgun, When::TriggerRecent, Cue::Recoil},
-        {p::Shoot, When::TriggerRecent, Cue::Recoil},
-        {p::IsHurting, When::BoolOn, Cue::HurtFlash},
-        {p::IsBlocking, When::BoolOn, Cue::BlockTint},
-        {p::IsStunned, When::BoolOn, Cue::Wobble},
-        {p::IsDying, When::BoolOn, Cue::LieDown},
-        {p::IsPistol, When::BoolOn, Cue::PistolPose},
-        {p::IsShotgun, When::BoolOn, Cue::ShotgunPose},
-        {p::IsCharging, When::BoolOn, Cue::Lean},
-        {p::IsSitting, When::BoolOn, Cue::Sit},
-        {p::IsDancing, When::BoolOn, Cue::Spin},
-        {p::IsOpen, When::BoolOn, Cue::Open},
-    };
-    return table;
-}
 
 bool CuePose::has(Cue cue) const {
     return std::any_of(active.begin(), active.end(), [cue](const ActiveCue& a) { return a.cue == cue; });
@@ -56,7 +15,7 @@ namespace {
 
 constexpr float kTau = 6.2831853f;
 
-float strengthOf(const CueRule& rule, const Animator::Parameter& param, const CueClock& clock) {
+float strengthOf(const CueRule& rule, const Animator::Parameter& param, const CueClock& clock, float speed) {
     switch (rule.when) {
     case When::BoolOn:
         return param.value > 0.5f ? 1.0f : 0.0f;
@@ -71,7 +30,8 @@ float strengthOf(const CueRule& rule, const Animator::Parameter& param, const Cu
         if (param.fired <= 0 || param.lastFiredFrame > clock.frame || clock.triggerFrames <= 0) {
             return 0.0f;
         }
-        const auto age = static_cast<float>(clock.frame - param.lastFiredFrame);
+        // Frames of the animation played since the trigger fired.
+        const auto age = static_cast<float>(clock.frame - param.lastFiredFrame) * speed;
         const auto window = static_cast<float>(clock.triggerFrames);
         return age < window ? 1.0f - age / window : 0.0f;
     }
@@ -86,8 +46,8 @@ void blendTint(CuePose& pose, glm::vec4 colour, float amount) {
     }
 }
 
-void apply(CuePose& pose, Cue cue, float s, const CueClock& clock, float height) {
-    const auto t = static_cast<float>(clock.time);
+void apply(CuePose& pose, Cue cue, float s, double playbackTime, float height) {
+    const auto t = static_cast<float>(playbackTime);
     switch (cue) {
     case Cue::Bob:
         pose.offset.y += 0.09f * s * std::fabs(std::sin(t * kTau * 1.6f));
@@ -145,19 +105,21 @@ void apply(CuePose& pose, Cue cue, float s, const CueClock& clock, float height)
 
 } // namespace
 
-CuePose evaluateCues(const Animator& animator, const CueClock& clock, float height) {
+CuePose evaluateCues(const Animator& animator, const CueTable& table, const CueClock& clock, float height) {
     CuePose pose;
-    for (const CueRule& rule : cueTable()) {
+    const float speed = std::isfinite(animator.speed) ? std::max(animator.speed, 0.0f) : 1.0f;
+    const double playbackTime = clock.time * static_cast<double>(speed);
+    for (const CueRule& rule : table) {
         const Animator::Parameter* param = animator.find(rule.parameter);
         if (!param) {
             continue;
         }
-        const float s = strengthOf(rule, *param, clock);
+        const float s = strengthOf(rule, *param, clock, speed);
         if (s <= 0.0f || pose.has(rule.cue)) {
             continue; // two parameters with one cue (MoveSpeed, IsRunning) show it once
         }
         pose.active.push_back({rule.cue, s});
-        apply(pose, rule.cue, s, clock, height);
+        apply(pose, rule.cue, s, playbackTime, height);
     }
     return pose;
 }

@@ -1,8 +1,10 @@
 #pragma once
 // Without models, a character shows its animator state through simple cues:
 // a bob while moving, a lunge on an attack trigger, a tint while blocking...
-// One table says which parameter gives which cue; the renderer applies the
-// resulting pose to the animated object (and so to everything below it).
+// The game's table says which parameter gives which cue; the renderer applies
+// the resulting pose to the animated object (and so to everything below it).
+// Cues play at the animator's playback speed: at half speed a trigger shows
+// twice as long and a bob or wobble keeps half the pace; at zero they hold.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -48,8 +50,8 @@ struct CueRule {
     float full = 1.0f;
 };
 
-// The one table from animator parameter to cue.
-const std::vector<CueRule>& cueTable();
+// From animator parameter to cue; the first rule of a cue that is on shows it.
+using CueTable = std::vector<CueRule>;
 
 enum class Weapon : std::uint8_t { None, Pistol, Shotgun };
 
@@ -79,6 +81,7 @@ struct CueClock {
 
 // The pose for an animator's parameters. `height` is the animated object's
 // height in metres (how far it sinks when lying down).
-CuePose evaluateCues(const Animator& animator, const CueClock& clock, float height = 2.0f);
+CuePose evaluateCues(const Animator& animator, const CueTable& table, const CueClock& clock,
+                     float height = 2.0f);
 
 } // namespace platform::desktop

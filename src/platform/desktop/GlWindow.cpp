@@ -109,17 +109,4 @@ bool GlWindow::fullscreen() const {
     return (SDL_GetWindowFlags(window_) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP)) != 0;
 }
 
-std::string noDisplayMessage(const std::string& reason, bool screenshot) {
-    std::string line = "fistfall: no display to open a window on (" + reason + "); ";
-    if (screenshot) {
-        line +=
-            "run under a virtual display (xvfb-run -a fistfall --screenshot ...) or use the headless runner: "
-            "fistfall --headless --scene N --frames K";
-    } else {
-        line +=
-            "use the headless runner instead: fistfall --headless --scene N --frames K (see fistfall --help)";
-    }
-    return line;
-}
-
 } // namespace platform::desktop

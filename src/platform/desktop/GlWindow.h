@@ -11,7 +11,7 @@ struct SDL_Window;
 namespace platform::desktop {
 
 struct GlWindowOptions {
-    std::string title = "Fistfall";
+    std::string title;
     int width = 1280;
     int height = 720;
     bool hidden = false;
@@ -46,8 +46,5 @@ class GlWindow {
     void* context_ = nullptr;
     bool vsync_ = false;
 };
-
-// The one line shown when no window can be opened.
-std::string noDisplayMessage(const std::string& reason, bool screenshot);
 
 } // namespace platform::desktop

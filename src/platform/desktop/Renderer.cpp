@@ -290,12 +290,12 @@ const GameObject* cameraObject(const World& world) {
 
 } // namespace
 
-bool needsOwnInterstitial(World& world) {
+bool needsOwnInterstitial(World& world, const std::string& panelBehaviour) {
     if (!world.adverts().isShowing()) {
         return false;
     }
     for (const GameObject* o : world.allObjects()) {
-        if (o->activeInHierarchy() && o->behaviour("InterstitialPanel")) {
+        if (o->activeInHierarchy() && !panelBehaviour.empty() && o->behaviour(panelBehaviour)) {
             return false;
         }
     }
@@ -464,20 +464,20 @@ struct Renderer::Impl {
     }
 
     void visit(const GameObject& object, const glm::mat4& parent, glm::vec4 tint, const CueClock& clock,
-               const glm::mat4& view) {
+               const CueTable* cues, const glm::mat4& view) {
         if (!object.activeSelf() || object.isDestroyed() || object.widget()) {
             return; // widgets live in the overlay
         }
         const Transform& t = object.transform();
         glm::mat4 frame = glm::translate(parent, t.localPosition()) * glm::mat4_cast(t.localRotation());
-        if (const Animator* animator = object.animator()) {
+        if (const Animator* animator = object.animator(); animator && cues) {
             float height = 2.0f;
             if (const Look* look = object.look()) {
                 height = look->size.y * std::fabs(t.localScale().y);
             } else if (const CharacterMover* mover = object.characterMover()) {
                 height = mover->height;
             }
-            const CuePose pose = evaluateCues(*animator, clock, height);
+            const CuePose pose = evaluateCues(*animator, *cues, clock, height);
             if (!pose.isRest()) {
                 frame = glm::scale(glm::translate(frame, pose.offset) *
                                        glm::mat4_cast(quatFromEuler(pose.rotation)),
@@ -494,7 +494,7 @@ struct Renderer::Impl {
             emitLook(*look, model, applyTint(look->color, tint), view);
         }
         for (const GameObject* child : object.children()) {
-            visit(*child, model, tint, clock, view);
+            visit(*child, model, tint, clock, cues, view);
         }
     }
 
@@ -532,7 +532,7 @@ struct Renderer::Impl {
         transparent.clear();
         const CueClock clock{world.time().frameCount(), world.time().time(), options.triggerFrames};
         for (const GameObject* root : world.roots()) {
-            visit(*root, glm::mat4(1.0f), glm::vec4(0.0f), clock, view);
+            visit(*root, glm::mat4(1.0f), glm::vec4(0.0f), clock, options.cues, view);
         }
 
         glEnable(GL_DEPTH_TEST);
@@ -670,7 +670,7 @@ struct Renderer::Impl {
         }
     }
 
-    void drawOverlay(World& world) {
+    void drawOverlay(World& world, const DrawOptions& options) {
         const OverlayLayout layout = OverlayLayout::forWindow(screen);
         glDisable(GL_DEPTH_TEST);
         glDisable(GL_CULL_FACE);
@@ -685,7 +685,8 @@ struct Renderer::Impl {
         const std::vector<GameObject*> objects = world.allObjects();
         const GameObject* knob = nullptr;
         for (const GameObject* o : objects) {
-            if (o->widget() && o->activeInHierarchy() && o->behaviour("Joystick")) {
+            if (o->widget() && o->activeInHierarchy() && !options.stickBehaviour.empty() &&
+                o->behaviour(options.stickBehaviour)) {
                 knob = o;
                 break;
             }
@@ -695,7 +696,7 @@ struct Renderer::Impl {
                 drawWidget(*o, layout, knob);
             }
         }
-        if (needsOwnInterstitial(world)) {
+        if (needsOwnInterstitial(world, options.advertPanelBehaviour)) {
             stats->ownInterstitial = true;
             panel(Vec2(0.0f), screen, glm::vec4(0.06f, 0.07f, 0.1f, 0.97f), 0.0f);
             const float s = layout.scale;
@@ -785,7 +786,7 @@ void Renderer::draw(World& world, Vec2 size, const DrawOptions& options) {
     ++d.frame;
     glViewport(0, 0, static_cast<GLsizei>(d.screen.x), static_cast<GLsizei>(d.screen.y));
     d.drawScene(world, options);
-    d.drawOverlay(world);
+    d.drawOverlay(world, options);
     d.trimTexts();
 }
 

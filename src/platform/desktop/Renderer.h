@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/Math.h"
+#include "platform/desktop/AnimationCues.h"
 
 namespace platform {
 class World;
@@ -21,8 +22,12 @@ class World;
 
 namespace platform::desktop {
 
+// What the renderer knows of the game it draws comes in here, as data.
 struct DrawOptions {
-    int triggerFrames = 15; // how many frames an attack trigger shows
+    int triggerFrames = 15;           // how many frames an attack trigger shows
+    const CueTable* cues = nullptr;   // animator parameter -> cue; no cues without one
+    std::string stickBehaviour;       // the behaviour that makes a widget the stick's (round) knob
+    std::string advertPanelBehaviour; // a scene's own panel for a shown advert
 };
 
 struct DrawStats {
@@ -51,9 +56,9 @@ class Renderer {
     DrawStats stats_;
 };
 
-// True while an advert is shown and the scene has no panel of its own for it:
-// the front end then draws one and a press closes it.
-bool needsOwnInterstitial(World& world);
+// True while an advert is shown and the scene has no active object carrying
+// `panelBehaviour`: the front end then draws its own panel and a press closes it.
+bool needsOwnInterstitial(World& world, const std::string& panelBehaviour);
 
 // A framebuffer to draw into without showing anything.
 class OffscreenTarget {

@@ -1,4 +1,4 @@
-#include "platform/desktop/DesktopApp.h"
+#include "app/desktop/DesktopApp.h"
 
 #include <SDL.h>
 
@@ -12,6 +12,9 @@
 #include <memory>
 #include <stdexcept>
 
+#include "app/Controls.h"
+#include "app/desktop/CueTable.h"
+#include "platform/InputDriver.h"
 #include "platform/SceneLoader.h"
 #include "platform/World.h"
 #include "platform/desktop/AudioMixer.h"
@@ -30,6 +33,8 @@ using platform::Vec2;
 
 constexpr int kMousePointer = 1;
 constexpr int kFirstFingerPointer = 2;
+// The behaviour of a scene's own advert panel; without one the window draws its own.
+const char* const kAdvertPanelBehaviour = "InterstitialPanel";
 
 std::string fontPath() {
     const char* chosen = std::getenv("FISTFALL_FONT");
@@ -39,6 +44,33 @@ std::string fontPath() {
 // A trigger shows for about a quarter of a second whatever the frame rate.
 int triggerFramesFor(double frameTime) {
     return std::clamp(static_cast<int>(0.25 / std::max(frameTime, 1e-4) + 0.5), 2, 60);
+}
+
+// The one line shown when no window can be opened.
+std::string noDisplayMessage(const std::string& reason, bool screenshot) {
+    std::string line = "fistfall: no display to open a window on (" + reason + "); ";
+    if (screenshot) {
+        line +=
+            "run under a virtual display (xvfb-run -a fistfall --screenshot ...) or use the headless runner: "
+            "fistfall --headless --scene N --frames K";
+    } else {
+        line +=
+            "use the headless runner instead: fistfall --headless --scene N --frames K (see fistfall --help)";
+    }
+    return line;
+}
+
+DrawOptions drawOptionsFor(double frameTime) {
+    DrawOptions draw;
+    draw.triggerFrames = triggerFramesFor(frameTime);
+    draw.cues = &cueTable();
+    draw.stickBehaviour = controls().stickBehaviour;
+    draw.advertPanelBehaviour = kAdvertPanelBehaviour;
+    return draw;
+}
+
+int actionOf(std::optional<int> action) {
+    return action ? *action : -1;
 }
 
 // Detects a scene replacement: the first root of the old scene reads absent.
@@ -85,6 +117,7 @@ int runScreenshot(const RunOptions& options) {
     loadStartScene(world, options.scene);
 
     GlWindowOptions windowOptions;
+    windowOptions.title = "Fistfall";
     windowOptions.width = options.width;
     windowOptions.height = options.height;
     windowOptions.hidden = true;
@@ -100,8 +133,7 @@ int runScreenshot(const RunOptions& options) {
     Renderer renderer(fontPath());
     OffscreenTarget target(options.width, options.height);
     const Vec2 size{static_cast<float>(options.width), static_cast<float>(options.height)};
-    DrawOptions draw;
-    draw.triggerFrames = triggerFramesFor(options.frameTime);
+    const DrawOptions draw = drawOptionsFor(options.frameTime);
     // Frame 0 still draws the loaded scene.
     int frames = 0;
     do {
@@ -134,6 +166,7 @@ int runWindow(const RunOptions& options) {
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     GlWindowOptions windowOptions;
+    windowOptions.title = "Fistfall";
     windowOptions.width = options.width;
     windowOptions.height = options.height;
     windowOptions.fullscreen = options.fullscreen;
@@ -151,8 +184,8 @@ int runWindow(const RunOptions& options) {
     std::map<SDL_JoystickID, SDL_GameController*> pads;
 
     PointerRouter router(world);
-    WorldPointerSink sink(world);
-    InputDriver driver(world, sink);
+    platform::WorldPointerSink sink(world);
+    platform::InputDriver driver(world, sink, controls());
     FingerIds fingers;
     SceneWatch scene;
     scene.changed(world);
@@ -166,7 +199,7 @@ int runWindow(const RunOptions& options) {
         const Vec2 points = window->windowSize();
         const Vec2 density = drawable / glm::max(points, Vec2(1.0f));
         const OverlayLayout layout = OverlayLayout::forWindow(drawable);
-        const bool ownAdvert = needsOwnInterstitial(world);
+        const bool ownAdvert = needsOwnInterstitial(world, kAdvertPanelBehaviour);
         auto pressAt = [&](int id, Vec2 at) {
             if (ownAdvert) {
                 world.adverts().closeShown(); // our stand-in advert: any press closes it
@@ -218,16 +251,16 @@ int runWindow(const RunOptions& options) {
                 if (e.key.repeat) {
                     break;
                 }
-                if (e.key.keysym.sym == SDLK_F11) {
+                if (keyName(e.key.keysym.sym) == kFullScreenKey) {
                     window->setFullscreen(!window->fullscreen());
                 } else if (ownAdvert && e.key.keysym.sym == SDLK_ESCAPE) {
                     world.adverts().closeShown();
                 } else {
-                    driver.press(actionForKey(e.key.keysym.sym));
+                    driver.press(actionOf(controls().actionForKey(keyName(e.key.keysym.sym))));
                 }
                 break;
             case SDL_KEYUP:
-                driver.release(actionForKey(e.key.keysym.sym));
+                driver.release(actionOf(controls().actionForKey(keyName(e.key.keysym.sym))));
                 break;
             case SDL_CONTROLLERDEVICEADDED:
                 if (SDL_GameController* pad = SDL_GameControllerOpen(e.cdevice.which)) {
@@ -242,11 +275,12 @@ int runWindow(const RunOptions& options) {
                 }
                 break;
             case SDL_CONTROLLERBUTTONDOWN:
-                driver.press(actionForGamepadButton(static_cast<SDL_GameControllerButton>(e.cbutton.button)));
+                driver.press(actionOf(controls().actionForGamepadButton(
+                    gamepadButtonName(static_cast<SDL_GameControllerButton>(e.cbutton.button)))));
                 break;
             case SDL_CONTROLLERBUTTONUP:
-                driver.release(
-                    actionForGamepadButton(static_cast<SDL_GameControllerButton>(e.cbutton.button)));
+                driver.release(actionOf(controls().actionForGamepadButton(
+                    gamepadButtonName(static_cast<SDL_GameControllerButton>(e.cbutton.button)))));
                 break;
             case SDL_CONTROLLERAXISMOTION:
                 if (auto it = pads.find(e.caxis.which);
@@ -291,9 +325,7 @@ int runWindow(const RunOptions& options) {
         }
 
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        DrawOptions draw;
-        draw.triggerFrames = triggerFramesFor(smoothedFrame);
-        renderer.draw(world, window->drawableSize(), draw);
+        renderer.draw(world, window->drawableSize(), drawOptionsFor(smoothedFrame));
         window->swap();
         if (!window->vsync()) {
             const double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) / ticksPerSecond;

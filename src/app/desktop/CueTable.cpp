@@ -1,0 +1,49 @@
+#include "app/desktop/CueTable.h"
+
+#include "core/Vocabulary.h"
+
+namespace fistfall {
+
+using platform::desktop::Cue;
+using platform::desktop::When;
+namespace p = params;
+
+const platform::desktop::CueTable& cueTable() {
+    static const platform::desktop::CueTable table{
+        {p::MoveSpeed, When::FloatAbove, Cue::Bob, 0.1f, 1.0f},
+        {p::CombatMoveSpeed, When::FloatAbove, Cue::Bob, 0.1f, 1.0f},
+        {p::IsRunning, When::BoolOn, Cue::Bob},
+        {p::IsJumping, When::BoolOn, Cue::Raise},
+        {p::Attack1, When::TriggerRecent, Cue::Lunge},
+        {p::Attack2, When::TriggerRecent, Cue::Lunge},
+        {p::Attack3, When::TriggerRecent, Cue::Lunge},
+        {p::Attack4, When::TriggerRecent, Cue::Lunge},
+        {p::Attack, When::TriggerRecent, Cue::Lunge},
+        {p::AttackKnife, When::TriggerRecent, Cue::Lunge},
+        {p::AttackSpear, When::TriggerRecent, Cue::Lunge},
+        {p::AttackBat, When::TriggerRecent, Cue::Lunge},
+        {p::BiteAttack, When::TriggerRecent, Cue::Lunge},
+        {p::NormalAttack1, When::TriggerRecent, Cue::Lunge},
+        {p::NormalAttack2, When::TriggerRecent, Cue::Lunge},
+        {p::NormalAttack3, When::TriggerRecent, Cue::Lunge},
+        {p::SpecialAttack1, When::TriggerRecent, Cue::Lunge},
+        {p::Skill, When::TriggerRecent, Cue::Lunge},
+        {p::Throw, When::TriggerRecent, Cue::Lunge},
+        {p::ShootPistol, When::TriggerRecent, Cue::Recoil},
+        {p::ShootShotgun, When::TriggerRecent, Cue::Recoil},
+        {p::Shoot, When::TriggerRecent, Cue::Recoil},
+        {p::IsHurting, When::BoolOn, Cue::HurtFlash},
+        {p::IsBlocking, When::BoolOn, Cue::BlockTint},
+        {p::IsStunned, When::BoolOn, Cue::Wobble},
+        {p::IsDying, When::BoolOn, Cue::LieDown},
+        {p::IsPistol, When::BoolOn, Cue::PistolPose},
+        {p::IsShotgun, When::BoolOn, Cue::ShotgunPose},
+        {p::IsCharging, When::BoolOn, Cue::Lean},
+        {p::IsSitting, When::BoolOn, Cue::Sit},
+        {p::IsDancing, When::BoolOn, Cue::Spin},
+        {p::IsOpen, When::BoolOn, Cue::Open},
+    };
+    return table;
+}
+
+} // namespace fistfall

@@ -1,0 +1,13 @@
+#pragma once
+// The window front end: plays a scene with mouse, touch, keyboard, gamepad and
+// sound, or (with a screenshot file in the options) runs a scripted number of
+// frames offscreen and writes the last one as a PNG. The keys and buttons are
+// the game's controls (app/Controls.h).
+#include "app/Runner.h"
+
+namespace fistfall {
+
+// Returns the process exit code.
+int runDesktop(const RunOptions& options);
+
+} // namespace fistfall

@@ -43,7 +43,10 @@ constexpr int kClearError = 41;
 constexpr int kUnclearError = 42;
 
 const std::string kInputScript = R"([
+  {"frame": 1, "press": "Canvas/PunchButton"},
   {"frame": 2, "joystick": [30, 40]},
+  {"frame": 3, "pointer": {"id": 3, "phase": "down", "at": [640, 360]}},
+  {"frame": 4, "pointer": {"id": 3, "phase": "up", "at": [640, 360]}},
   {"frame": 6, "release": "joystick"},
   {"frame": 7, "press": "Canvas/PunchButton"},
   {"frame": 8, "down": "Canvas/BlockButton"},
@@ -273,10 +276,12 @@ int runWorld(const Case& c, const Workspace& w, std::string& message) {
             world.loadSceneFileNow(path.string());
         } else {
             const std::string name = fs::path(c.file).stem().string();
-            // The scene that places it; one only the game spawns is read and waits for its spawner.
+            // The scene that places it, with a copy of its own beside the player: one
+            // that only the game spawns gets no references from a spawner here.
             world.loadSceneFileNow(
                 (w.assets / "scenes" / (name == "AdvertPanel" ? "menu.json" : "training.json")).string());
-            world.templateNamed(name);
+            world.instantiate(world.templateNamed(name), platform::Vec3(0.0f, 1.0f, 4.0f),
+                              platform::quatFromEuler(platform::Vec3(0.0f)));
         }
     } catch (const platform::SceneError& e) {
         message = e.what();

@@ -103,6 +103,29 @@ TEST(JsonLimits, DeepScenesFailWithAShortMessageNamingTheFileAndThePlace) {
     }
 }
 
+TEST(JsonLimits, AChainOfObjectsJustWithinTheLimitLoadsAndRuns) {
+    // 2,400 objects take 4,802 levels of nesting; the build walks them without recursion.
+    constexpr int kDepth = 2400;
+    std::string scene = R"({"objects": [)";
+    for (int i = 0; i < kDepth; ++i) {
+        scene += R"({"name": "L", "position": [0, 0.01, 0], "children": [)";
+    }
+    for (int i = 0; i < kDepth; ++i) {
+        scene += "]}";
+    }
+    scene += "]}";
+    const std::string path = testing_support::writeTempFile("chain.json", scene);
+    World world;
+    world.loadSceneFileNow(path);
+    const GameObject* deepest = world.find("L");
+    for (int i = 1; i < kDepth && deepest; ++i) {
+        deepest = deepest->children().empty() ? nullptr : deepest->children().front();
+    }
+    ASSERT_NE(deepest, nullptr);
+    EXPECT_NEAR(deepest->transform().position().y, 0.01f * kDepth, 0.01f);
+    testing_support::runFrames(world, 2);
+}
+
 TEST(JsonLimits, ADeepInputEventArgumentFailsBeforeTheRunStarts) {
     const std::string path = testing_support::writeTempFile(
         "deep-input.json",

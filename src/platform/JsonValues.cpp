@@ -215,7 +215,7 @@ Json parseJsonDocument(const std::string& text, const std::string& sourceName) {
     std::string where = sourceName + ": ";
     if (builder.faultHasOffset && builder.fault.rfind("not valid JSON", 0) != 0) {
         const std::size_t end = std::min(builder.faultAt, text.size());
-        const std::size_t lineStart = text.rfind('\n', end == 0 ? 0 : end - 1);
+        const std::size_t lineStart = end == 0 ? std::string::npos : text.rfind('\n', end - 1);
         const auto line = std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(end), '\n') + 1;
         const std::size_t column = lineStart == std::string::npos ? end : end - lineStart - 1;
         where += "line " + std::to_string(line) + ", column " + std::to_string(column) + ": ";

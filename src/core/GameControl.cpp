@@ -5,10 +5,6 @@
 
 #include "core/PreferenceStore.h"
 #include "platform/Registry.h"
-#include "story/Level1Script.h"
-#include "story/Level2Script.h"
-#include "story/Level3Script.h"
-#include "story/Level5Script.h"
 
 namespace fistfall {
 
@@ -68,18 +64,6 @@ platform::Sequence GameControl::Interacting() {
     isInteracting = true;
     co_await platform::seconds(0.3f);
     isInteracting = false;
-}
-
-void countKill(KillKind kind) {
-    // Every counter rises in every scene; only the current level's director reads its own.
-    ++GameControl::killCount;
-    ++GameControl::levelKillCount;
-    ++Level1Script::level1KillCount;
-    ++Level2Script::level2KillCount;
-    ++Level3Script::level3KillCount;
-    if (kind == KillKind::OrdinaryLevel5) {
-        ++Level5Script::level5KillCount;
-    }
 }
 
 namespace {

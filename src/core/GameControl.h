@@ -39,13 +39,4 @@ class GameControl : public platform::Behaviour {
     platform::Sequence Interacting();
 };
 
-// Which counters an enemy's death raises besides the lifetime and level counts.
-enum class KillKind {
-    Ordinary,       // ranged enemies: not counted for level 5
-    OrdinaryLevel5, // melee, animals and chargers: also level 5
-};
-
-// The kill tally: every enemy calls this once, at its one-time death handling.
-void countKill(KillKind kind);
-
 } // namespace fistfall

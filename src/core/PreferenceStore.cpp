@@ -474,8 +474,8 @@ void parseInto(Store& s, const std::string& path, std::string_view text) {
 // Temporary files are "<save file>.tmp<pid>-<attempt>". One whose process is gone
 // (or is this one: a new load never overlaps a save) was left by an interrupted
 // save and is removed.
-void removeStaleTemporaryFiles(const std::string& folder, const std::string& path) {
-    const std::string prefix = path.substr(folder.size() + 1) + ".tmp";
+void removeStaleTemporaryFiles(const std::string& folder) {
+    const std::string prefix = std::string(kFileName.substr(1)) + ".tmp";
     std::error_code ec;
     std::filesystem::directory_iterator it(folder, ec);
     for (; !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
@@ -519,7 +519,7 @@ Store& loaded() {
         if (path.empty()) {
             return s;
         }
-        removeStaleTemporaryFiles(s.folder, path);
+        removeStaleTemporaryFiles(s.folder);
         std::string text;
         std::string why;
         switch (readFile(path, text, why)) {

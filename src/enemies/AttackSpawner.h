@@ -1,22 +1,13 @@
 #pragma once
-#include "platform/Behaviour.h"
-#include "platform/Registry.h"
+#include "core/Vocabulary.h"
+#include "enemies/FlyingAttack.h"
 
 namespace fistfall {
 
-// A flying enemy attack (a bullet, a charge clone): flies straight along its
-// facing, shows a hit effect and vanishes on the player, and expires after
-// `time` seconds otherwise.
-class AttackSpawner : public platform::Behaviour {
+// An enemy's flying attack (a bullet, a charge clone): it strikes the player.
+class AttackSpawner : public FlyingAttack {
   public:
-    platform::Ref<platform::RigidBody> rb;
-    float speed = 0.0f;
-    float time = 0.0f;
-    platform::TemplateRef impact;
-
-    void onCreate() override;
-    void onFrameTick() override;
-    void onTriggerEnter(const platform::Collision& collision) override;
+    AttackSpawner() : FlyingAttack(tags::Player) {}
 };
 
 } // namespace fistfall

@@ -4,8 +4,8 @@
 
 namespace fistfall {
 
-// The ordinary melee enemy, and the skeleton its ranged, animal and charging
-// kin are built on. It lives on the plane z = 0: sees the player within
+// The ordinary melee enemy, the first member of the family whose shared steps
+// live in enemies/EnemyFamily.h. It lives on the plane z = 0: sees the player within
 // `MaxDist`, walks straight at them, strikes in a fixed rhythm within
 // `attackRadius`, backs away from "EnemyEdge" volumes, is stunned by the dog's
 // skill, and dies to punches, bullets, cars and pits, counted once.

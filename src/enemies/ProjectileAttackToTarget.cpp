@@ -1,6 +1,7 @@
 #include "enemies/ProjectileAttackToTarget.h"
 
 #include "core/Vocabulary.h"
+#include "enemies/FlyingAttack.h"
 #include "platform/World.h"
 #include "player/ObjectHandler.h"
 
@@ -16,7 +17,7 @@ void ProjectileAttackToTarget::onCreate() {
     rb = platform::Ref<platform::RigidBody>(&object());
     transform().setRotation(platform::lookRotation(Target->position() - transform().position()));
     transform().lookAt(Target->position());
-    rb->setVelocity(transform().forward() * moveSpeed);
+    flyAlongFacing(*rb, transform(), moveSpeed);
 }
 
 void ProjectileAttackToTarget::onTriggerEnter(const platform::Collision& collision) {

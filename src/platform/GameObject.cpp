@@ -308,8 +308,17 @@ const Animator::Parameter* Animator::find(const std::string& name) const {
     return nullptr;
 }
 
+namespace {
+void changeValue(Animator::Parameter& p, float value, const GameObject* owner) {
+    if (p.value != value) {
+        p.value = value;
+        p.changedFrame = owner ? owner->world().time().frameCount() : 0;
+    }
+}
+} // namespace
+
 void Animator::setBool(const std::string& name, bool value) {
-    at(name, Kind::Bool).value = value ? 1.0f : 0.0f;
+    changeValue(at(name, Kind::Bool), value ? 1.0f : 0.0f, owner_);
 }
 
 bool Animator::getBool(const std::string& name) const {
@@ -318,7 +327,7 @@ bool Animator::getBool(const std::string& name) const {
 }
 
 void Animator::setFloat(const std::string& name, float value) {
-    at(name, Kind::Float).value = value;
+    changeValue(at(name, Kind::Float), value, owner_);
 }
 
 float Animator::getFloat(const std::string& name) const {

@@ -39,6 +39,8 @@ class Transform {
     void translate(Vec3 worldDelta) { setPosition(position() + worldDelta); }
     // Moves by a displacement given in the transform's own axes.
     void translateLocal(Vec3 localDelta) { setPosition(position() + rotation() * localDelta); }
+    // Turns by Euler angles (degrees) about the transform's own axes.
+    void rotateLocal(Vec3 degrees) { setRotation(rotation() * quatFromEuler(degrees)); }
     void lookAt(Vec3 worldPoint) { setRotation(lookRotation(worldPoint - position())); }
 
     GameObject& object() const { return *owner_; }

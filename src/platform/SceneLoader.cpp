@@ -178,23 +178,18 @@ void SceneLoader::checkClonedTemplates(const Build& build, std::vector<std::stri
         if (use == templateUses_.end() || found == templates_.end()) {
             continue;
         }
-        if (clonedAtRunTime && reported.insert(name).second) {
+        // Each template is walked once as placed and once as cloned at most.
+        if (!(clonedAtRunTime ? reported : visited).insert(name).second) {
+            continue;
+        }
+        if (clonedAtRunTime) {
             checkTree(use->second.file, *found->second.get(), true, faults);
         }
-        if (!visited.insert(name).second) {
-            if (!clonedAtRunTime) {
-                continue;
-            }
-        }
         for (const auto& placed : use->second.placed) {
-            if (!visited.count(placed)) {
-                queue.emplace_back(placed, false);
-            }
+            queue.emplace_back(placed, false);
         }
         for (const auto& cloned : use->second.cloned) {
-            if (!reported.count(cloned)) {
-                queue.emplace_back(cloned, true);
-            }
+            queue.emplace_back(cloned, true);
         }
     }
 }
@@ -601,17 +596,25 @@ void SceneLoader::readComponents(Build& build, GameObject& object, const Json& j
             part = "ui";
             const Json& u = j["ui"];
             checkKeys(build.file, path, u,
-                      {"type", "size", "anchor", "color", "text", "fontSize", "textColor", "raycastTarget",
-                       "interactable", "onClick", "onDown", "onUp", "onValueChanged", "isOn", "min", "max",
-                       "value", "enabled"},
+                      {"type",     "size",      "anchor",         "color",        "text",
+                       "fontSize", "textColor", "raycastTarget",  "interactable", "onClick",
+                       "onDown",   "onUp",      "onValueChanged", "isOn",         "min",
+                       "max",      "value",     "enabled",        "align",        "stretch"},
                       "'ui': ");
             Widget& w = object.addWidget(readWidgetKind(textAt(u, "type", "image")));
             w.size = vec2At(u, "size", w.size);
             w.anchor = vec2At(u, "anchor", w.anchor);
+            w.stretch = flagAt(u, "stretch", false);
             w.color = colorAt(u, "color", w.color);
             w.textColor = colorAt(u, "textColor", w.textColor);
             w.text = textAt(u, "text", "");
             w.fontSize = numberAt(u, "fontSize", w.fontSize);
+            const std::string align = textAt(u, "align", "centre");
+            if (align == "topLeft") {
+                w.textAlign = Widget::TextAlign::TopLeft;
+            } else if (align != "centre") {
+                throw FieldError("'align': expected \"centre\" or \"topLeft\", got \"" + align + "\"");
+            }
             w.raycastTarget = flagAt(u, "raycastTarget", w.kind != Widget::Kind::Text);
             w.interactable = flagAt(u, "interactable", true);
             w.isOn_ = flagAt(u, "isOn", false);

@@ -4,8 +4,10 @@
 #include <fstream>
 
 #include "../platform/TestSupport.h"
+#include "../support/SceneFixture.h"
 #include "core/GameControl.h"
 #include "core/PreferenceStore.h"
+#include "story/KillTally.h"
 
 using namespace platform;
 using fistfall::GameControl;
@@ -13,15 +15,16 @@ using fistfall::PreferenceStore;
 
 namespace {
 
-class GameControlTest : public ::testing::Test {
+class GameControlTest : public testing_support::SceneTest {
   protected:
     void SetUp() override {
-        StaticRegistry::instance().restoreStartValues();
-        folder = testing_support::freshFolder("gamecontrol");
-        PreferenceStore::setDataFolder(folder.string());
-        PreferenceStore::reset();
+        freshStart("gamecontrol");
+        folder = dataFolder();
     }
-    void TearDown() override { PreferenceStore::reset(); }
+    void TearDown() override {
+        PreferenceStore::reset();
+        SceneTest::TearDown();
+    }
     void startScene() {
         world.loadSceneFileNow(world.assetsDir() + "/scenes/demo.json");
         world.runFrame(testing_support::kFrame);
@@ -32,7 +35,7 @@ class GameControlTest : public ::testing::Test {
     }
 
     std::filesystem::path folder;
-    World world;
+    World& world = currentWorld();
 };
 
 TEST_F(GameControlTest, FirstStartWithoutASaveFileKeepsTheStartValues) {

@@ -717,6 +717,47 @@ TEST_F(PreferenceStoreTest, ASaveFileOpenedWithNoDescriptorLeftIsNotOverwritten)
     EXPECT_EQ(readSave(), "killcount : 1 : System.Int32");
 }
 
+// No injected fault: a file the player may not read. Root reads everything, so
+// there a child process gives up root first.
+TEST_F(PreferenceStoreTest, ASaveFileThePlayerMayNotReadIsNotOverwritten) {
+    const std::string saved = "killcount : 57 : System.Int32";
+    writeSave(saved);
+    ASSERT_EQ(::chmod(path().c_str(), 0), 0);
+    ASSERT_EQ(::chmod(dir.c_str(), 0777), 0);
+    const auto play = [&]() -> int {
+        if (PreferenceStore::HasKey("killcount")) {
+            return 1;
+        }
+        if (!anyErrorNames(path()) || !anyErrorNames(std::strerror(EACCES))) {
+            return 2;
+        }
+        PreferenceStore::SetInt("killcount", 1);
+        PreferenceStore::Flush();
+        return 0;
+    };
+    if (::geteuid() != 0) {
+        EXPECT_EQ(play(), 0);
+    } else {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            const uid_t nobody = 65534;
+            if (::setgid(nobody) != 0 || ::setuid(nobody) != 0) {
+                ::_exit(9);
+            }
+            ::_exit(play());
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0)
+            << "1: read anyway, 2: no error naming the file, 9: cannot drop root";
+    }
+    ASSERT_EQ(::chmod((path() + ".unreadable").c_str(), 0600), 0) << "kept aside";
+    EXPECT_EQ(readFile(path() + ".unreadable"), saved);
+    EXPECT_EQ(readSave(), "killcount : 1 : System.Int32");
+}
+
 TEST_F(PreferenceStoreTest, OpeningRemovesTheTemporaryFilesOfInterruptedSaves) {
     const pid_t gone = ::fork();
     ASSERT_GE(gone, 0);

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "core/PreferenceStore.h"
 #include "platform/Registry.h"
 
 namespace enemy_testing {
@@ -16,10 +15,9 @@ int HitLog::count(const std::string& tag) const {
 }
 
 void EnemyTest::SetUp() {
-    platform::StaticRegistry::instance().restoreStartValues();
-    fistfall::PreferenceStore::setDataFolder(testing_support::freshFolder("enemies").string());
-    arena = std::make_unique<platform::World>();
-    world().loadSceneFileNow(std::string(FISTFALL_TEST_DATA) + "/enemies/arena.json");
+    freshStart("enemies");
+    newWorld();
+    loadTestScene("enemies/arena.json");
     player = world().findPath("Player");
     enemyObject = world().findPath("Enemy");
     ASSERT_NE(player, nullptr);

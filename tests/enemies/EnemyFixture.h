@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "../platform/TestSupport.h"
+#include "../support/SceneFixture.h"
 #include "enemies/EnemyBasic.h"
 #include "platform/World.h"
 
@@ -26,10 +27,11 @@ class HitLog : public platform::Behaviour {
     int count(const std::string& tag) const;
 };
 
-class EnemyTest : public ::testing::Test {
+class EnemyTest : public testing_support::SceneTest {
   public:
+    // A fresh world for every call: table cases never reuse one.
     void SetUp() override;
-    platform::World& world() const { return *arena; }
+    platform::World& world() const { return currentWorld(); }
     void frames(int count) { testing_support::runFrames(world(), count, kStep); }
     void placePlayer(platform::Vec3 position) { player->transform().setPosition(position); }
     // A placed trigger volume with a tag, already in play.
@@ -44,8 +46,6 @@ class EnemyTest : public ::testing::Test {
     // Runs frames and returns the most objects with this name seen at a frame's end.
     int mostSeen(const std::string& name, int frameCount);
 
-    // A fresh world for every load: table cases never reuse one.
-    std::unique_ptr<platform::World> arena;
     platform::GameObject* player = nullptr;
     platform::GameObject* enemyObject = nullptr;
     fistfall::EnemyBasic* enemy = nullptr;

@@ -8,12 +8,14 @@
 
 #include <gtest/gtest.h>
 
+#include "../support/SceneFixture.h"
 #include "core/GameControl.h"
 #include "core/PreferenceStore.h"
 #include "menus/AdSettings.h"
 #include "menus/Menu.h"
 #include "platform/Log.h"
 #include "platform/World.h"
+#include "story/KillTally.h"
 
 namespace {
 
@@ -23,22 +25,17 @@ using fistfall::PreferenceStore;
 
 constexpr double kFrame = 1.0 / 60.0;
 
-class MenuTest : public ::testing::Test {
+class MenuTest : public testing_support::SceneTest {
   protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "fistfall-menus-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
-        PreferenceStore::setDataFolder(dir);
-        platform::StaticRegistry::instance().restoreStartValues();
+        freshStart("menus");
+        dir = dataFolder().string();
         savedUnit = fistfall::AdSettings::unitId();
     }
     void TearDown() override {
         fistfall::AdSettings::setUnitId(savedUnit);
         platform::StaticRegistry::instance().restoreStartValues();
-        PreferenceStore::setDataFolder("");
-        std::error_code ec;
-        fs::remove_all(dir, ec);
+        SceneTest::TearDown();
     }
 
     // A new process: the store forgets its table and every class-wide value starts afresh.

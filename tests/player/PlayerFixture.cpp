@@ -1,6 +1,5 @@
 #include "PlayerFixture.h"
 
-#include "core/PreferenceStore.h"
 #include "platform/Registry.h"
 #include "player/Joystick.h"
 
@@ -13,13 +12,12 @@ const platform::BehaviourType<TriggerCounter> counterType{"TestTriggerCounter", 
 } // namespace
 
 void PlayerTest::SetUp() {
-    platform::StaticRegistry::instance().restoreStartValues();
-    fistfall::PreferenceStore::setDataFolder(testing_support::freshFolder("player").string());
+    freshStart("player");
     loadScene();
 }
 
 void PlayerTest::loadScene() {
-    world.loadSceneFileNow(std::string(FISTFALL_TEST_DATA) + "/player/player.json");
+    loadTestScene("player/player.json");
     player = world.findPath("Player");
     ASSERT_NE(player, nullptr);
     pc = player->getBehaviour<fistfall::PlayerController>();

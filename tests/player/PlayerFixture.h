@@ -7,6 +7,7 @@
 #include <string>
 
 #include "../platform/TestSupport.h"
+#include "../support/SceneFixture.h"
 #include "platform/World.h"
 #include "player/PlayerController.h"
 
@@ -30,7 +31,7 @@ class TriggerCounter : public platform::Behaviour {
     void onTriggerEnter(const platform::Collision&) override { ++enters; }
 };
 
-class PlayerTest : public ::testing::Test {
+class PlayerTest : public testing_support::SceneTest {
   public:
     void SetUp() override;
     void loadScene();
@@ -44,7 +45,7 @@ class PlayerTest : public ::testing::Test {
     int fired(const std::string& trigger) const { return animator().triggerCount(trigger); }
     int countTagged(const std::string& tag) const;
 
-    platform::World world;
+    platform::World& world = currentWorld();
     platform::GameObject* player = nullptr;
     fistfall::PlayerController* pc = nullptr;
     platform::Vec2 stickRest{0.0f};

@@ -1,6 +1,5 @@
 #include "StatusFixture.h"
 
-#include "core/PreferenceStore.h"
 #include "platform/Registry.h"
 #include "player/ObjectHandler.h"
 #include "player/PlayerFallingRespawn.h"
@@ -18,13 +17,12 @@ void HealthProbe::onFrameTick() {
 }
 
 void StatusTest::SetUp() {
-    platform::StaticRegistry::instance().restoreStartValues();
-    fistfall::PreferenceStore::setDataFolder(testing_support::freshFolder("status").string());
+    freshStart("status");
     load();
 }
 
 void StatusTest::load() {
-    world.loadSceneFileNow(std::string(FISTFALL_TEST_DATA) + "/player/status.json");
+    loadTestScene("player/status.json");
     player = world.findPath("Player");
     ASSERT_NE(player, nullptr);
     respawn = world.findPath("Player/FallDetector")->getBehaviour<fistfall::PlayerFallingRespawn>();

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "../platform/TestSupport.h"
+#include "../support/SceneFixture.h"
 #include "platform/World.h"
 
 namespace fistfall {
@@ -26,7 +27,7 @@ class HealthProbe : public platform::Behaviour {
     void onFrameTick() override;
 };
 
-class StatusTest : public ::testing::Test {
+class StatusTest : public testing_support::SceneTest {
   public:
     static constexpr double kStep = 0.02; // one physics step per frame
 
@@ -42,7 +43,7 @@ class StatusTest : public ::testing::Test {
     // Puts the player (and what rides with it) at `position` and lets one step see it there.
     void teleport(platform::Vec3 position);
 
-    platform::World world;
+    platform::World& world = currentWorld();
     platform::GameObject* player = nullptr;
     fistfall::PlayerFallingRespawn* respawn = nullptr;
     fistfall::ThrowingObject* thrower = nullptr;

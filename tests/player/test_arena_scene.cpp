@@ -6,6 +6,7 @@
 #include <set>
 
 #include "../platform/TestSupport.h"
+#include "../support/SceneFixture.h"
 #include "core/PreferenceStore.h"
 #include "enemies/EnemyBasic.h"
 #include "platform/World.h"
@@ -15,12 +16,11 @@ namespace {
 
 using fistfall::EnemyBasic;
 
-class ArenaTest : public ::testing::Test {
+class ArenaTest : public testing_support::SceneTest {
   public:
     void SetUp() override {
-        platform::StaticRegistry::instance().restoreStartValues();
-        fistfall::PreferenceStore::setDataFolder(testing_support::freshFolder("arena").string());
-        world.loadSceneNow(1);
+        freshStart("arena");
+        loadTestScene(1);
         for (platform::GameObject* o : world.allObjects()) {
             if (auto* e = o->getBehaviour<EnemyBasic>()) {
                 enemies.push_back(e);
@@ -29,7 +29,7 @@ class ArenaTest : public ::testing::Test {
     }
     EnemyBasic& enemy(const std::string& path) { return *world.findPath(path)->getBehaviour<EnemyBasic>(); }
 
-    platform::World world;
+    platform::World& world = currentWorld();
     std::vector<EnemyBasic*> enemies;
 };
 

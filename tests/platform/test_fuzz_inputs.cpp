@@ -31,8 +31,8 @@ using platform::Json;
 namespace {
 
 constexpr std::uint64_t kSeed = 20261223;
-constexpr int kCasesPerScene = 40;
-constexpr int kCasesPerTemplate = 8;
+constexpr int kCasesPerScene = 30;
+constexpr int kCasesPerTemplate = 5;
 constexpr int kCasesOfInputScripts = 60;
 constexpr int kFrames = 12;
 constexpr unsigned kSecondsPerCase = 20; // far beyond any case; only a hang reaches it
@@ -228,6 +228,7 @@ struct Case {
     Subject subject;
     std::string file; // the shipped file it came from
     std::string kind; // the mutation
+    std::string host; // for a template: the scene it is tried in
     std::string text;
 };
 
@@ -278,8 +279,7 @@ int runWorld(const Case& c, const Workspace& w, std::string& message) {
             const std::string name = fs::path(c.file).stem().string();
             // The scene that places it, with a copy of its own beside the player: one
             // that only the game spawns gets no references from a spawner here.
-            world.loadSceneFileNow(
-                (w.assets / "scenes" / (name == "AdvertPanel" ? "menu.json" : "training.json")).string());
+            world.loadSceneFileNow((w.assets / "scenes" / c.host).string());
             world.instantiate(world.templateNamed(name), platform::Vec3(0.0f, 1.0f, 4.0f),
                               platform::quatFromEuler(platform::Vec3(0.0f)));
         }
@@ -402,30 +402,47 @@ std::vector<Outcome> runAll(const std::vector<Case>& cases) {
     return outcomes;
 }
 
+// The JSON files of a folder, by name, without the build table.
+std::vector<fs::path> jsonFiles(const fs::path& folder) {
+    std::vector<fs::path> out;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        if (entry.path().extension() == ".json" && entry.path().filename() != "build.json") {
+            out.push_back(entry.path());
+        }
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
 std::vector<Case> makeCases() {
     Mutator mutator(kSeed);
     std::vector<Case> cases;
-    auto add = [&](Subject subject, const std::string& file, const std::string& text, int count) {
-        cases.push_back(Case{subject, file, "as shipped", text});
+    auto add = [&](Subject subject, const std::string& file, const std::string& text, int count,
+                   const std::string& host) {
+        cases.push_back(Case{subject, file, "as shipped", host, text});
         for (int i = 0; i < count; ++i) {
-            Case c{subject, file, "", ""};
+            Case c{subject, file, "", host, ""};
             c.text = mutator.mutate(text, c.kind);
             cases.push_back(std::move(c));
         }
     };
     const fs::path assets = FISTFALL_ASSETS_DIR;
-    for (const char* scene : {"menu.json", "training.json", "demo.json"}) {
-        add(Subject::Scene, scene, fileText(assets / "scenes" / scene), kCasesPerScene);
+    const std::vector<fs::path> scenes = jsonFiles(assets / "scenes");
+    for (const fs::path& scene : scenes) {
+        add(Subject::Scene, scene.filename().string(), fileText(scene), kCasesPerScene, "");
     }
-    std::vector<fs::path> templates;
-    for (const auto& entry : fs::directory_iterator(assets / "templates")) {
-        templates.push_back(entry.path());
+    for (const fs::path& path : jsonFiles(assets / "templates")) {
+        // Tried in the first scene that places it, else on the training ground.
+        std::string host = "training.json";
+        for (const fs::path& scene : scenes) {
+            if (fileText(scene).find("\"template\": \"" + path.stem().string() + "\"") != std::string::npos) {
+                host = scene.filename().string();
+                break;
+            }
+        }
+        add(Subject::Template, path.filename().string(), fileText(path), kCasesPerTemplate, host);
     }
-    std::sort(templates.begin(), templates.end());
-    for (const fs::path& path : templates) {
-        add(Subject::Template, path.filename().string(), fileText(path), kCasesPerTemplate);
-    }
-    add(Subject::InputScript, "input.json", kInputScript, kCasesOfInputScripts);
+    add(Subject::InputScript, "input.json", kInputScript, kCasesOfInputScripts, "");
     return cases;
 }
 

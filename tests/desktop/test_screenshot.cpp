@@ -127,9 +127,10 @@ TEST_F(Screenshot, DemoShowsTheStickAndTheButtonWhereTheSceneSaysAtEverySize) {
     }
 }
 
-// Shoots a scene of the build table and checks that the stick (when asked for) and every
-// plain interactable button are drawn where the scene puts them.
-void expectWidgetsWhereTheSceneSays(png_test::Image image, int sceneIndex, int frames, bool wantStick) {
+// Checks a shot of a scene (a build index or a file) for the stick (when asked for) and
+// every plain interactable button where the scene puts them.
+void expectWidgetsWhereTheSceneSays(png_test::Image image, const std::string& scene, int frames,
+                                    bool wantStick) {
     ASSERT_EQ(image.width, 1280);
     ASSERT_EQ(image.height, 720);
     std::set<int> colours;
@@ -144,7 +145,11 @@ void expectWidgetsWhereTheSceneSays(png_test::Image image, int sceneIndex, int f
     // Where the scene puts them after the same frames in this process.
     platform::World world;
     platform::StaticRegistry::instance().restoreStartValues();
-    world.loadSceneNow(sceneIndex);
+    if (scene.find_first_not_of("0123456789") == std::string::npos) {
+        world.loadSceneNow(std::stoi(scene));
+    } else {
+        world.loadSceneFileNow(scene);
+    }
     for (int i = 0; i < frames; ++i) {
         desktop_test::runFrame(world);
     }
@@ -177,20 +182,24 @@ void expectWidgetsWhereTheSceneSays(png_test::Image image, int sceneIndex, int f
     EXPECT_GT(buttons, 0);
 }
 
+const std::string kScenes = std::string(FISTFALL_ASSETS_DIR) + "/scenes/";
+
 TEST_F(Screenshot, TrainingGroundShowsItsStickAndButtons) {
     constexpr int kFrames = 5;
-    expectWidgetsWhereTheSceneSays(shoot("1", kFrames, 1280, 720), 1, kFrames, true);
+    const std::string scene = kScenes + "training.json";
+    expectWidgetsWhereTheSceneSays(shoot(scene, kFrames, 1280, 720), scene, kFrames, true);
 }
 
 TEST_F(Screenshot, RosterShowsItsStickAndButtons) {
     constexpr int kFrames = 5;
-    expectWidgetsWhereTheSceneSays(shoot("3", kFrames, 1280, 720), 3, kFrames, true);
+    const std::string scene = kScenes + "roster.json";
+    expectWidgetsWhereTheSceneSays(shoot(scene, kFrames, 1280, 720), scene, kFrames, true);
 }
 
 TEST_F(Screenshot, MenuShowsItsLevelButtons) {
     // Early enough that the local advert has not covered the menu yet.
     constexpr int kFrames = 5;
-    expectWidgetsWhereTheSceneSays(shoot("0", kFrames, 1280, 720), 0, kFrames, false);
+    expectWidgetsWhereTheSceneSays(shoot("0", kFrames, 1280, 720), "0", kFrames, false);
 }
 
 // --- the workshop's dialogue box and story page ---------------------------------
@@ -353,3 +362,30 @@ TEST(WindowWithoutDisplay, FailsWithOneLineNamingTheHeadlessRunner) {
 
 } // namespace
 #endif
+
+// --- the levels' openings -------------------------------------------------------
+
+TEST_F(Screenshot, EachLevelOpensOnItsControlsAndItsFirstConversation) {
+    struct Case {
+        const char* buildIndex;
+        int frames; // the opening conversation has slid in
+    };
+    for (const Case c : {Case{"1", 150}, Case{"2", 100}}) {
+        SCOPED_TRACE(std::string("level ") + c.buildIndex);
+        const png_test::Image image = shoot(c.buildIndex, c.frames, 1280, 720);
+        expectWidgetsWhereTheSceneSays(image, c.buildIndex, c.frames, true);
+        const WindowRect box = windowRectOf("DialogueBox/Box", 1280, 720);
+        EXPECT_GT(darkShare(image, box), 0.7) << "the dialogue box is in";
+        const WindowRect glyphs = glyphBounds(image, box);
+        EXPECT_LT(glyphs.x0, glyphs.x1) << "its sentence shows";
+        // The player in blue at the middle of the view, below the box.
+        int blue = 0;
+        for (int y = 260; y < 480; y += 2) {
+            for (int x = 520; x < 760; x += 2) {
+                const auto p = image.at(x, y);
+                blue += p.b > p.r + 60 && p.b > p.g + 30 ? 1 : 0;
+            }
+        }
+        EXPECT_GT(blue, 200) << "the player stands in view";
+    }
+}

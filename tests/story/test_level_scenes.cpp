@@ -1,0 +1,90 @@
+// The level scenes as authored: each holds exactly as many counted enemies as its
+// director's last kill value, of the kinds whose deaths raise that level's counter,
+// and its death menu starts the level again.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "../platform/TestSupport.h"
+#include "../support/SceneFixture.h"
+#include "platform/GameObject.h"
+#include "platform/Registry.h"
+#include "story/Level1Script.h"
+#include "story/Level2Script.h"
+
+namespace {
+
+// The behaviours whose one-time death handling raises the kill tally.
+const std::vector<std::string> kCountedKinds{"EnemyBasic", "EnemyBasicAnimal", "EnemyBasicCharger",
+                                             "EnemyShooter", "EnemyThrower"};
+
+struct LevelRow {
+    int buildIndex;
+    const char* director;
+    int lastValue;
+    // Counted kinds whose deaths this level's counter ignores: the level holds none.
+    std::vector<std::string> ignoredKinds;
+};
+
+const std::vector<LevelRow> kLevels{
+    {1, "Level1Script", fistfall::Level1Script::kLastValue, {}},
+    {2, "Level2Script", fistfall::Level2Script::kLastValue, {}},
+};
+
+class LevelScene : public testing_support::SceneTest {};
+
+TEST_F(LevelScene, HoldsAsManyCountedEnemiesAsItsDirectorsLastValue) {
+    for (const LevelRow& row : kLevels) {
+        SCOPED_TRACE("build index " + std::to_string(row.buildIndex));
+        freshStart("level-scene");
+        newWorld();
+        loadTestScene(row.buildIndex);
+        int directors = 0;
+        int counted = 0;
+        std::map<std::string, int> byKind;
+        for (platform::GameObject* o : currentWorld().allObjects()) {
+            directors += o->behaviour(row.director) ? 1 : 0;
+            for (const std::string& kind : kCountedKinds) {
+                if (o->behaviour(kind)) {
+                    ++byKind[kind];
+                    ++counted;
+                }
+            }
+        }
+        EXPECT_EQ(directors, 1);
+        int ignored = 0;
+        for (const std::string& kind : row.ignoredKinds) {
+            EXPECT_EQ(byKind[kind], 0) << kind << " does not count in this level";
+            ignored += byKind[kind];
+        }
+        EXPECT_EQ(counted - ignored, row.lastValue);
+    }
+}
+
+TEST_F(LevelScene, RetryOnTheDeathMenuStartsTheSameLevelAgain) {
+    for (const LevelRow& row : kLevels) {
+        SCOPED_TRACE("build index " + std::to_string(row.buildIndex));
+        freshStart("level-retry");
+        newWorld();
+        loadTestScene(row.buildIndex);
+        platform::World& world = currentWorld();
+        testing_support::runFrames(world, 90);
+        const platform::Vec3 spawn = world.findPath("Player")->transform().position();
+        world.findPath("Player")->transform().setPosition(spawn + platform::Vec3(12.0f, 0.0f, 0.0f));
+        world.findPath("DeathMenu")->setActive(true);
+        const platform::Widget* retry = world.findPath("DeathMenu/RetryButton")->widget();
+        ASSERT_NE(retry, nullptr);
+        for (const platform::UiBinding& call : retry->onClick) {
+            world.invoke(call);
+        }
+        world.runFrame(testing_support::kFrame);
+        EXPECT_EQ(world.sceneIndex(), row.buildIndex);
+        const platform::Vec3 again = world.findPath("Player")->transform().position();
+        EXPECT_NEAR(again.x, spawn.x, 0.5f) << "a fresh copy of the level";
+        EXPECT_FALSE(world.findPath("DeathMenu")->activeSelf());
+    }
+}
+
+} // namespace

@@ -70,15 +70,16 @@ platform::Sequence EnemyBasic::MovingFromEdge() {
 
 namespace {
 using platform::field;
+using platform::required;
 using platform::state;
 using E = EnemyBasic;
 const platform::BehaviourType<E> type{"EnemyBasic",
                                       {
                                           state("anim", &E::anim),
                                           field("attack", &E::attack),
-                                          field("weapon", &E::weapon),
+                                          required(field("weapon", &E::weapon)),
                                           field("attackSpawner", &E::attackSpawner),
-                                          field("player", &E::player),
+                                          required(field("player", &E::player)),
                                           field("enemyType", &E::enemyType),
                                           field("MoveSpeed", &E::MoveSpeed),
                                           field("attackRadius", &E::attackRadius),
@@ -96,7 +97,9 @@ const platform::BehaviourType<E> type{"EnemyBasic",
                                           state("isOnEdge", &E::isOnEdge),
                                           state("isStunned", &E::isStunned),
                                           field("attackCooldown", &E::attackCooldown),
-                                      }};
+                                      },
+                                      {},
+                                      {platform::Part::Animator, platform::Part::Collider}};
 } // namespace
 
 } // namespace fistfall

@@ -234,23 +234,18 @@ void SceneLoader::checkClonedTemplates(const Build& build, std::vector<std::stri
         if (use == templateUses_.end() || found == templates_.end()) {
             continue;
         }
-        if (clonedAtRunTime && reported.insert(name).second) {
+        // Each template is walked once as placed and once as cloned at most.
+        if (!(clonedAtRunTime ? reported : visited).insert(name).second) {
+            continue;
+        }
+        if (clonedAtRunTime) {
             checkTree(use->second.file, *found->second.get(), true, faults);
         }
-        if (!visited.insert(name).second) {
-            if (!clonedAtRunTime) {
-                continue;
-            }
-        }
         for (const auto& placed : use->second.placed) {
-            if (!visited.count(placed)) {
-                queue.emplace_back(placed, false);
-            }
+            queue.emplace_back(placed, false);
         }
         for (const auto& cloned : use->second.cloned) {
-            if (!reported.count(cloned)) {
-                queue.emplace_back(cloned, true);
-            }
+            queue.emplace_back(cloned, true);
         }
     }
 }

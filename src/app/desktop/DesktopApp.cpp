@@ -112,6 +112,7 @@ int runScreenshot(const RunOptions& options) {
                                                      : InputScript::fromFile(options.inputScript);
     platform::WorldOptions worldOptions;
     worldOptions.seed = options.seed;
+    worldOptions.strictScenes = options.strict;
     platform::World world(worldOptions);
     prepareWorld(world, options);
     loadStartScene(world, options.scene);
@@ -158,6 +159,7 @@ int runScreenshot(const RunOptions& options) {
 int runWindow(const RunOptions& options) {
     platform::WorldOptions worldOptions;
     worldOptions.seed = options.seed;
+    worldOptions.strictScenes = options.strict;
     platform::World world(worldOptions);
     prepareWorld(world, options);
     loadStartScene(world, options.scene);

@@ -23,7 +23,6 @@ namespace fistfall {
 
 namespace {
 
-constexpr int kJoystickPointer = 100;
 constexpr int kButtonPointerBase = 200;
 
 template <class T> T parseNumber(const std::string& flag, const std::string& text) {
@@ -62,15 +61,15 @@ std::vector<std::string> splitPaths(const std::string& text) {
     return out;
 }
 
+} // namespace
+
 platform::Vec2 widgetCentre(const platform::GameObject& object) {
     const platform::Vec3 p = object.transform().position();
     return {p.x, p.y};
 }
 
-} // namespace
-
 std::string usage() {
-    return "usage: fistfall [--scene N|FILE] [--fullscreen] [--size WIDTHxHEIGHT]\n"
+    return "usage: fistfall [--scene N|FILE] [--fullscreen] [--size WIDTHxHEIGHT] [--autoplay]\n"
            "       fistfall --headless --scene <build index or file> [--frames N] [--dt SECONDS]\n"
            "                [--input SCRIPT.json] [--dump PATH,...] [--trace FILE] [--data-dir DIR]\n"
            "                [--seed N] [--ad-unit ID]\n"
@@ -92,6 +91,8 @@ std::string usage() {
            "  --screenshot    draw the run offscreen and write the last frame as a PNG\n"
            "  --size          window or screenshot size (default 1280x720)\n"
            "  --fullscreen    open the window full screen\n"
+           "  --autoplay      the bot plays, through the on-screen controls (headless or in the window)\n"
+           "  --autoplay-log  as --autoplay, and the bot reports each move as a JSON line on standard error\n"
            "  --check-scene   load the scenes and every template without running them, print every\n"
            "                  fault found and exit 1 when any is an error\n"
            "  --strict        an unset required reference or a part a behaviour needs is an error\n"
@@ -163,6 +164,11 @@ RunOptions parseArguments(int argc, char** argv) {
             }
         } else if (arg == "--fullscreen") {
             options.fullscreen = true;
+        } else if (arg == "--autoplay") {
+            options.autoplay = true;
+        } else if (arg == "--autoplay-log") {
+            options.autoplay = true;
+            options.autoplayLog = true;
         } else if (arg == "--strict") {
             options.strict = true;
         } else if (arg == "--check-scene") {
@@ -434,28 +440,14 @@ void InputScript::apply(platform::World& world, std::uint64_t frame) {
             return *object;
         };
         if (e.contains("joystick")) {
-            Joystick* stick = world.findBehaviour<Joystick>();
-            if (!stick) {
+            const platform::Vec2 offset(e["joystick"][0].get<float>(), e["joystick"][1].get<float>());
+            if (!joystick_.drag(world, offset)) {
                 throw std::invalid_argument(where(event) + "the scene has no active joystick");
             }
-            if (!joystickHeld_ || world.pointerTarget(kJoystickPointer) == nullptr) {
-                // Not held, the knob is at rest (even before the stick has recorded its rest position).
-                const platform::Vec2 rest = widgetCentre(stick->object());
-                joystickRest_[0] = rest.x;
-                joystickRest_[1] = rest.y;
-                world.pointerDown(kJoystickPointer, rest);
-                joystickHeld_ = true;
-            }
-            const platform::Vec2 restPoint{joystickRest_[0], joystickRest_[1]};
-            world.pointerDrag(kJoystickPointer, restPoint + platform::Vec2(e["joystick"][0].get<float>(),
-                                                                           e["joystick"][1].get<float>()));
         } else if (e.contains("release")) {
             const std::string what = e["release"].get<std::string>();
             if (what == "joystick") {
-                Joystick* stick = world.findBehaviour<Joystick>();
-                world.pointerUp(kJoystickPointer,
-                                stick ? widgetCentre(stick->object()) : platform::Vec2(0.0f));
-                joystickHeld_ = false;
+                joystick_.release(world);
             } else {
                 world.pointerUp(pointerFor(what), widgetCentre(widget(what)));
             }
@@ -518,6 +510,13 @@ void InputScript::apply(platform::World& world, std::uint64_t frame) {
     }
 }
 
+std::optional<Bot> makeBot(const RunOptions& options, std::ostream& log) {
+    if (!options.autoplay) {
+        return std::nullopt;
+    }
+    return Bot(options.seed, options.autoplayLog ? &log : nullptr);
+}
+
 void prepareWorld(platform::World& world, const RunOptions& options) {
     PreferenceStore::setDataFolder(options.dataDir);
     world.random().setSeed(options.seed);
@@ -553,8 +552,12 @@ int runHeadless(const RunOptions& options, std::ostream& out, std::ostream& err)
             }
         }
         loadStartScene(world, options.scene);
+        std::optional<Bot> bot = makeBot(options, err);
         for (int i = 0; i < options.frames && !world.quitRequested(); ++i) {
             script.apply(world, world.time().frameCount() + 1);
+            if (bot) {
+                bot->beforeFrame(world);
+            }
             world.runFrame(options.frameTime);
             if (trace.is_open()) {
                 trace << platform::dumpWorld(world, options.dumpPaths).dump() << '\n';

@@ -8,11 +8,15 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/Bot.h"
+#include "app/StickFinger.h"
 #include "platform/InputDriver.h"
+#include "platform/Math.h"
 
 namespace platform {
 class World;
-}
+class GameObject;
+} // namespace platform
 
 namespace fistfall {
 
@@ -32,6 +36,8 @@ struct RunOptions {
     int width = 1280;
     int height = 720;
     bool fullscreen = false;
+    bool autoplay = false;    // the bot plays
+    bool autoplayLog = false; // the bot reports its moves on standard error
     // Unset required references and missing needed parts fail the scene load.
     bool strict = false;
     // --check-scene: the scenes (files or build indices) to check instead of running.
@@ -42,6 +48,10 @@ struct RunOptions {
 RunOptions parseArguments(int argc, char** argv);
 std::string usage();
 std::string defaultDataDir();
+// A widget's centre in overlay pixels.
+platform::Vec2 widgetCentre(const platform::GameObject& object);
+
+inline constexpr int kScriptStickPointer = 100;
 
 // Scripted input: timed events applied before the frame they name. Every
 // event's arguments are checked when the script is read; a fault names the
@@ -66,8 +76,7 @@ class InputScript {
     std::vector<Event> events_;
     std::size_t next_ = 0;
     std::string source_;
-    bool joystickHeld_ = false;
-    float joystickRest_[2] = {0.0f, 0.0f};
+    StickFinger joystick_{kScriptStickPointer};
     // Keys play through the window's path; made at the first key event.
     std::unique_ptr<platform::WorldPointerSink> sink_;
     std::unique_ptr<platform::InputDriver> driver_;
@@ -78,6 +87,8 @@ class InputScript {
 void prepareWorld(platform::World& world, const RunOptions& options);
 // Loads the scene named by the options into the world.
 void loadStartScene(platform::World& world, const std::string& scene);
+// The bot of --autoplay, reporting to `log` under --autoplay-log; none without --autoplay.
+std::optional<Bot> makeBot(const RunOptions& options, std::ostream& log);
 // The headless runner: returns the process exit code.
 int runHeadless(const RunOptions& options, std::ostream& out, std::ostream& err);
 // Loads the scenes of --check-scene and every template without running them and prints

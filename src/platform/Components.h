@@ -98,6 +98,7 @@ class Animator {
         float value = 0.0f; // bool: 0 or 1; trigger: 1 while set
         int fired = 0;      // triggers: how many times set
         std::uint64_t lastFiredFrame = 0;
+        std::uint64_t changedFrame = 0; // bools and floats: the frame their value last changed
     };
 
     float speed = 1.0f; // playback speed
@@ -171,10 +172,14 @@ class Widget {
     Kind kind = Kind::Image;
     Vec2 size{100.0f, 100.0f};
     Vec2 anchor{0.5f, 0.5f}; // where the widget sticks when the window's aspect differs
+    bool stretch = false;    // grows with its parent like a canvas does (full-screen backdrops)
     glm::vec4 color{1.0f};
     std::string text;
     float fontSize = 24.0f;
     glm::vec4 textColor{0.0f, 0.0f, 0.0f, 1.0f};
+    // How text lines sit in the rectangle; they always wrap at its width.
+    enum class TextAlign : std::uint8_t { Centre, TopLeft };
+    TextAlign textAlign = TextAlign::Centre;
     bool raycastTarget = true;
     bool interactable = true; // buttons, toggles, sliders
     std::vector<UiBinding> onClick;

@@ -26,41 +26,58 @@ Transform* Transform::parent() const {
     return owner_->parent() ? &owner_->parent()->transform() : nullptr;
 }
 
-void Transform::updateWorld() const {
-    if (const Transform* p = parent()) {
-        if (p->worldStale_) {
-            p->updateWorld();
-        }
-        worldPosition_ = p->worldPosition_ + p->worldRotation_ * (p->worldScale_ * localPosition_);
-        worldRotation_ = p->worldRotation_ * localRotation_;
-        worldScale_ = p->worldScale_ * localScale_;
-    } else {
-        worldPosition_ = localPosition_;
-        worldRotation_ = localRotation_;
-        worldScale_ = localScale_;
-    }
-    worldStale_ = false;
+Transform::WorldCache& Transform::cache() const {
+    return owner_->worldCache_;
 }
 
+void Transform::updateWorld() const {
+    WorldCache& c = cache();
+    if (const Transform* p = parent()) {
+        const WorldCache& up = p->cache();
+        if (up.stale) {
+            p->updateWorld();
+        }
+        c.position = up.position + up.rotation * (up.scale * localPosition_);
+        c.rotation = up.rotation * localRotation_;
+        c.scale = up.scale * localScale_;
+    } else {
+        c.position = localPosition_;
+        c.rotation = localRotation_;
+        c.scale = localScale_;
+    }
+    c.stale = false;
+}
+
+// A root's world values are its local ones: reading them needs no cache, and touches
+// no more memory than before there was one (which big flat scenes feel).
 Vec3 Transform::position() const {
-    if (worldStale_) {
+    if (owner_->parent_ == nullptr) {
+        return localPosition_;
+    }
+    if (cache().stale) {
         updateWorld();
     }
-    return worldPosition_;
+    return cache().position;
 }
 
 Quat Transform::rotation() const {
-    if (worldStale_) {
+    if (owner_->parent_ == nullptr) {
+        return localRotation_;
+    }
+    if (cache().stale) {
         updateWorld();
     }
-    return worldRotation_;
+    return cache().rotation;
 }
 
 Vec3 Transform::lossyScale() const {
-    if (worldStale_) {
+    if (owner_->parent_ == nullptr) {
+        return localScale_;
+    }
+    if (cache().stale) {
         updateWorld();
     }
-    return worldScale_;
+    return cache().scale;
 }
 
 void Transform::setPosition(Vec3 position) {
@@ -101,10 +118,11 @@ void Transform::setLocalScale(Vec3 scale) {
 }
 
 void Transform::invalidateWorld() {
-    if (worldStale_) {
+    WorldCache& c = cache();
+    if (c.stale) {
         return;
     }
-    worldStale_ = true;
+    c.stale = true;
     for (GameObject* child : owner_->children_) {
         child->transform_.invalidateWorld();
     }
@@ -308,8 +326,17 @@ const Animator::Parameter* Animator::find(const std::string& name) const {
     return nullptr;
 }
 
+namespace {
+void changeValue(Animator::Parameter& p, float value, const GameObject* owner) {
+    if (p.value != value) {
+        p.value = value;
+        p.changedFrame = owner ? owner->world().time().frameCount() : 0;
+    }
+}
+} // namespace
+
 void Animator::setBool(const std::string& name, bool value) {
-    at(name, Kind::Bool).value = value ? 1.0f : 0.0f;
+    changeValue(at(name, Kind::Bool), value ? 1.0f : 0.0f, owner_);
 }
 
 bool Animator::getBool(const std::string& name) const {
@@ -318,7 +345,7 @@ bool Animator::getBool(const std::string& name) const {
 }
 
 void Animator::setFloat(const std::string& name, float value) {
-    at(name, Kind::Float).value = value;
+    changeValue(at(name, Kind::Float), value, owner_);
 }
 
 float Animator::getFloat(const std::string& name) const {

@@ -55,14 +55,19 @@ class Transform {
     // transform's subtree is stale too, so the walk stops at one already stale.
     void invalidateWorld();
     void updateWorld() const;
+    // The world values, kept by the owner after its other parts: the transform itself
+    // stays as small as the tick loops' prefetching expects.
+    struct WorldCache {
+        bool stale = true;
+        Vec3 position{0.0f};
+        Quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
+        Vec3 scale{1.0f};
+    };
+    WorldCache& cache() const;
     GameObject* owner_ = nullptr;
     Vec3 localPosition_{0.0f};
     Quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
     Vec3 localScale_{1.0f};
-    mutable bool worldStale_ = true;
-    mutable Vec3 worldPosition_{0.0f};
-    mutable Quat worldRotation_{1.0f, 0.0f, 0.0f, 0.0f};
-    mutable Vec3 worldScale_{1.0f};
 };
 
 class GameObject {
@@ -158,6 +163,7 @@ class GameObject {
     std::unique_ptr<Look> look_;
     std::unique_ptr<Camera> camera_;
     std::vector<std::unique_ptr<Behaviour>> behaviours_;
+    mutable Transform::WorldCache worldCache_;
 };
 
 template <> struct RefAccess<GameObject> {

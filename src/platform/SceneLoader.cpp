@@ -326,7 +326,7 @@ void SceneLoader::loadScene(const std::string& path, int buildIndex, std::vector
     if (!j.is_object() || !j.contains("objects") || !j["objects"].is_array()) {
         throw SceneError(path + ": expected an object with an \"objects\" list");
     }
-    Build build{path, {}, {}, {}, {}};
+    Build build{path, {}, {}, {}, {}, {}};
     if (j.contains("gravity")) {
         try {
             world_.physics().setGravity(readVec3(j["gravity"]));
@@ -393,7 +393,7 @@ TemplateRef SceneLoader::templateNamed(const std::string& name) {
     }
     const std::string path = world_.assetsDir() + "/templates/" + name + ".json";
     const Json j = parseFile(path);
-    Build build{path, {}, {}, {}, {}};
+    Build build{path, {}, {}, {}, {}, {}};
     GameObject& root = buildObject(build, j, nullptr, "", nullptr);
     world_.markAsTemplate(root);
     TemplateRef ref(name, &root);
@@ -422,7 +422,9 @@ GameObject& SceneLoader::buildObject(Build& build, const Json& j, GameObject* pa
         throw SceneError(build.file + ": below '" + parentPath + "': every object must be a JSON object");
     }
     const std::string name = j.contains("name") && j["name"].is_string() ? j["name"].get<std::string>() : "";
-    const std::string path = parentPath.empty() ? name : parentPath + "/" + name;
+    std::string& path = build.path; // equal to parentPath here
+    const std::size_t parentLength = path.size();
+    path += parentLength == 0 ? name : "/" + name;
     if (name.empty()) {
         fail(build.file, path.empty() ? parentPath + "/?" : path, "needs a \"name\"");
     }
@@ -483,6 +485,7 @@ GameObject& SceneLoader::buildObject(Build& build, const Json& j, GameObject* pa
             buildObject(build, child, &object, path, scope);
         }
     }
+    path.resize(parentLength);
     return object;
 }
 
@@ -613,13 +616,15 @@ void SceneLoader::readComponents(Build& build, GameObject& object, const Json& j
             part = "ui";
             const Json& u = j["ui"];
             checkKeys(build.file, path, u,
-                      {"type", "size", "anchor", "color", "text", "fontSize", "textColor", "raycastTarget",
-                       "interactable", "onClick", "onDown", "onUp", "onValueChanged", "isOn", "min", "max",
-                       "value", "enabled"},
+                      {"type",     "size",      "anchor",         "color",        "text",
+                       "fontSize", "textColor", "raycastTarget",  "interactable", "onClick",
+                       "onDown",   "onUp",      "onValueChanged", "isOn",         "min",
+                       "max",      "value",     "enabled",        "align",        "stretch"},
                       "'ui': ");
             Widget& w = object.addWidget(readWidgetKind(text(u, "type", "image")));
             w.size = vec2(u, "size", w.size);
             w.anchor = vec2(u, "anchor", w.anchor);
+            w.stretch = flag(u, "stretch", false);
             if (u.contains("color")) {
                 w.color = readColor(u["color"]);
             }
@@ -628,6 +633,12 @@ void SceneLoader::readComponents(Build& build, GameObject& object, const Json& j
             }
             w.text = text(u, "text", "");
             w.fontSize = number(u, "fontSize", w.fontSize);
+            const std::string align = text(u, "align", "centre");
+            if (align == "topLeft") {
+                w.textAlign = Widget::TextAlign::TopLeft;
+            } else if (align != "centre") {
+                throw FieldError("'align': expected \"centre\" or \"topLeft\", got \"" + align + "\"");
+            }
             w.raycastTarget = flag(u, "raycastTarget", w.kind != Widget::Kind::Text);
             w.interactable = flag(u, "interactable", true);
             w.isOn_ = flag(u, "isOn", false);

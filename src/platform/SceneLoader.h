@@ -66,6 +66,9 @@ class SceneLoader {
         std::vector<PendingBinding> bindings;
         std::set<std::string> placed; // templates this file places
         std::set<std::string> cloned; // templates its fields name, cloned at run time
+        // The path of the object being built: the walk adds each name and cuts it off
+        // again, since a copy per object would cost a deep chain its depth squared.
+        std::string path;
     };
     struct TemplateUse {
         std::string file;

@@ -168,5 +168,32 @@ TEST_F(AnimationCues, LyingDownSinksByTheObjectsHeight) {
     EXPECT_LT(small, 0.0f);
 }
 
+// Opening eases in over a few frames from the frame it changed, both ways: a
+// door swings about its hinge, a panel slides; an animator without it never slides.
+TEST_F(AnimationCues, OpeningEasesInAndOutFromTheFrameItChanged) {
+    EXPECT_LT(cueStrength(*animator, fistfall::cueTable(), Cue::Open, now()), 0.0f)
+        << "no such parameter on the animator";
+    animator->setBool(params::IsOpen, false);
+    EXPECT_EQ(cueStrength(*animator, fistfall::cueTable(), Cue::Open, now()), 0.0f);
+    const std::uint64_t opened = world.time().frameCount();
+    animator->setBool(params::IsOpen, true);
+    float last = 0.0f;
+    for (std::uint64_t f = opened + 1; f <= opened + 18; ++f) {
+        const float s = cueStrength(*animator, fistfall::cueTable(), Cue::Open, clockAt(f));
+        EXPECT_GT(s, last) << f;
+        last = s;
+    }
+    EXPECT_EQ(last, 1.0f) << "fully open after the ramp";
+    const CuePose swung = evaluateCues(*animator, fistfall::cueTable(), clockAt(opened + 30));
+    EXPECT_TRUE(swung.has(Cue::Open));
+    EXPECT_FLOAT_EQ(swung.rotation.y, -90.0f) << "a quarter turn about its own upright";
+    world.runFrame(1.0 / 60.0);
+    const std::uint64_t closed = world.time().frameCount();
+    animator->setBool(params::IsOpen, false);
+    EXPECT_GT(cueStrength(*animator, fistfall::cueTable(), Cue::Open, clockAt(closed + 9)), 0.0f)
+        << "still closing";
+    EXPECT_EQ(cueStrength(*animator, fistfall::cueTable(), Cue::Open, clockAt(closed + 18)), 0.0f);
+}
+
 } // namespace
 #endif

@@ -67,12 +67,22 @@ class Screenshot : public ::testing::Test {
             fs::remove_all(folder);
         }
     }
-    png_test::Image shoot(const std::string& scene, int frames, int width, int height) {
+    png_test::Image shoot(const std::string& scene, int frames, int width, int height,
+                          const std::string& inputScript = "") {
         const std::string file =
             (folder / ("shot-" + std::to_string(width) + "x" + std::to_string(height) + ".png"));
-        const GameRun run = runGame("--screenshot " + file + " --scene " + scene + " --frames " +
-                                    std::to_string(frames) + " --size " + std::to_string(width) + "x" +
-                                    std::to_string(height) + " --data-dir " + (folder / "data").string());
+        std::string input;
+        if (!inputScript.empty()) {
+            const fs::path script = folder / "input.json";
+            std::FILE* out = std::fopen(script.c_str(), "w");
+            std::fputs(inputScript.c_str(), out);
+            std::fclose(out);
+            input = " --input " + script.string();
+        }
+        const GameRun run =
+            runGame("--screenshot " + file + " --scene " + scene + " --frames " + std::to_string(frames) +
+                    " --size " + std::to_string(width) + "x" + std::to_string(height) + " --data-dir " +
+                    (folder / "data").string() + input);
         EXPECT_EQ(run.status, 0) << run.output;
         return png_test::readFile(file);
     }
@@ -181,6 +191,149 @@ TEST_F(Screenshot, MenuShowsItsLevelButtons) {
     // Early enough that the local advert has not covered the menu yet.
     constexpr int kFrames = 5;
     expectWidgetsWhereTheSceneSays(shoot("0", kFrames, 1280, 720), 0, kFrames, false);
+}
+
+// --- the workshop's dialogue box and story page ---------------------------------
+
+const std::string kWorkshop = std::string(FISTFALL_ASSETS_DIR) + "/scenes/workshop.json";
+
+struct WindowRect {
+    int x0, y0, x1, y1; // window pixels, y down, inclusive-exclusive
+};
+
+// A widget's displayed rectangle in window pixels, from the scene as loaded.
+WindowRect windowRectOf(const std::string& path, int width, int height) {
+    platform::World world;
+    world.loadSceneFileNow(kWorkshop);
+    const platform::GameObject* object = world.findPath(path);
+    EXPECT_NE(object, nullptr) << path;
+    const auto layout =
+        platform::desktop::OverlayLayout::forWindow({static_cast<float>(width), static_cast<float>(height)});
+    const auto r = platform::desktop::displayedRect(*object, layout);
+    const Vec2 topLeft = layout.overlayToWindow(r.min() + Vec2(0.0f, r.half.y * 2.0f));
+    const Vec2 bottomRight = layout.overlayToWindow(r.max() - Vec2(0.0f, r.half.y * 2.0f));
+    return {static_cast<int>(topLeft.x), static_cast<int>(topLeft.y), static_cast<int>(bottomRight.x),
+            static_cast<int>(bottomRight.y)};
+}
+
+bool isGlyph(png_test::Image::Pixel p) {
+    return std::min({p.r, p.g, p.b}) > 200;
+}
+
+// The bounds of near-white pixels inside a rectangle; x0 > x1 when there are none.
+WindowRect glyphBounds(const png_test::Image& image, WindowRect in) {
+    WindowRect found{in.x1, in.y1, in.x0, in.y0};
+    for (int y = std::max(0, in.y0); y < std::min(image.height, in.y1); ++y) {
+        for (int x = std::max(0, in.x0); x < std::min(image.width, in.x1); ++x) {
+            if (isGlyph(image.at(x, y))) {
+                found = {std::min(found.x0, x), std::min(found.y0, y), std::max(found.x1, x + 1),
+                         std::max(found.y1, y + 1)};
+            }
+        }
+    }
+    return found;
+}
+
+// How much of a rectangle is as dark as the dialogue box's panel.
+double darkShare(const png_test::Image& image, WindowRect in) {
+    int dark = 0;
+    int all = 0;
+    for (int y = std::max(0, in.y0); y < std::min(image.height, in.y1); y += 2) {
+        for (int x = std::max(0, in.x0); x < std::min(image.width, in.x1); x += 2) {
+            dark += brightness(image.at(x, y)) < 45 ? 1 : 0;
+            ++all;
+        }
+    }
+    return all ? static_cast<double>(dark) / all : 0.0;
+}
+
+// Rows of the rectangle that hold glyphs, grouped into bands: one band per line of text.
+int textLines(const png_test::Image& image, WindowRect in) {
+    int lines = 0;
+    bool inLine = false;
+    for (int y = in.y0; y < in.y1; ++y) {
+        bool any = false;
+        for (int x = in.x0; x < in.x1 && !any; ++x) {
+            any = isGlyph(image.at(x, y));
+        }
+        lines += any && !inLine ? 1 : 0;
+        inLine = any;
+    }
+    return lines;
+}
+
+TEST_F(Screenshot, TheDialogueBoxShowsItsSpeakerAndWrapsTheTypedLineInsideTheBoxInBothOrientations) {
+    // Skip the story pages, then start the long first line of the greeting.
+    const std::string script = R"([
+        {"frame": 1, "call": {"object": "Intro", "behaviour": "GameObject", "operation": "SetActive", "argument": false}},
+        {"frame": 2, "call": {"object": "Conversations/Greeting", "behaviour": "DialogueTrigger", "operation": "TriggerDialogue"}}
+    ])";
+    struct Case {
+        int width, height;
+    };
+    for (const Case c : {Case{1280, 720}, Case{1080, 2400}}) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        const png_test::Image image = shoot(kWorkshop, 100, c.width, c.height, script);
+        ASSERT_EQ(image.width, c.width);
+        const WindowRect box = windowRectOf("DialogueBox/Box", c.width, c.height);
+        const WindowRect sentence = windowRectOf("DialogueBox/Box/Sentence", c.width, c.height);
+        const WindowRect name = windowRectOf("DialogueBox/Box/Name", c.width, c.height);
+        EXPECT_LT(box.y0, c.height / 3) << "the box stands at the top edge";
+
+        EXPECT_GT(darkShare(image, box), 0.7) << "the box's dark panel has slid in";
+
+        const WindowRect glyphs = glyphBounds(image, box);
+        ASSERT_LT(glyphs.x0, glyphs.x1) << "the sentence shows";
+        EXPECT_GE(glyphs.x0, sentence.x0 - 1);
+        EXPECT_LE(glyphs.x1, sentence.x1 + 1) << "the typed line wraps inside its rectangle";
+        EXPECT_GE(glyphs.y0, sentence.y0 - 1);
+        EXPECT_LE(glyphs.y1, sentence.y1 + 1);
+        EXPECT_LT(glyphs.x0 - sentence.x0, (sentence.x1 - sentence.x0) / 20) << "lines start at the left";
+        EXPECT_GE(textLines(image, sentence), 2) << "a long line wraps";
+
+        // The speaker's name in its warm yellow, above the sentence.
+        int yellow = 0;
+        for (int y = name.y0; y < name.y1; ++y) {
+            for (int x = name.x0; x < name.x1; ++x) {
+                const auto p = image.at(x, y);
+                yellow += p.r > 200 && p.g > 160 && p.b < 140 ? 1 : 0;
+            }
+        }
+        EXPECT_GT(yellow, 20) << "the speaker's name shows";
+    }
+}
+
+TEST_F(Screenshot, TheDialogueBoxIsAwayUntilAConversationStarts) {
+    const png_test::Image image = shoot(kWorkshop, 30, 1280, 720, R"([
+        {"frame": 1, "call": {"object": "Intro", "behaviour": "GameObject", "operation": "SetActive", "argument": false}}
+    ])");
+    const WindowRect box = windowRectOf("DialogueBox/Box", 1280, 720);
+    EXPECT_LT(darkShare(image, box), 0.1) << "no panel where the box opens";
+    const WindowRect glyphs = glyphBounds(image, box);
+    EXPECT_GE(glyphs.x0, glyphs.x1) << "and no text";
+}
+
+TEST_F(Screenshot, AStoryPageCoversTheScreenWithItsTextCentredAndWrapped) {
+    struct Case {
+        int width, height;
+    };
+    for (const Case c : {Case{1280, 720}, Case{1080, 2400}}) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        const png_test::Image image = shoot(kWorkshop, 205, c.width, c.height); // the page is fully typed
+        for (const auto& [x, y] :
+             {std::pair{2, 2}, std::pair{c.width - 3, 2}, std::pair{2, c.height - 3},
+              std::pair{c.width - 3, c.height - 3}, std::pair{c.width / 2, c.height - 40}}) {
+            EXPECT_LT(brightness(image.at(x, y)), 30) << "the backdrop covers " << x << "," << y;
+        }
+        const WindowRect page = windowRectOf("Intro/PageOne", c.width, c.height);
+        const WindowRect glyphs = glyphBounds(image, {0, 0, c.width, c.height});
+        ASSERT_LT(glyphs.x0, glyphs.x1);
+        EXPECT_GE(glyphs.x0, page.x0 - 1) << "wrapped inside the page";
+        EXPECT_LE(glyphs.x1, page.x1 + 1);
+        EXPECT_NEAR((glyphs.x0 + glyphs.x1) / 2, c.width / 2, c.width / 50) << "centred across";
+        EXPECT_NEAR((glyphs.y0 + glyphs.y1) / 2, c.height / 2, c.height / 30) << "and down";
+        EXPECT_GE(textLines(image, page), 3);
+    }
 }
 
 TEST(ScreenshotArguments, BadSceneFailsWithOneClearLine) {

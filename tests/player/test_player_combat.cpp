@@ -289,4 +289,35 @@ TEST_F(HitVolumeTest, BulletsStrikeAnEnemyVanishAtADestroyerAndExpireInTheOpen) 
     }
 }
 
+// Where the other party stood when it entered: the pose the step left it in.
+class EnterWitness : public Behaviour {
+  public:
+    std::vector<Vec3> entered;
+    void onTriggerEnter(const Collision& collision) override {
+        entered.push_back(collision.other->transform().position());
+    }
+};
+const BehaviourType<EnterWitness> witnessType{"TestEnterWitness", {}};
+
+TEST_F(HitVolumeTest, ABulletStrikesInTheStepThatReachesTheEnemy) {
+    GameObject* enemy = world.findPath("Enemy"); // a box 1 x 2 x 1 around (0, 1, 80)
+    auto& witness = static_cast<EnterWitness&>(enemy->addBehaviour("TestEnterWitness"));
+    // The bullet's sphere (radius 0.12) against the enemy's near face at z = 79.5.
+    auto gapAt = [](Vec3 bullet) { return 79.5f - 0.12f - bullet.z; };
+    const ObjectRef bullet(
+        world.instantiate(world.templateNamed("PlayerPistolBullet"), {0, 1, 76}, quatFromYaw(0.0f)));
+    float lastGap = gapAt(bullet->transform().position());
+    for (int frame = 0; frame < 20 && bullet; ++frame) {
+        frames(1);
+        if (bullet) {
+            lastGap = gapAt(bullet->transform().position());
+            ASSERT_GT(lastGap, 0.0f) << "frame " << frame << ": through the enemy unheard";
+        }
+    }
+    ASSERT_FALSE(bullet) << "the bullet struck and went";
+    ASSERT_EQ(witness.entered.size(), 1u);
+    EXPECT_LE(gapAt(witness.entered.front()), 0.0f) << "heard where it overlapped";
+    EXPECT_GT(lastGap, 0.0f) << "and not a step after";
+}
+
 } // namespace

@@ -41,7 +41,7 @@ const platform::desktop::CueTable& cueTable() {
         {p::IsCharging, When::BoolOn, Cue::Lean},
         {p::IsSitting, When::BoolOn, Cue::Sit},
         {p::IsDancing, When::BoolOn, Cue::Spin},
-        {p::IsOpen, When::BoolOn, Cue::Open},
+        {p::IsOpen, When::BoolOn, Cue::Open, 0.0f, 1.0f, 18},
     };
     return table;
 }

@@ -116,6 +116,7 @@ int runScreenshot(const RunOptions& options) {
     platform::World world(worldOptions);
     prepareWorld(world, options);
     loadStartScene(world, options.scene);
+    std::optional<Bot> bot = makeBot(options, std::cerr);
 
     GlWindowOptions windowOptions;
     windowOptions.title = "Fistfall";
@@ -140,6 +141,9 @@ int runScreenshot(const RunOptions& options) {
     do {
         if (frames < options.frames) {
             script.apply(world, world.time().frameCount() + 1);
+            if (bot) {
+                bot->beforeFrame(world);
+            }
             world.runFrame(options.frameTime);
             world.audio().takePending();
         }
@@ -163,6 +167,7 @@ int runWindow(const RunOptions& options) {
     platform::World world(worldOptions);
     prepareWorld(world, options);
     loadStartScene(world, options.scene);
+    std::optional<Bot> bot = makeBot(options, std::cerr);
 
     // Touches arrive as finger events only, the mouse as mouse events only.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
@@ -313,6 +318,9 @@ int runWindow(const RunOptions& options) {
         const double frameTime = static_cast<double>(now - last) / ticksPerSecond;
         last = now;
         smoothedFrame = smoothedFrame * 0.9 + std::min(frameTime, 0.25) * 0.1;
+        if (bot) {
+            bot->beforeFrame(world);
+        }
         world.runFrame(frameTime);
 
         if (scene.changed(world)) {

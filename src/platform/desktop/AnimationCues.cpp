@@ -17,8 +17,16 @@ constexpr float kTau = 6.2831853f;
 
 float strengthOf(const CueRule& rule, const Animator::Parameter& param, const CueClock& clock, float speed) {
     switch (rule.when) {
-    case When::BoolOn:
-        return param.value > 0.5f ? 1.0f : 0.0f;
+    case When::BoolOn: {
+        const float on = param.value > 0.5f ? 1.0f : 0.0f;
+        if (rule.rampFrames <= 0 || param.changedFrame == 0 || param.changedFrame > clock.frame) {
+            return on;
+        }
+        const float t = std::min(1.0f, static_cast<float>(clock.frame - param.changedFrame) /
+                                           static_cast<float>(rule.rampFrames));
+        const float eased = t * t * (3.0f - 2.0f * t);
+        return on > 0.0f ? eased : 1.0f - eased;
+    }
     case When::FloatAbove: {
         const float v = std::fabs(param.value);
         if (v <= rule.threshold) {
@@ -98,7 +106,7 @@ void apply(CuePose& pose, Cue cue, float s, double playbackTime, float height) {
         pose.rotation.y += std::fmod(t * 240.0f, 360.0f) * s;
         break;
     case Cue::Open:
-        pose.offset.y -= 0.95f * height * s;
+        pose.rotation.y -= 90.0f * s;
         break;
     }
 }
@@ -122,6 +130,20 @@ CuePose evaluateCues(const Animator& animator, const CueTable& table, const CueC
         apply(pose, rule.cue, s, playbackTime, height);
     }
     return pose;
+}
+
+float cueStrength(const Animator& animator, const CueTable& table, Cue cue, const CueClock& clock) {
+    const float speed = std::isfinite(animator.speed) ? std::max(animator.speed, 0.0f) : 1.0f;
+    float strength = -1.0f;
+    for (const CueRule& rule : table) {
+        if (rule.cue != cue) {
+            continue;
+        }
+        if (const Animator::Parameter* param = animator.find(rule.parameter)) {
+            strength = std::max(strength, strengthOf(rule, *param, clock, speed));
+        }
+    }
+    return strength;
 }
 
 } // namespace platform::desktop

@@ -33,7 +33,7 @@ enum class Cue : std::uint8_t {
     Lean,        // charging: leaning into the run
     Sit,         // sitting: squashed down
     Spin,        // dancing: turning on the spot
-    Open,        // a door: sunk into the floor
+    Open,        // a door: swung a quarter turn about its hinge (its origin); a panel: slid in
 };
 
 enum class When : std::uint8_t {
@@ -48,6 +48,7 @@ struct CueRule {
     Cue cue;
     float threshold = 0.0f;
     float full = 1.0f;
+    int rampFrames = 0; // bools: frames to ease in and out after a change (0: at once)
 };
 
 // From animator parameter to cue; the first rule of a cue that is on shows it.
@@ -83,5 +84,9 @@ struct CueClock {
 // height in metres (how far it sinks when lying down).
 CuePose evaluateCues(const Animator& animator, const CueTable& table, const CueClock& clock,
                      float height = 2.0f);
+
+// How far one cue shows (0..1) on an animator, or below 0 when none of the
+// cue's parameters is on the animator at all (a panel without it never slides).
+float cueStrength(const Animator& animator, const CueTable& table, Cue cue, const CueClock& clock);
 
 } // namespace platform::desktop

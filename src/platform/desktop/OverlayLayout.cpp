@@ -44,7 +44,7 @@ Frame frameOf(const GameObject& object, const OverlayLayout& layout) {
     const GameObject* parent = widgetParent(object);
     const Frame outer = parent ? frameOf(*parent, layout) : Frame{layout.growth() * 0.5f, layout.growth()};
     const Widget& w = *object.widget();
-    if (w.kind == Widget::Kind::Canvas) {
+    if (w.kind == Widget::Kind::Canvas || w.stretch) {
         return outer;
     }
     const Vec2 anchor = glm::clamp(w.anchor, Vec2(0.0f), Vec2(1.0f));

@@ -43,7 +43,8 @@ struct OverlayRect {
 };
 
 // How far a widget is drawn from its reference place. A canvas stretches over
-// its parent (the screen for a root canvas); any other widget keeps its size
+// its parent (the screen for a root canvas), and so does a widget marked to
+// stretch; any other widget keeps its size
 // and moves with its anchor point in its parent; its children move with it.
 Vec2 anchorShift(const GameObject& widgetObject, const OverlayLayout& layout);
 // The widget's rectangle in the reference (what the engine hit-tests).

@@ -315,6 +315,7 @@ struct Renderer::Impl {
     std::vector<DrawItem> opaque;
     std::vector<DrawItem> transparent;
     DrawStats* stats = nullptr;
+    const CueTable* cues = nullptr; // this frame's, from the draw options
 
     // Scene uniforms
     GLint uModel = -1, uViewProjection = -1, uNormalMatrix = -1, uColour = -1, uToLight = -1,
@@ -339,18 +340,21 @@ struct Renderer::Impl {
         return f;
     }
 
-    const TextTexture* text(const std::string& content, int pixels, int wrapWidth) {
+    const TextTexture* text(const std::string& content, int pixels, int wrapWidth, bool leftAligned = false) {
         if (content.empty()) {
             return nullptr;
         }
-        const std::string key = std::to_string(pixels) + ":" + std::to_string(wrapWidth) + ":" + content;
+        const std::string key =
+            std::to_string(pixels) + ":" + std::to_string(wrapWidth) + (leftAligned ? "L:" : ":") + content;
         auto it = texts.find(key);
         if (it != texts.end()) {
             it->second.lastUsed = frame;
             return &it->second;
         }
+        TTF_Font* face = font(pixels);
+        TTF_SetFontWrappedAlign(face, leftAligned ? TTF_WRAPPED_ALIGN_LEFT : TTF_WRAPPED_ALIGN_CENTER);
         SDL_Surface* rendered =
-            TTF_RenderUTF8_Blended_Wrapped(font(pixels), content.c_str(), SDL_Color{255, 255, 255, 255},
+            TTF_RenderUTF8_Blended_Wrapped(face, content.c_str(), SDL_Color{255, 255, 255, 255},
                                            static_cast<Uint32>(std::max(0, wrapWidth)));
         if (!rendered) {
             return nullptr;
@@ -577,24 +581,35 @@ struct Renderer::Impl {
         ++stats->drawCalls;
     }
 
-    enum class Align { Centre, Left };
+    enum class Align { Centre, Left, TopLeft };
 
+    // Centred and top-left text wraps at the rectangle's width; `fit` shrinks the
+    // font until the wrapped lines fit its height too, so text never spills out.
     void label(const std::string& content, float fontPixels, glm::vec4 colour, Vec2 min, Vec2 size,
-               Align align) {
-        const auto pixels = static_cast<int>(std::lround(fontPixels));
+               Align align, bool fit = false) {
+        auto pixels = static_cast<int>(std::lround(fontPixels));
         if (content.empty() || pixels < 4 || colour.w <= 0.0f) {
             return;
         }
-        const int wrap = align == Align::Centre ? std::max(0, static_cast<int>(size.x)) : 0;
-        const TextTexture* t = text(content, pixels, wrap);
+        const bool wraps = align != Align::Left;
+        const int wrap = wraps ? std::max(0, static_cast<int>(size.x)) : 0;
+        const TextTexture* t = text(content, pixels, wrap, align == Align::TopLeft);
+        const int smallest = std::max(4, pixels * 2 / 5);
+        while (fit && t && static_cast<float>(t->height) > size.y && pixels > smallest) {
+            pixels = std::max(smallest, pixels * 9 / 10);
+            t = text(content, pixels, wrap, align == Align::TopLeft);
+        }
         if (!t) {
             return;
         }
         const Vec2 textSize{static_cast<float>(t->width), static_cast<float>(t->height)};
         Vec2 at{std::round(min.x + (size.x - textSize.x) * 0.5f),
                 std::round(min.y + (size.y - textSize.y) * 0.5f)};
-        if (align == Align::Left) {
+        if (align != Align::Centre) {
             at.x = std::round(min.x);
+        }
+        if (align == Align::TopLeft) {
+            at.y = std::round(min.y + size.y - textSize.y);
         }
         glBindTexture(GL_TEXTURE_2D, t->texture);
         glUniform4f(oRect, at.x, at.y, textSize.x, textSize.y);
@@ -604,9 +619,39 @@ struct Renderer::Impl {
         ++stats->drawCalls;
     }
 
-    void drawWidget(const GameObject& object, const OverlayLayout& layout, const GameObject* knob) {
+    // A panel whose animator has the cue that opens it slides in from the screen
+    // edge its anchor points at, and away again; its children ride along.
+    Vec2 slideOffset(const GameObject& object, const OverlayLayout& layout, const CueClock& clock) {
+        Vec2 offset{0.0f};
+        for (const GameObject* o = &object; o != nullptr; o = o->parent()) {
+            const Animator* animator = o->animator();
+            if (!animator || !o->widget()) {
+                continue;
+            }
+            const float open = cues ? cueStrength(*animator, *cues, Cue::Open, clock) : 1.0f;
+            if (open < 0.0f || open >= 1.0f) {
+                continue;
+            }
+            const OverlayRect rect = displayedRect(*o, layout);
+            const Vec2 anchor = o->widget()->anchor;
+            Vec2 away{0.0f, -rect.max().y}; // out past the bottom edge
+            if (anchor.y > 0.5f) {
+                away = {0.0f, layout.logical.y - rect.min().y};
+            } else if (anchor.y == 0.5f && anchor.x < 0.5f) {
+                away = {-rect.max().x, 0.0f};
+            } else if (anchor.y == 0.5f && anchor.x > 0.5f) {
+                away = {layout.logical.x - rect.min().x, 0.0f};
+            }
+            offset += away * (1.0f - open);
+        }
+        return offset;
+    }
+
+    void drawWidget(const GameObject& object, const OverlayLayout& layout, const GameObject* knob,
+                    const CueClock& clock) {
         const Widget& w = *object.widget();
-        const OverlayRect rect = displayedRect(object, layout);
+        OverlayRect rect = displayedRect(object, layout);
+        rect.centre += slideOffset(object, layout, clock);
         const float s = layout.scale;
         const Vec2 min = rect.min() * s;
         const Vec2 size = rect.half * 2.0f * s;
@@ -617,7 +662,7 @@ struct Renderer::Impl {
             return;
         case Widget::Kind::Text:
             label(w.text, font, glm::vec4(Vec3(w.textColor), w.textColor.w * w.color.w), min, size,
-                  Align::Centre);
+                  w.textAlign == Widget::TextAlign::TopLeft ? Align::TopLeft : Align::Centre, true);
             return;
         case Widget::Kind::Image: {
             bool round = &object == knob;
@@ -625,7 +670,7 @@ struct Renderer::Impl {
                 // The stick's base: the image under the knob's resting place.
                 round = rect.contains(displayedRect(*knob, layout).centre);
             }
-            panel(min, size, w.color, round ? 1e6f : 6.0f * s);
+            panel(min, size, w.color, round ? 1e6f : (w.stretch ? 0.0f : 6.0f * s));
             label(w.text, font, w.textColor, min, size, Align::Centre);
             return;
         }
@@ -672,6 +717,7 @@ struct Renderer::Impl {
 
     void drawOverlay(World& world, const DrawOptions& options) {
         const OverlayLayout layout = OverlayLayout::forWindow(screen);
+        const CueClock clock{world.time().frameCount(), world.time().time(), options.triggerFrames};
         glDisable(GL_DEPTH_TEST);
         glDisable(GL_CULL_FACE);
         glEnable(GL_BLEND);
@@ -693,7 +739,7 @@ struct Renderer::Impl {
         }
         for (const GameObject* o : objects) {
             if (o->widget() && o->activeInHierarchy() && canvasShown(*o)) {
-                drawWidget(*o, layout, knob);
+                drawWidget(*o, layout, knob, clock);
             }
         }
         if (needsOwnInterstitial(world, options.advertPanelBehaviour)) {
@@ -782,6 +828,7 @@ void Renderer::draw(World& world, Vec2 size, const DrawOptions& options) {
     Impl& d = *impl_;
     stats_ = DrawStats{};
     d.stats = &stats_;
+    d.cues = options.cues;
     d.screen = glm::max(size, Vec2(1.0f));
     ++d.frame;
     glViewport(0, 0, static_cast<GLsizei>(d.screen.x), static_cast<GLsizei>(d.screen.y));

@@ -1,0 +1,89 @@
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "app/StickFinger.h"
+#include "platform/Math.h"
+#include "platform/Ref.h"
+
+namespace platform {
+class Behaviour;
+class GameObject;
+class World;
+} // namespace platform
+
+namespace fistfall {
+
+// Plays the game through the player's own controls: it drags the on-screen
+// stick and presses the on-screen buttons at their centres, and it decides from
+// what a player sees on screen: where the living enemies stand and whether one
+// is about to strike, the pickups, the pits, the borders, the interaction button
+// and the menus. It walks to the nearest living enemy, punches it (or fires
+// when a loaded gun is in hand), blocks the strikes it sees coming, fetches
+// health when low, walks on along the lane when the area is clear, taps the
+// interaction button when it shows, and takes the win menu's way on.
+class Bot {
+  public:
+    // `log`, when given, gets one JSON line per decision worth reading.
+    Bot(std::uint64_t seed, std::ostream* log);
+
+    // Looks at the scene and touches the controls; call once before each frame.
+    void beforeFrame(platform::World& world);
+
+  private:
+    // What the bot has seen of one enemy's current attack.
+    struct AttackWatch {
+        platform::ObjectRef enemy;
+        std::uint64_t startFrame = 0; // the last frame run when the attack was first seen
+        bool windingUp = false;       // its strike animation has started
+        bool strikeSeen = false;      // its weapon has been live
+        bool strikeOver = false;      // and has gone off again
+    };
+    struct Enemy {
+        platform::GameObject* object = nullptr;
+        platform::Behaviour* behaviour = nullptr; // the one that says whether it is dead
+        bool dead = false;
+    };
+
+    std::vector<Enemy> enemies(platform::World& world) const;
+    void watchAttacks(platform::World& world, const std::vector<Enemy>& all);
+    const Enemy* strikeComing(platform::World& world, const std::vector<Enemy>& all,
+                              platform::Vec3 player) const;
+    bool takeMenus(platform::World& world);
+    void fight(platform::World& world, const platform::GameObject& player, const Enemy& enemy);
+    void walkOn(platform::World& world, platform::Vec3 from);
+    void walkTo(platform::World& world, platform::Vec3 from, platform::Vec3 goal, float slowWithin);
+    platform::Vec3 nextWaypoint(platform::World& world, platform::Vec3 from, platform::Vec3 goal) const;
+    void steer(platform::World& world, platform::Vec2 direction, float strength);
+    void letGoOfStick(platform::World& world);
+    void holdBlock(platform::World& world, bool hold);
+    void press(platform::World& world, const platform::GameObject& button, int finger);
+    void forgetScene();
+    std::uint64_t roll(std::uint64_t outOf); // 0 .. outOf - 1
+    void note(platform::World& world, const std::string& event, nlohmann::ordered_json details = {});
+
+    std::uint64_t random_;
+    std::ostream* log_;
+    StickFinger stick_;
+    platform::ObjectRef player_;
+    platform::ObjectRef target_;
+    platform::ObjectRef pickup_;
+    platform::ObjectRef blockButton_;
+    std::vector<AttackWatch> watches_;
+    bool blocking_ = false;
+    bool clearNoted_ = false;
+    bool interactShown_ = false;
+    int interactTaps_ = 0;
+    std::uint64_t lastInteractFrame_ = 0;
+    std::uint64_t nextDialogueFrame_ = 0;
+    std::optional<std::uint64_t> menuSeenFrame_;   // when a win or death menu showed
+    std::optional<std::uint64_t> strikeSeenFrame_; // when the bot blocks the strike it saw coming
+    std::optional<std::uint64_t> punchFrame_;      // when it presses for the next blow
+};
+
+} // namespace fistfall

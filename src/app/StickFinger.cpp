@@ -1,0 +1,30 @@
+#include "app/StickFinger.h"
+
+#include "app/Runner.h"
+#include "platform/World.h"
+#include "player/Joystick.h"
+
+namespace fistfall {
+
+bool StickFinger::drag(platform::World& world, platform::Vec2 offset) {
+    Joystick* stick = world.findBehaviour<Joystick>();
+    if (!stick) {
+        return false;
+    }
+    if (!held_ || world.pointerTarget(pointerId_) == nullptr) {
+        // Not held, the knob is at rest (even before the stick has recorded its rest position).
+        rest_ = widgetCentre(stick->object());
+        world.pointerDown(pointerId_, rest_);
+        held_ = true;
+    }
+    world.pointerDrag(pointerId_, rest_ + offset);
+    return true;
+}
+
+void StickFinger::release(platform::World& world) {
+    Joystick* stick = world.findBehaviour<Joystick>();
+    world.pointerUp(pointerId_, stick ? widgetCentre(stick->object()) : platform::Vec2(0.0f));
+    held_ = false;
+}
+
+} // namespace fistfall

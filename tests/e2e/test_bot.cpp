@@ -1,0 +1,346 @@
+// The bot of --autoplay, played in-process on the arena and on small scenes:
+// it clears the arena blocking every blow that lands, fires a gun in hand,
+// fetches health when low, retries after a death, taps the interaction button,
+// takes the win menu's way on, and plays the same game for the same seed.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <set>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "../platform/TestSupport.h"
+#include "app/Bot.h"
+#include "app/Runner.h"
+#include "core/GameControl.h"
+#include "enemies/EnemyBasic.h"
+#include "platform/World.h"
+#include "player/PlayerController.h"
+#include "player/PlayerStatus.h"
+
+namespace {
+
+using Json = nlohmann::json;
+using fistfall::EnemyBasic;
+using fistfall::GameControl;
+using fistfall::PlayerController;
+using fistfall::PlayerStatus;
+
+const std::string kArena = std::string(FISTFALL_ASSETS_DIR) + "/scenes/training.json";
+// Measured: the bot clears the arena in 1230 to 1300 frames over twenty seeds.
+constexpr int kClearBudget = 3600;
+
+fistfall::RunOptions optionsFor(const std::string& scene, std::uint64_t seed, const std::string& folderName) {
+    fistfall::RunOptions options;
+    options.scene = scene;
+    options.seed = seed;
+    options.dataDir = testing_support::freshFolder(folderName).string();
+    options.autoplay = true;
+    options.autoplayLog = true;
+    return options;
+}
+
+// A scene played by the bot, frame by frame, from a fresh data folder.
+class BotRun {
+  public:
+    BotRun(const std::string& scene, std::uint64_t seed) : world_(worldOptions(seed)) {
+        platform::StaticRegistry::instance().restoreStartValues();
+        const fistfall::RunOptions options = optionsFor(scene, seed, "bot-" + std::to_string(seed));
+        fistfall::prepareWorld(world_, options);
+        fistfall::loadStartScene(world_, scene);
+        bot_.emplace(fistfall::makeBot(options, log_).value());
+    }
+    platform::World& world() { return world_; }
+    void frame() {
+        bot_->beforeFrame(world_);
+        world_.runFrame(testing_support::kFrame);
+    }
+    void frames(int count) {
+        for (int i = 0; i < count; ++i) {
+            frame();
+        }
+    }
+    // The logged events of one kind (every line must be a JSON object with a frame and an event).
+    std::vector<Json> events(const std::string& kind) const {
+        std::vector<Json> out;
+        std::istringstream lines(log_.str());
+        for (std::string line; std::getline(lines, line);) {
+            const Json event = Json::parse(line, nullptr, false);
+            EXPECT_TRUE(event.is_object() && event.contains("frame") && event.contains("event")) << line;
+            if (event.is_object() && event.value("event", "") == kind) {
+                out.push_back(event);
+            }
+        }
+        return out;
+    }
+    std::vector<EnemyBasic*> enemies() const {
+        std::vector<EnemyBasic*> out;
+        for (platform::GameObject* o : world_.allObjects()) {
+            if (auto* enemy = o->getBehaviour<EnemyBasic>()) {
+                out.push_back(enemy);
+            }
+        }
+        return out;
+    }
+    bool anyAlive() const {
+        const auto all = enemies();
+        return std::any_of(all.begin(), all.end(), [](const EnemyBasic* e) { return !e->isDead; });
+    }
+    void call(const std::string& object, const std::string& behaviour, const std::string& operation) {
+        platform::UiBinding binding;
+        binding.target = platform::ObjectRef(world_.findPath(object));
+        binding.behaviour = behaviour;
+        binding.operation = operation;
+        ASSERT_TRUE(world_.invoke(binding)) << object << " " << behaviour << "." << operation;
+    }
+
+  private:
+    static platform::WorldOptions worldOptions(std::uint64_t seed) {
+        platform::WorldOptions options;
+        options.seed = seed;
+        return options;
+    }
+    platform::World world_;
+    std::ostringstream log_;
+    std::optional<fistfall::Bot> bot_;
+};
+
+class BotInTheArena : public ::testing::TestWithParam<std::uint64_t> {};
+
+TEST_P(BotInTheArena, ClearsItWithinTheBudgetBlockingEveryBlowThatLands) {
+    BotRun run(kArena, GetParam());
+    const std::size_t count = run.enemies().size();
+    ASSERT_EQ(count, 4u);
+    int frames = 0;
+    int blows = 0;
+    while (run.anyAlive() && frames < kClearBudget) {
+        const float before = PlayerStatus::health;
+        run.frame();
+        ++frames;
+        if (PlayerStatus::health < before) {
+            ++blows;
+            EXPECT_TRUE(PlayerController::isBlocking) << "an unblocked blow at frame " << frames;
+        }
+    }
+    EXPECT_FALSE(run.anyAlive()) << "enemies left after " << frames << " frames";
+    EXPECT_EQ(GameControl::killCount, static_cast<int>(count));
+    EXPECT_EQ(GameControl::levelKillCount, static_cast<int>(count));
+    EXPECT_FALSE(PlayerStatus::isDead);
+    EXPECT_GT(blows, 0) << "the enemies never struck: the fight did not happen as played";
+    run.frame(); // the bot sees the area clear
+
+    // Every enemy was a target once it was the nearest, and fell to punches alone.
+    std::set<std::string> targets;
+    for (const Json& e : run.events("target")) {
+        targets.insert(e["enemy"].get<std::string>());
+    }
+    EXPECT_EQ(targets.size(), count);
+    EXPECT_GE(run.events("punch").size(), 3 * count);
+    EXPECT_TRUE(run.events("fire").empty());
+    EXPECT_FALSE(run.events("block").empty());
+    ASSERT_EQ(run.events("clear").size(), 1u);
+    EXPECT_EQ(run.events("clear")[0]["killCount"], count);
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, BotInTheArena, ::testing::Values(1u, 2u, 3u));
+
+TEST(Bot, FightsOnlyOnItsSideOfAClosedBorderAndGoesOnWhenItOpens) {
+    BotRun run(kArena, 1);
+    run.frame();
+    // A border across the arena between the player and the two western enemies.
+    platform::ShapeDesc wall;
+    wall.size = platform::Vec3(0.5f, 5.0f, 40.0f);
+    platform::GameObject& border = testing_support::placedCollider(run.world(), "Border", wall,
+                                                                   platform::Vec3(-4.0f, 0.5f, 0.0f), false);
+    border.setTag("Border");
+    int frames = 0;
+    while (run.events("clear").empty() && frames < kClearBudget) {
+        run.frame();
+        ++frames;
+    }
+    ASSERT_EQ(run.events("clear").size(), 1u);
+    EXPECT_EQ(run.events("clear")[0]["killCount"], 2);
+    std::set<std::string> targets;
+    for (const Json& e : run.events("target")) {
+        targets.insert(e["enemy"].get<std::string>());
+    }
+    EXPECT_EQ(targets, (std::set<std::string>{"Enemies/EnemyBat", "Enemies/EnemyKnife"}));
+
+    run.world().destroy(&border);
+    frames = 0;
+    while (run.anyAlive() && frames < kClearBudget) {
+        run.frame();
+        ++frames;
+    }
+    EXPECT_FALSE(run.anyAlive());
+    EXPECT_EQ(GameControl::killCount, 4);
+    EXPECT_TRUE(run.events("retry").empty());
+
+    // The area clear, it walks on along the lane round the pit and stops at the arena's east wall.
+    const float health = PlayerStatus::health;
+    run.frames(900);
+    const platform::Vec3 at = run.world().findWithTag("Player")->transform().position();
+    EXPECT_GT(at.x, 17.5f);
+    EXPECT_LT(at.x, 19.5f - 0.35f) << "short of the wall";
+    EXPECT_NEAR(at.z, 0.0f, 0.5f);
+    EXPECT_EQ(PlayerStatus::health, health) << "no fall into the pit on the way";
+}
+
+TEST(Bot, FiresTheGunInHandInsteadOfPunching) {
+    BotRun run(kArena, 1);
+    run.frame();
+    run.call("Player", "PlayerController", "ChangeToPistol");
+    run.frames(kClearBudget);
+    EXPECT_FALSE(run.anyAlive());
+    const auto shots = run.events("fire");
+    EXPECT_GE(shots.size(), 4u);
+    EXPECT_TRUE(run.events("punch").empty());
+    EXPECT_EQ(GameControl::pistolAmmo, 12 - static_cast<int>(shots.size()));
+    EXPECT_EQ(GameControl::killCount, 4);
+}
+
+TEST(Bot, FetchesHealthWhenLow) {
+    BotRun run(kArena, 1);
+    run.frames(2);
+    PlayerStatus::health = 30.0f;
+    int frames = 0;
+    while (run.world().findPath("Pickups/HealthPickup") && frames < 600) {
+        run.frame();
+        ++frames;
+    }
+    EXPECT_EQ(run.world().findPath("Pickups/HealthPickup"), nullptr)
+        << "still there after " << frames << " frames";
+    run.frame();
+    EXPECT_EQ(PlayerStatus::health, 100.0f);
+    ASSERT_EQ(run.events("pickup").size(), 1u);
+    EXPECT_EQ(run.events("pickup")[0]["object"], "Pickups/HealthPickup");
+    EXPECT_EQ(run.events("pickup")[0]["health"], 30.0);
+}
+
+TEST(Bot, RetriesFromTheDeathMenu) {
+    BotRun run(kArena, 1);
+    run.frame();
+    // No health to fetch, and so little health that the first blow kills.
+    run.world().destroy(run.world().findPath("Pickups/HealthPickup"));
+    PlayerStatus::health = 1.0f;
+    const platform::GameObject* firstPlayer = run.world().findWithTag("Player");
+    int frames = 0;
+    while (run.events("retry").empty() && frames < kClearBudget) {
+        run.frame();
+        ++frames;
+    }
+    ASSERT_EQ(run.events("retry").size(), 1u);
+    EXPECT_EQ(run.events("retry")[0]["button"], "DeathMenu/Panel/RetryButton");
+    run.frames(3);
+    EXPECT_NE(run.world().findWithTag("Player"), firstPlayer) << "the scene was loaded again";
+    EXPECT_FALSE(PlayerStatus::isDead);
+    EXPECT_EQ(run.world().time().timeScale(), 1.0f);
+}
+
+// A director's stand-in: the bot knows a win menu by the field that holds it.
+class WinMenuHolder : public platform::Behaviour {
+  public:
+    platform::ObjectRef winMenu;
+};
+const platform::BehaviourType<WinMenuHolder> winMenuHolderType{
+    "BotTestWinMenuHolder", {platform::field("winMenu", &WinMenuHolder::winMenu)}};
+
+TEST(Bot, TapsTheInteractionButtonWhenItShowsAndTakesTheWinMenuOn) {
+    const std::string scene = testing_support::writeTempFile("bot-menus.json", R"({
+      "name": "Menus",
+      "objects": [
+        {"name": "GameControl", "behaviours": [{"type": "GameControl"}]},
+        {"name": "Player", "tag": "Player"},
+        {"name": "Director", "behaviours": [{"type": "BotTestWinMenuHolder", "fields": {"winMenu": "WinMenu"}}]},
+        {"name": "Canvas", "position": [640, 360, 0], "ui": {"type": "canvas", "size": [1280, 720]},
+         "children": [
+           {"name": "InteractButton", "active": false, "position": [200, -200, 0],
+            "ui": {"type": "button", "size": [100, 100],
+                   "onClick": [{"object": "GameControl", "behaviour": "GameControl", "operation": "Interact"}]}}
+         ]},
+        {"name": "WinMenu", "active": false, "position": [640, 360, 0], "ui": {"type": "canvas", "size": [1280, 720]},
+         "behaviours": [{"type": "Menu"}],
+         "children": [
+           {"name": "NextButton", "position": [0, 30, 0],
+            "ui": {"type": "button", "size": [300, 100],
+                   "onClick": [{"object": "WinMenu", "behaviour": "Menu", "operation": "MoveScene", "argument": 2}]}},
+           {"name": "MenuButton", "position": [0, -100, 0],
+            "ui": {"type": "button", "size": [300, 100],
+                   "onClick": [{"object": "WinMenu", "behaviour": "Menu", "operation": "MoveScene", "argument": 0}]}}
+         ]}
+      ]
+    })");
+    BotRun run(scene, 1);
+    run.frames(10);
+    EXPECT_TRUE(run.events("interact").empty()) << "nothing to tap yet";
+    EXPECT_FALSE(GameControl::isInteracting);
+
+    run.world().findPath("Canvas/InteractButton")->setActive(true);
+    run.frame();
+    EXPECT_TRUE(GameControl::isInteracting) << "tapped in the first frame it showed";
+    EXPECT_EQ(run.events("interact").size(), 1u);
+
+    run.world().findPath("WinMenu")->setActive(true);
+    int frames = 0;
+    while (run.world().sceneIndex() != 2 && frames < 120) {
+        run.frame();
+        ++frames;
+    }
+    EXPECT_EQ(run.world().sceneIndex(), 2) << "the next level loaded";
+    ASSERT_EQ(run.events("next level").size(), 1u);
+    EXPECT_EQ(run.events("next level")[0]["button"], "WinMenu/NextButton");
+    EXPECT_GE(frames, 30) << "a moment to see the menu first";
+}
+
+TEST(Bot, TheSameSeedPlaysTheSameGameByteForByte) {
+    auto play = [](std::uint64_t seed) {
+        platform::StaticRegistry::instance().restoreStartValues();
+        fistfall::RunOptions options = optionsFor(kArena, seed, "bot-same-seed");
+        options.headless = true;
+        options.frames = 1500;
+        std::ostringstream out;
+        std::ostringstream err;
+        EXPECT_EQ(fistfall::runHeadless(options, out, err), 0) << err.str();
+        return std::make_pair(out.str(), err.str());
+    };
+    const auto first = play(7);
+    const auto again = play(7);
+    EXPECT_EQ(first.first, again.first) << "the dump";
+    EXPECT_EQ(first.second, again.second) << "the bot's log";
+    EXPECT_NE(first.second.find("\"event\":\"punch\""), std::string::npos);
+    EXPECT_NE(play(8).second, first.second) << "the seed reaches the bot";
+}
+
+TEST(Bot, TheExecutableLogsTheBotOnStandardErrorAndDumpsOnStandardOutput) {
+    const auto folder = testing_support::freshFolder("bot-executable");
+    const std::string log = (folder / "bot.log").string();
+    const std::string command = std::string(FISTFALL_BINARY) + " --headless --autoplay-log --scene " +
+                                kArena + " --frames 300 --dump Player --data-dir " + folder.string() + " 2>" +
+                                log;
+    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
+    std::string output;
+    std::array<char, 4096> buffer{};
+    std::size_t n;
+    while ((n = fread(buffer.data(), 1, buffer.size(), pipe.get())) > 0) {
+        output.append(buffer.data(), n);
+    }
+    ASSERT_EQ(WEXITSTATUS(pclose(pipe.release())), 0);
+    const Json dump = Json::parse(output, nullptr, false);
+    ASSERT_TRUE(dump.is_object()) << output;
+    EXPECT_EQ(dump["frame"], 300);
+
+    std::ifstream lines(log);
+    std::set<std::string> events;
+    for (std::string line; std::getline(lines, line);) {
+        const Json event = Json::parse(line, nullptr, false);
+        ASSERT_TRUE(event.is_object()) << line;
+        events.insert(event.value("event", ""));
+    }
+    EXPECT_TRUE(events.count("target") && events.count("punch") && events.count("block"));
+}
+
+} // namespace

@@ -7,6 +7,7 @@
 #include "core/Vocabulary.h"
 #include "enemies/EnemyFamily.h"
 #include "platform/World.h"
+#include "story/DialogueTrigger.h"
 #include "story/KillTally.h"
 
 namespace fistfall {
@@ -49,7 +50,7 @@ void BossLevel2::onCreate() {
 void BossLevel2::onFrameTick() {
     if (isFlying && phase == 1 && numOfHitWhenFlying == 1 && !isFirstDialogue) {
         isFirstDialogue = true;
-        world().invoke(platform::UiBinding{dialogue1, "DialogueTrigger", "TriggerDialogue", {}});
+        platform::Ref<DialogueTrigger>(dialogue1)->TriggerDialogue();
     }
     if (health <= 150.0f && phase == 0) {
         phase = 1;

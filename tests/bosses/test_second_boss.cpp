@@ -218,6 +218,30 @@ TEST_F(BossTest, TheMountsDeathCountsOnceInTheLifetimeLevelAndDirectorCountsAndT
     EXPECT_FLOAT_EQ(mount.transform().position().y, -1.75f) << "died standing: still held on the ground";
 }
 
+TEST_F(BossTest, TheHintPlaysOnceAtTheFirstSpearHitOfTheFirstFlight) {
+    BossLevel2& mount = wake(*this);
+    Widget& speaker = *object("DialogueBox/Box/Name").widget();
+    BossLevel2::health = 150.0f;
+    frames(kFramesPerSecond);
+    EXPECT_EQ(speaker.text, "") << "no hint before a spear hits";
+    spear(*this, mount);
+    frames(1);
+    EXPECT_EQ(speaker.text, "Rider");
+    EXPECT_TRUE(mount.isFirstDialogue);
+    speaker.text.clear();
+    spear(*this, mount);
+    spear(*this, mount);
+    frames(5 * kFramesPerSecond);
+    ASSERT_TRUE(mount.isLanding) << "down after three hits";
+    BossLevel2::health = 100.0f;
+    frames(kFramesPerSecond);
+    ASSERT_EQ(BossLevel2::phase, 2);
+    spear(*this, mount);
+    frames(1);
+    EXPECT_EQ(mount.numOfHitWhenFlying, 1);
+    EXPECT_EQ(speaker.text, "") << "later first hits do not replay it";
+}
+
 // A rider on its own: one throw every wait plus half a second plus one frame.
 TEST_F(BossTest, TheRiderThrowsFasterInTheAirAndInLaterPhases) {
     struct Case {

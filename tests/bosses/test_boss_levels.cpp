@@ -120,4 +120,21 @@ TEST_F(BossLevelTest, TheDogFightsBesideThePlayerOnceLevel5IsClearedAndItsSkillO
     }
 }
 
+TEST_F(BossLevelTest, ASpearThrownThroughTheFlyingMountCountsOneHit) {
+    play(kLevels[1], 7);
+    seconds(7.0f);
+    auto& mount = *object("Boss").getBehaviour<fistfall::BossLevel2>();
+    fistfall::BossLevel2::health = 150.0f;
+    seconds(4.5f);
+    ASSERT_TRUE(fistfall::BossLevel2::isFlying);
+    GameObject& spear = object("Spear");
+    spear.setActive(true);
+    spear.transform().setPosition(mount.transform().position() + Vec3(0.0f, -3.0f, 0.0f));
+    spear.transform().setRotation(quatFromEuler({-90.0f, 0.0f, 0.0f}));
+    spear.rigidBody()->setVelocity({0.0f, 30.0f, 0.0f});
+    seconds(0.5f);
+    EXPECT_EQ(mount.numOfHitWhenFlying, 1);
+    EXPECT_FLOAT_EQ(fistfall::BossLevel2::health, 145.0f);
+}
+
 } // namespace

@@ -101,13 +101,13 @@ TEST_F(BossTest, ASpecialCycleThrowsAProjectileDashesToTheBorderThrowsThreeRocks
     bool wasDashing = false, sawSpecial = false;
     for (int f = 0; f < 30 * kFramesPerSecond && !(sawSpecial && !boss.isSpecialAttack); ++f) {
         const int projectilesBefore = countNamed("BossSpecialProjectile");
-        const int rocksBefore = countNamed("EnemyRock");
+        const int rocksBefore = countNamed("BossRock");
         const int wavesBefore = countNamed("BossStrikeWave");
         const int shockBefore = countNamed("BossShockWave");
         frames(1);
         sawSpecial = sawSpecial || boss.isSpecialAttack;
         projectiles += std::max(0, countNamed("BossSpecialProjectile") - projectilesBefore);
-        rocks += std::max(0, countNamed("EnemyRock") - rocksBefore);
+        rocks += std::max(0, countNamed("BossRock") - rocksBefore);
         waves += std::max(0, countNamed("BossStrikeWave") - wavesBefore);
         shockWaves += std::max(0, countNamed("BossShockWave") - shockBefore);
         if (anim.speed != paces.back()) {

@@ -263,12 +263,12 @@ TEST_F(BossTest, TheRiderThrowsFasterInTheAirAndInLaterPhases) {
         int spears = 0;
         for (int f = 0; f < 40 * kFramesPerSecond && throwFrames.size() < 3; ++f) {
             const int before = anim.triggerCount("Throw");
-            const int spearsBefore = countNamed("ThrownSpear");
+            const int spearsBefore = countNamed("RiderSpear");
             frames(1);
             if (anim.triggerCount("Throw") > before) {
                 throwFrames.push_back(f);
             }
-            spears += std::max(0, countNamed("ThrownSpear") - spearsBefore);
+            spears += std::max(0, countNamed("RiderSpear") - spearsBefore);
         }
         ASSERT_EQ(throwFrames.size(), 3u) << c.phase << (c.flying ? " flying" : "");
         const float interval = static_cast<float>(throwFrames[2] - throwFrames[1]) / kFramesPerSecond;

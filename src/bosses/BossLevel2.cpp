@@ -1,12 +1,9 @@
 #include "bosses/BossLevel2.h"
 
-#include <glm/geometric.hpp>
-
 #include "bosses/BossLevel2RiderThrower.h"
 #include "bosses/BossLevel2Script.h"
 #include "core/Vocabulary.h"
 #include "enemies/EnemyFamily.h"
-#include "platform/World.h"
 #include "story/DialogueTrigger.h"
 #include "story/KillTally.h"
 
@@ -20,8 +17,8 @@ namespace family = enemy_family;
 
 namespace {
 constexpr float kGroundHeight = -1.75f;
-constexpr float kClimbSpeed = 17.5f; // up while climbing, down while descending
-constexpr float kSeconds = 4.0f;     // of a climb, and of a descent
+constexpr float kClimbSpeed = 17.5f;  // up while climbing, down while descending
+constexpr float kClimbSeconds = 4.0f; // a descent lasts as long
 constexpr int kSpearHitsToLand = 3;
 
 // Flight and ground speeds of phases 1, 2 and 3.
@@ -138,7 +135,7 @@ platform::Sequence BossLevel2::Flying() {
     isFlying = true;
     MoveSpeed = flightSpeed(phase);
     rb->setVelocity(transform().up() * kClimbSpeed);
-    co_await platform::seconds(kSeconds);
+    co_await platform::seconds(kClimbSeconds);
     // Hovering: the body must not fall while its velocity is zero.
     rb->setVelocity(platform::Vec3(0.0f));
     numOfHitWhenFlying = 0;
@@ -149,7 +146,7 @@ platform::Sequence BossLevel2::Landing() {
     MoveSpeed = 2.0f;
     isFlying = false;
     numOfHitWhenFlying = 0;
-    co_await platform::seconds(kSeconds);
+    co_await platform::seconds(kClimbSeconds);
     rb->setVelocity(platform::Vec3(0.0f));
     isLanding = true;
     MoveSpeed = groundSpeed(phase);

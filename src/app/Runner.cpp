@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <limits>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <stdexcept>
@@ -13,6 +14,7 @@
 #include "app/Controls.h"
 #include "core/PreferenceStore.h"
 #include "menus/AdSettings.h"
+#include "platform/JsonValues.h"
 #include "platform/Registry.h"
 #include "platform/SceneLoader.h"
 #include "platform/StateDump.h"
@@ -190,19 +192,11 @@ RunOptions parseArguments(int argc, char** argv) {
 }
 
 InputScript InputScript::fromFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        throw std::invalid_argument(path + ": cannot be opened");
-    }
-    std::stringstream text;
-    text << in.rdbuf();
-    nlohmann::json events;
     try {
-        events = nlohmann::json::parse(text.str());
-    } catch (const nlohmann::json::parse_error& e) {
-        throw std::invalid_argument(path + ": not valid JSON: " + e.what());
+        return fromJson(platform::readJsonFile(path), path);
+    } catch (const platform::JsonDocumentError& e) {
+        throw std::invalid_argument(e.what());
     }
-    return fromJson(events, path);
 }
 
 namespace {
@@ -228,26 +222,18 @@ std::string keyList() {
     return out + "'" + kFullScreenKey + "'";
 }
 
-bool isWholeNumberAtLeast(const Json& j, long long least) {
-    if (j.is_number_unsigned()) {
-        return least <= 0 || j.get<std::uint64_t>() >= static_cast<std::uint64_t>(least);
-    }
-    return j.is_number_integer() && j.get<long long>() >= least;
+bool isWholeNumberAtLeast(const Json& j, std::uint64_t least) {
+    const std::optional<std::uint64_t> value = platform::numberAs<std::uint64_t>(j);
+    return value && *value >= least;
 }
 
 bool fitsInt(const Json& j) {
-    if (j.is_number_unsigned()) {
-        return j.get<std::uint64_t>() <= static_cast<std::uint64_t>(std::numeric_limits<int>::max());
-    }
-    return j.is_number_integer() && j.get<long long>() >= std::numeric_limits<int>::min() &&
-           j.get<long long>() <= std::numeric_limits<int>::max();
+    return platform::numberAs<int>(j).has_value();
 }
 
 bool isPoint(const Json& j) {
-    return j.is_array() && j.size() == 2 && j[0].is_number() && j[1].is_number() &&
-           std::isfinite(j[0].get<double>()) && std::isfinite(j[1].get<double>()) &&
-           std::fabs(j[0].get<double>()) <= std::numeric_limits<float>::max() &&
-           std::fabs(j[1].get<double>()) <= std::numeric_limits<float>::max();
+    return j.is_array() && j.size() == 2 && platform::numberAs<float>(j[0]) &&
+           platform::numberAs<float>(j[1]);
 }
 
 // Checks one event's arguments; every fault names the event and the field.
@@ -440,7 +426,7 @@ void InputScript::apply(platform::World& world, std::uint64_t frame) {
             return *object;
         };
         if (e.contains("joystick")) {
-            const platform::Vec2 offset(e["joystick"][0].get<float>(), e["joystick"][1].get<float>());
+            const platform::Vec2 offset = platform::readVec2(e["joystick"]);
             if (!joystick_.drag(world, offset)) {
                 throw std::invalid_argument(where(event) + "the scene has no active joystick");
             }
@@ -479,7 +465,7 @@ void InputScript::apply(platform::World& world, std::uint64_t frame) {
             const auto& p = e["pointer"];
             const int id = p.value("id", 1);
             const std::string phase = p.value("phase", "down");
-            const platform::Vec2 at{p["at"][0].get<float>(), p["at"][1].get<float>()};
+            const platform::Vec2 at = platform::readVec2(p["at"]);
             if (phase == "down") {
                 world.pointerDown(id, at);
             } else if (phase == "drag") {

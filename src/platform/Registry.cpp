@@ -1,49 +1,10 @@
 #include "platform/Registry.h"
 
 #include <algorithm>
-#include <charconv>
-#include <cstdlib>
 
 #include "platform/GameObject.h"
 
 namespace platform {
-
-std::string describeJson(const Json& value) {
-    std::string text = value.dump();
-    if (text.size() > 60) {
-        text = text.substr(0, 57) + "...";
-    }
-    return text;
-}
-
-Vec3 readVec3(const Json& j) {
-    if (!j.is_array() || j.size() != 3 || !j[0].is_number() || !j[1].is_number() || !j[2].is_number()) {
-        throw FieldError("expected three numbers [x, y, z], got " + describeJson(j));
-    }
-    return {j[0].get<float>(), j[1].get<float>(), j[2].get<float>()};
-}
-
-Json jsonFloat(float value) {
-    if (value == 0.0f) {
-        return 0.0; // no "-0.0" in dumps
-    }
-    char buffer[32];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return std::strtod(std::string(buffer, result.ptr).c_str(), nullptr);
-}
-
-Json writeVec3(Vec3 v) {
-    return Json::array({jsonFloat(v.x), jsonFloat(v.y), jsonFloat(v.z)});
-}
-
-glm::vec4 readColor(const Json& j) {
-    if (!j.is_array() || (j.size() != 3 && j.size() != 4) ||
-        !std::all_of(j.begin(), j.end(), [](const Json& c) { return c.is_number(); })) {
-        throw FieldError("expected a colour [r, g, b] or [r, g, b, a], got " + describeJson(j));
-    }
-    return {j[0].get<float>(), j[1].get<float>(), j[2].get<float>(),
-            j.size() == 4 ? j[3].get<float>() : 1.0f};
-}
 
 Json dumpObjectRef(const ObjectRef& ref) {
     GameObject* object = ref.get();

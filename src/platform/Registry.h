@@ -3,6 +3,7 @@
 // each type lists its authored fields and its public operations in one table.
 // That table serves the scene loader, cloning and the state dump.
 #include <functional>
+#include <limits>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -10,19 +11,10 @@
 #include <unordered_map>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "platform/Behaviour.h"
+#include "platform/JsonValues.h"
 
 namespace platform {
-
-using Json = nlohmann::json;
-
-// Thrown by the loader's field readers; the loader adds file and object path.
-class FieldError : public std::runtime_error {
-  public:
-    using std::runtime_error::runtime_error;
-};
 
 // A template object tree, kept outside the scene for the whole process.
 class TemplateRef {
@@ -57,41 +49,28 @@ struct RemapTable {
     }
 };
 
-std::string describeJson(const Json& value);
-// A float as the shortest decimal that reads back as the same float (0.6, not 0.6000000238).
-Json jsonFloat(float value);
-
 // How one field type reads from scene data, prints in dumps and copies in clones.
 template <class T, class Enable = void> struct FieldCodec;
 
 template <> struct FieldCodec<bool> {
-    static void load(bool& v, const Json& j, const LoadContext&) {
-        if (!j.is_boolean()) {
-            throw FieldError("expected true or false, got " + describeJson(j));
-        }
-        v = j.get<bool>();
-    }
+    static void load(bool& v, const Json& j, const LoadContext&) { v = readBool(j); }
     static Json dump(const bool& v) { return v; }
     static void copy(bool& d, const bool& s, const RemapTable&) { d = s; }
 };
 
 template <class T> struct FieldCodec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>>> {
-    static void load(T& v, const Json& j, const LoadContext&) {
-        if (!j.is_number_integer()) {
-            throw FieldError("expected a whole number, got " + describeJson(j));
-        }
-        v = j.get<T>();
-    }
+    static void load(T& v, const Json& j, const LoadContext&) { v = readWholeNumber<T>(j); }
     static Json dump(const T& v) { return v; }
     static void copy(T& d, const T& s, const RemapTable&) { d = s; }
 };
 
 template <class T> struct FieldCodec<T, std::enable_if_t<std::is_floating_point_v<T>>> {
     static void load(T& v, const Json& j, const LoadContext&) {
-        if (!j.is_number()) {
-            throw FieldError("expected a number, got " + describeJson(j));
+        if constexpr (std::is_same_v<T, float>) {
+            v = readFloat(j);
+        } else {
+            v = static_cast<T>(readDouble(j));
         }
-        v = j.get<T>();
     }
     static Json dump(const T& v) { return jsonFloat(static_cast<float>(v)); }
     static void copy(T& d, const T& s, const RemapTable&) { d = s; }
@@ -103,26 +82,17 @@ template <class T> struct FieldCodec<T, std::enable_if_t<std::is_enum_v<T>>> {
         if (!j.is_number_integer()) {
             throw FieldError("expected the number of an option, got " + describeJson(j));
         }
-        v = static_cast<T>(j.get<int>());
+        v = static_cast<T>(readWholeNumber<int>(j));
     }
     static Json dump(const T& v) { return static_cast<int>(v); }
     static void copy(T& d, const T& s, const RemapTable&) { d = s; }
 };
 
 template <> struct FieldCodec<std::string> {
-    static void load(std::string& v, const Json& j, const LoadContext&) {
-        if (!j.is_string()) {
-            throw FieldError("expected a text, got " + describeJson(j));
-        }
-        v = j.get<std::string>();
-    }
+    static void load(std::string& v, const Json& j, const LoadContext&) { v = readText(j); }
     static Json dump(const std::string& v) { return v; }
     static void copy(std::string& d, const std::string& s, const RemapTable&) { d = s; }
 };
-
-Vec3 readVec3(const Json& j);
-Json writeVec3(Vec3 v);
-glm::vec4 readColor(const Json& j);
 
 template <> struct FieldCodec<Vec3> {
     static void load(Vec3& v, const Json& j, const LoadContext&) { v = readVec3(j); }
@@ -298,11 +268,21 @@ inline FieldInfo required(FieldInfo info) {
     return info;
 }
 
+// A call's argument; one of the wrong kind, or a number the parameter cannot
+// hold, gives the parameter's default.
 template <class A> A operationArgument(const Json& j) {
     if constexpr (std::is_same_v<A, bool>) {
         return j.is_boolean() ? j.get<bool>() : false;
+    } else if constexpr (std::is_integral_v<A>) {
+        if (j.is_number_float()) {
+            const double value = j.get<double>();
+            const bool fits = value > static_cast<double>(std::numeric_limits<A>::min()) - 1.0 &&
+                              value < static_cast<double>(std::numeric_limits<A>::max()) + 1.0;
+            return fits ? static_cast<A>(value) : A{};
+        }
+        return numberAs<A>(j).value_or(A{});
     } else if constexpr (std::is_arithmetic_v<A>) {
-        return j.is_number() ? j.get<A>() : A{};
+        return numberAs<A>(j).value_or(A{});
     } else {
         return j.is_string() ? j.get<std::string>() : std::string();
     }

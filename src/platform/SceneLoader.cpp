@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <fstream>
 #include <set>
-#include <sstream>
 
 #include "platform/Log.h"
 #include "platform/World.h"
@@ -13,16 +12,10 @@ namespace platform {
 namespace {
 
 Json parseFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        throw SceneError(path + ": cannot be opened");
-    }
-    std::stringstream text;
-    text << in.rdbuf();
     try {
-        return Json::parse(text.str());
-    } catch (const Json::parse_error& e) {
-        throw SceneError(path + ": not valid JSON: " + e.what());
+        return readJsonFile(path);
+    } catch (const JsonDocumentError& e) {
+        throw SceneError(e.what());
     }
 }
 
@@ -32,6 +25,9 @@ Json parseFile(const std::string& path) {
 
 void checkKeys(const std::string& file, const std::string& path, const Json& j,
                const std::set<std::string>& known, const std::string& where) {
+    if (!j.is_object()) {
+        fail(file, path, where + "expected an object {...}, got " + describeJson(j));
+    }
     for (const auto& [key, value] : j.items()) {
         if (!known.count(key)) {
             fail(file, path, where + "unknown key '" + key + "'");
@@ -39,61 +35,9 @@ void checkKeys(const std::string& file, const std::string& path, const Json& j,
     }
 }
 
-float number(const Json& j, const char* key, float fallback) {
-    if (!j.contains(key)) {
-        return fallback;
-    }
-    if (!j[key].is_number()) {
-        throw FieldError(std::string("'") + key + "': expected a number, got " + describeJson(j[key]));
-    }
-    return j[key].get<float>();
-}
-
-bool flag(const Json& j, const char* key, bool fallback) {
-    if (!j.contains(key)) {
-        return fallback;
-    }
-    if (!j[key].is_boolean()) {
-        throw FieldError(std::string("'") + key + "': expected true or false, got " + describeJson(j[key]));
-    }
-    return j[key].get<bool>();
-}
-
-std::string text(const Json& j, const char* key, const std::string& fallback) {
-    if (!j.contains(key)) {
-        return fallback;
-    }
-    if (!j[key].is_string()) {
-        throw FieldError(std::string("'") + key + "': expected a text, got " + describeJson(j[key]));
-    }
-    return j[key].get<std::string>();
-}
-
-Vec3 vec3(const Json& j, const char* key, Vec3 fallback) {
-    if (!j.contains(key)) {
-        return fallback;
-    }
-    try {
-        return readVec3(j[key]);
-    } catch (const FieldError& e) {
-        throw FieldError(std::string("'") + key + "': " + e.what());
-    }
-}
-
-Vec2 vec2(const Json& j, const char* key, Vec2 fallback) {
-    if (!j.contains(key)) {
-        return fallback;
-    }
-    const Json& v = j[key];
-    if (!v.is_array() || v.size() != 2 || !v[0].is_number() || !v[1].is_number()) {
-        throw FieldError(std::string("'") + key + "': expected two numbers, got " + describeJson(v));
-    }
-    return {v[0].get<float>(), v[1].get<float>()};
-}
-
 ShapeDesc readShape(const Json& j) {
     ShapeDesc shape;
-    const std::string type = text(j, "shape", "box");
+    const std::string type = textAt(j, "shape", "box");
     if (type == "box") {
         shape.type = ShapeType::Box;
     } else if (type == "sphere") {
@@ -103,11 +47,11 @@ ShapeDesc readShape(const Json& j) {
     } else {
         throw FieldError("'shape': expected box, sphere or capsule, got \"" + type + "\"");
     }
-    shape.center = vec3(j, "center", Vec3(0.0f));
-    shape.size = vec3(j, "size", Vec3(1.0f));
-    shape.radius = number(j, "radius", 0.5f);
-    shape.height = number(j, "height", 2.0f);
-    const std::string direction = text(j, "direction", "y");
+    shape.center = vec3At(j, "center", Vec3(0.0f));
+    shape.size = vec3At(j, "size", Vec3(1.0f));
+    shape.radius = numberAt(j, "radius", 0.5f);
+    shape.height = numberAt(j, "height", 2.0f);
+    const std::string direction = textAt(j, "direction", "y");
     shape.direction = direction == "x" ? 0 : direction == "z" ? 2 : 1;
     return shape;
 }
@@ -326,7 +270,7 @@ void SceneLoader::loadScene(const std::string& path, int buildIndex, std::vector
     if (!j.is_object() || !j.contains("objects") || !j["objects"].is_array()) {
         throw SceneError(path + ": expected an object with an \"objects\" list");
     }
-    Build build{path, {}, {}, {}, {}, {}};
+    Build build{path, {}, {}, {}, {}};
     if (j.contains("gravity")) {
         try {
             world_.physics().setGravity(readVec3(j["gravity"]));
@@ -392,8 +336,17 @@ TemplateRef SceneLoader::templateNamed(const std::string& name) {
         throw FieldError("'" + name + "' is not a template name");
     }
     const std::string path = world_.assetsDir() + "/templates/" + name + ".json";
+    // A template placed inside itself, however indirectly, would be read for ever.
+    if (!templatesBeingRead_.insert(name).second) {
+        throw FieldError("template '" + name + "' contains itself");
+    }
+    struct Finished {
+        std::set<std::string>& reading;
+        const std::string& name;
+        ~Finished() { reading.erase(name); }
+    } finished{templatesBeingRead_, name};
     const Json j = parseFile(path);
-    Build build{path, {}, {}, {}, {}, {}};
+    Build build{path, {}, {}, {}, {}};
     GameObject& root = buildObject(build, j, nullptr, "", nullptr);
     world_.markAsTemplate(root);
     TemplateRef ref(name, &root);
@@ -418,15 +371,43 @@ TemplateRef SceneLoader::templateNamed(const std::string& name) {
 
 GameObject& SceneLoader::buildObject(Build& build, const Json& j, GameObject* parent,
                                      const std::string& parentPath, GameObject* scope) {
+    // Depth first in file order, without recursion, so a deep chain of children
+    // costs heap, never stack. One path string serves the whole walk: it holds
+    // the path of the object last built, and the next one's parent is on it.
+    struct Pending {
+        const Json* json;
+        GameObject* parent;
+        std::size_t parentPathLength;
+    };
+    std::string path = parentPath;
+    std::vector<Pending> pending{{&j, parent, path.size()}};
+    GameObject* root = nullptr;
+    while (!pending.empty()) {
+        const Pending next = pending.back();
+        pending.pop_back();
+        path.resize(next.parentPathLength);
+        GameObject& object = buildOne(build, *next.json, next.parent, path, scope);
+        root = root ? root : &object;
+        if (next.json->contains("children")) {
+            const Json& children = (*next.json)["children"];
+            for (auto child = children.rbegin(); child != children.rend(); ++child) {
+                pending.push_back(Pending{&*child, &object, path.size()});
+            }
+        }
+    }
+    return *root;
+}
+
+GameObject& SceneLoader::buildOne(Build& build, const Json& j, GameObject* parent, std::string& path,
+                                  GameObject* scope) {
+    const std::size_t parentLength = path.size();
     if (!j.is_object()) {
-        throw SceneError(build.file + ": below '" + parentPath + "': every object must be a JSON object");
+        throw SceneError(build.file + ": below '" + path + "': every object must be a JSON object");
     }
     const std::string name = j.contains("name") && j["name"].is_string() ? j["name"].get<std::string>() : "";
-    std::string& path = build.path; // equal to parentPath here
-    const std::size_t parentLength = path.size();
     path += parentLength == 0 ? name : "/" + name;
     if (name.empty()) {
-        fail(build.file, path.empty() ? parentPath + "/?" : path, "needs a \"name\"");
+        fail(build.file, path.empty() ? path.substr(0, parentLength) + "/?" : path, "needs a \"name\"");
     }
     if (name.find('/') != std::string::npos) {
         fail(build.file, path, "a name may not contain '/'");
@@ -442,7 +423,7 @@ GameObject& SceneLoader::buildObject(Build& build, const Json& j, GameObject* pa
         // An instance of a template, placed and optionally overridden.
         TemplateRef source;
         try {
-            source = templateNamed(text(j, "template", ""));
+            source = templateNamed(textAt(j, "template", ""));
         } catch (const FieldError& e) {
             fail(build.file, path, std::string("'template': ") + e.what());
         } catch (const SceneError& e) {
@@ -457,19 +438,19 @@ GameObject& SceneLoader::buildObject(Build& build, const Json& j, GameObject* pa
     GameObject& object = *objectPtr;
     try {
         if (j.contains("tag")) {
-            object.setTag(text(j, "tag", "Untagged"));
+            object.setTag(textAt(j, "tag", "Untagged"));
         }
         if (j.contains("active")) {
-            object.activeSelf_ = flag(j, "active", true);
+            object.activeSelf_ = flagAt(j, "active", true);
         }
         if (j.contains("position")) {
-            object.transform_.localPosition_ = vec3(j, "position", Vec3(0.0f));
+            object.transform_.localPosition_ = vec3At(j, "position", Vec3(0.0f));
         }
         if (j.contains("rotation")) {
-            object.transform_.localRotation_ = quatFromEuler(vec3(j, "rotation", Vec3(0.0f)));
+            object.transform_.localRotation_ = quatFromEuler(vec3At(j, "rotation", Vec3(0.0f)));
         }
         if (j.contains("scale")) {
-            object.transform_.localScale_ = vec3(j, "scale", Vec3(1.0f));
+            object.transform_.localScale_ = vec3At(j, "scale", Vec3(1.0f));
         }
         object.transform_.invalidateWorld();
     } catch (const FieldError& e) {
@@ -477,15 +458,9 @@ GameObject& SceneLoader::buildObject(Build& build, const Json& j, GameObject* pa
     }
     readComponents(build, object, j, path, scope);
     readBehaviours(build, object, j, path, scope);
-    if (j.contains("children")) {
-        if (!j["children"].is_array()) {
-            fail(build.file, path, "'children': expected a list of objects");
-        }
-        for (const Json& child : j["children"]) {
-            buildObject(build, child, &object, path, scope);
-        }
+    if (j.contains("children") && !j["children"].is_array()) {
+        fail(build.file, path, "'children': expected a list of objects");
     }
-    path.resize(parentLength);
     return object;
 }
 
@@ -504,7 +479,7 @@ void SceneLoader::readComponents(Build& build, GameObject& object, const Json& j
                            "material"},
                           "'colliders': ");
                 Collider& collider =
-                    object.addCollider(readShape(c), flag(c, "trigger", false), flag(c, "enabled", true));
+                    object.addCollider(readShape(c), flagAt(c, "trigger", false), flagAt(c, "enabled", true));
                 if (c.contains("material")) {
                     const Json& m = c["material"];
                     if (!m.is_object()) {
@@ -512,8 +487,8 @@ void SceneLoader::readComponents(Build& build, GameObject& object, const Json& j
                     }
                     checkKeys(build.file, path, m, {"friction", "bounciness"}, "'colliders': 'material': ");
                     PhysicsMaterial& material = collider.material;
-                    material.friction = number(m, "friction", material.friction);
-                    material.bounciness = number(m, "bounciness", material.bounciness);
+                    material.friction = numberAt(m, "friction", material.friction);
+                    material.bounciness = numberAt(m, "bounciness", material.bounciness);
                     if (!(material.friction >= 0.0f)) {
                         throw FieldError("'material': 'friction' must be 0 or more");
                     }
@@ -530,10 +505,10 @@ void SceneLoader::readComponents(Build& build, GameObject& object, const Json& j
                       {"kinematic", "mass", "drag", "useGravity", "freezeRotation", "freezePosition"},
                       "'rigidbody': ");
             BodyDesc desc;
-            desc.kinematic = flag(r, "kinematic", false);
-            desc.mass = number(r, "mass", 1.0f);
-            desc.drag = number(r, "drag", 0.0f);
-            desc.useGravity = flag(r, "useGravity", true);
+            desc.kinematic = flagAt(r, "kinematic", false);
+            desc.mass = numberAt(r, "mass", 1.0f);
+            desc.drag = numberAt(r, "drag", 0.0f);
+            desc.useGravity = flagAt(r, "useGravity", true);
             for (const char* key : {"freezeRotation", "freezePosition"}) {
                 if (r.contains(key)) {
                     const Json& f = r[key];
@@ -555,24 +530,33 @@ void SceneLoader::readComponents(Build& build, GameObject& object, const Json& j
             const Json& m = j["characterMover"];
             checkKeys(build.file, path, m, {"radius", "height", "center"}, "'characterMover': ");
             CharacterMover& mover = object.addCharacterMover();
-            mover.radius = number(m, "radius", 0.5f);
-            mover.height = number(m, "height", 2.0f);
-            mover.center = vec3(m, "center", Vec3(0.0f));
+            mover.radius = numberAt(m, "radius", 0.5f);
+            mover.height = numberAt(m, "height", 2.0f);
+            mover.center = vec3At(m, "center", Vec3(0.0f));
         }
         if (j.contains("animator")) {
             part = "animator";
             const Json& a = j["animator"];
             checkKeys(build.file, path, a, {"speed", "parameters"}, "'animator': ");
             Animator& animator = object.animator() ? *object.animator() : object.addAnimator();
-            animator.speed = number(a, "speed", 1.0f);
+            animator.speed = numberAt(a, "speed", 1.0f);
             if (a.contains("parameters")) {
+                if (!a["parameters"].is_object()) {
+                    throw FieldError("'parameters': expected {\"Name\": number or bool}, got " +
+                                     describeJson(a["parameters"]));
+                }
                 for (const auto& [name, value] : a["parameters"].items()) {
                     if (value.is_boolean()) {
                         animator.setBool(name, value.get<bool>());
                     } else if (value.is_number()) {
-                        animator.setFloat(name, value.get<float>());
+                        try {
+                            animator.setFloat(name, readFloat(value));
+                        } catch (const FieldError& e) {
+                            throw FieldError("parameter '" + name + "': " + e.what());
+                        }
                     } else {
-                        throw FieldError("parameter '" + name + "': expected true, false or a number");
+                        throw FieldError("parameter '" + name + "': expected true, false or a number, got " +
+                                         describeJson(value));
                     }
                 }
             }
@@ -582,21 +566,19 @@ void SceneLoader::readComponents(Build& build, GameObject& object, const Json& j
             const Json& a = j["audio"];
             checkKeys(build.file, path, a, {"clip", "volume", "loop"}, "'audio': ");
             AudioSource& audio = object.audioSource() ? *object.audioSource() : object.addAudioSource();
-            audio.clip.name = text(a, "clip", "");
-            audio.volume = number(a, "volume", 1.0f);
-            audio.loop = flag(a, "loop", false);
+            audio.clip.name = textAt(a, "clip", "");
+            audio.volume = numberAt(a, "volume", 1.0f);
+            audio.loop = flagAt(a, "loop", false);
         }
         if (j.contains("look")) {
             part = "look";
             const Json& l = j["look"];
             checkKeys(build.file, path, l, {"shape", "size", "center", "color"}, "'look': ");
             Look look;
-            look.shape = readLookShape(text(l, "shape", "box"));
-            look.size = vec3(l, "size", Vec3(1.0f));
-            look.center = vec3(l, "center", Vec3(0.0f));
-            if (l.contains("color")) {
-                look.color = readColor(l["color"]);
-            }
+            look.shape = readLookShape(textAt(l, "shape", "box"));
+            look.size = vec3At(l, "size", Vec3(1.0f));
+            look.center = vec3At(l, "center", Vec3(0.0f));
+            look.color = colorAt(l, "color", look.color);
             object.addLook(look);
         }
         if (j.contains("camera")) {
@@ -604,12 +586,10 @@ void SceneLoader::readComponents(Build& build, GameObject& object, const Json& j
             const Json& c = j["camera"];
             checkKeys(build.file, path, c, {"fieldOfView", "near", "far", "background"}, "'camera': ");
             Camera camera;
-            camera.fieldOfView = number(c, "fieldOfView", camera.fieldOfView);
-            camera.nearPlane = number(c, "near", camera.nearPlane);
-            camera.farPlane = number(c, "far", camera.farPlane);
-            if (c.contains("background")) {
-                camera.background = readColor(c["background"]);
-            }
+            camera.fieldOfView = numberAt(c, "fieldOfView", camera.fieldOfView);
+            camera.nearPlane = numberAt(c, "near", camera.nearPlane);
+            camera.farPlane = numberAt(c, "far", camera.farPlane);
+            camera.background = colorAt(c, "background", camera.background);
             object.addCamera(camera);
         }
         if (j.contains("ui")) {
@@ -621,31 +601,27 @@ void SceneLoader::readComponents(Build& build, GameObject& object, const Json& j
                        "onDown",   "onUp",      "onValueChanged", "isOn",         "min",
                        "max",      "value",     "enabled",        "align",        "stretch"},
                       "'ui': ");
-            Widget& w = object.addWidget(readWidgetKind(text(u, "type", "image")));
-            w.size = vec2(u, "size", w.size);
-            w.anchor = vec2(u, "anchor", w.anchor);
-            w.stretch = flag(u, "stretch", false);
-            if (u.contains("color")) {
-                w.color = readColor(u["color"]);
-            }
-            if (u.contains("textColor")) {
-                w.textColor = readColor(u["textColor"]);
-            }
-            w.text = text(u, "text", "");
-            w.fontSize = number(u, "fontSize", w.fontSize);
-            const std::string align = text(u, "align", "centre");
+            Widget& w = object.addWidget(readWidgetKind(textAt(u, "type", "image")));
+            w.size = vec2At(u, "size", w.size);
+            w.anchor = vec2At(u, "anchor", w.anchor);
+            w.stretch = flagAt(u, "stretch", false);
+            w.color = colorAt(u, "color", w.color);
+            w.textColor = colorAt(u, "textColor", w.textColor);
+            w.text = textAt(u, "text", "");
+            w.fontSize = numberAt(u, "fontSize", w.fontSize);
+            const std::string align = textAt(u, "align", "centre");
             if (align == "topLeft") {
                 w.textAlign = Widget::TextAlign::TopLeft;
             } else if (align != "centre") {
                 throw FieldError("'align': expected \"centre\" or \"topLeft\", got \"" + align + "\"");
             }
-            w.raycastTarget = flag(u, "raycastTarget", w.kind != Widget::Kind::Text);
-            w.interactable = flag(u, "interactable", true);
-            w.isOn_ = flag(u, "isOn", false);
-            w.minValue = number(u, "min", 0.0f);
-            w.maxValue = number(u, "max", 1.0f);
-            w.value_ = number(u, "value", w.minValue);
-            w.canvasEnabled = flag(u, "enabled", true);
+            w.raycastTarget = flagAt(u, "raycastTarget", w.kind != Widget::Kind::Text);
+            w.interactable = flagAt(u, "interactable", true);
+            w.isOn_ = flagAt(u, "isOn", false);
+            w.minValue = numberAt(u, "min", 0.0f);
+            w.maxValue = numberAt(u, "max", 1.0f);
+            w.value_ = numberAt(u, "value", w.minValue);
+            w.canvasEnabled = flagAt(u, "enabled", true);
             auto readBindings = [&](const char* key, std::vector<UiBinding>& out) {
                 if (!u.contains(key)) {
                     return;
@@ -658,8 +634,8 @@ void SceneLoader::readComponents(Build& build, GameObject& object, const Json& j
                     checkKeys(build.file, path, b, {"object", "behaviour", "operation", "argument"},
                               std::string("'ui' '") + key + "': ");
                     UiBinding binding;
-                    binding.behaviour = text(b, "behaviour", "");
-                    binding.operation = text(b, "operation", "");
+                    binding.behaviour = textAt(b, "behaviour", "");
+                    binding.operation = textAt(b, "operation", "");
                     binding.argument = b.contains("argument") ? b["argument"] : Json();
                     if (binding.behaviour.empty() || binding.operation.empty()) {
                         throw FieldError(std::string("'") + key +
@@ -677,7 +653,8 @@ void SceneLoader::readComponents(Build& build, GameObject& object, const Json& j
                         }
                     }
                     out.push_back(std::move(binding));
-                    build.bindings.push_back(PendingBinding{&out.back(), text(b, "object", ""), path, scope});
+                    build.bindings.push_back(
+                        PendingBinding{&out.back(), textAt(b, "object", ""), path, scope});
                 }
             };
             readBindings("onClick", w.onClick);

@@ -66,9 +66,6 @@ class SceneLoader {
         std::vector<PendingBinding> bindings;
         std::set<std::string> placed; // templates this file places
         std::set<std::string> cloned; // templates its fields name, cloned at run time
-        // The path of the object being built: the walk adds each name and cuts it off
-        // again, since a copy per object would cost a deep chain its depth squared.
-        std::string path;
     };
     struct TemplateUse {
         std::string file;
@@ -78,6 +75,10 @@ class SceneLoader {
 
     GameObject& buildObject(Build& build, const Json& j, GameObject* parent, const std::string& parentPath,
                             GameObject* scope);
+    // One object with its parts and behaviours; buildObject adds the children.
+    // `path` holds the parent's path on entry and this object's on return.
+    GameObject& buildOne(Build& build, const Json& j, GameObject* parent, std::string& path,
+                         GameObject* scope);
     void readComponents(Build& build, GameObject& object, const Json& j, const std::string& path,
                         GameObject* scope);
     void readBehaviours(Build& build, GameObject& object, const Json& j, const std::string& path,
@@ -95,6 +96,7 @@ class SceneLoader {
     std::vector<std::string> buildTable_;
     bool buildTableLoaded_ = false;
     std::map<std::string, TemplateRef> templates_;
+    std::set<std::string> templatesBeingRead_;
     std::map<std::string, TemplateUse> templateUses_;
 };
 

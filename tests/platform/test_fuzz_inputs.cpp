@@ -1,0 +1,492 @@
+// Mutated scenes, templates and input scripts, from a fixed seed: each case runs
+// in a child process and must end in a clear error or a clean run, never in a
+// crash, a sanitizer report or a hang.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#include "TestSupport.h"
+#include "app/Runner.h"
+#include "platform/JsonValues.h"
+#include "platform/Log.h"
+#include "platform/SceneLoader.h"
+#include "platform/StateDump.h"
+#include "platform/World.h"
+
+namespace fs = std::filesystem;
+using platform::Json;
+
+namespace {
+
+constexpr std::uint64_t kSeed = 20261223;
+constexpr int kCasesPerScene = 30;
+constexpr int kCasesPerTemplate = 5;
+constexpr int kCasesOfInputScripts = 60;
+constexpr int kFrames = 12;
+constexpr unsigned kSecondsPerCase = 20; // far beyond any case; only a hang reaches it
+
+// How a child reports back: anything else (a signal, a sanitizer's exit) is a crash.
+constexpr int kCleanRun = 40;
+constexpr int kClearError = 41;
+constexpr int kUnclearError = 42;
+
+const std::string kInputScript = R"([
+  {"frame": 1, "press": "Canvas/PunchButton"},
+  {"frame": 2, "joystick": [30, 40]},
+  {"frame": 3, "pointer": {"id": 3, "phase": "down", "at": [640, 360]}},
+  {"frame": 4, "pointer": {"id": 3, "phase": "up", "at": [640, 360]}},
+  {"frame": 6, "release": "joystick"},
+  {"frame": 7, "press": "Canvas/PunchButton"},
+  {"frame": 8, "down": "Canvas/BlockButton"},
+  {"frame": 10, "up": "Canvas/BlockButton"},
+  {"frame": 12, "press": "Canvas/JumpButton"},
+  {"frame": 14, "key": "space"},
+  {"frame": 16, "call": {"object": "DeathMenu", "behaviour": "Menu", "operation": "Sound", "argument": true}},
+  {"frame": 18, "call": {"object": "DeathMenu", "behaviour": "Menu", "operation": "MoveScene", "argument": 2}}
+])";
+
+std::string fileText(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void writeText(const fs::path& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+class Mutator {
+  public:
+    explicit Mutator(std::uint64_t seed) : random_(seed) {}
+
+    // One mutation of a JSON text; `kind` names it for the report.
+    std::string mutate(const std::string& text, std::string& kind) {
+        switch (below(7)) {
+        case 0:
+            kind = "byte flips";
+            return flipBytes(text);
+        case 1:
+            kind = "truncation";
+            return text.substr(0, below(text.size()));
+        case 2:
+            kind = "wrong type";
+            return replaceNode(text, false, wrongType());
+        case 3:
+            kind = "deep nesting";
+            return replaceNode(text, false, deepValue());
+        case 4:
+            kind = "huge or non-finite number";
+            return replaceNode(text, true, hugeNumber());
+        case 5:
+            kind = "member dropped";
+            return dropMember(text);
+        default:
+            kind = "deep children";
+            return deepChildren(text);
+        }
+    }
+
+  private:
+    std::size_t below(std::size_t n) { return n == 0 ? 0 : static_cast<std::size_t>(random_() % n); }
+
+    template <class T> const T& pick(const std::vector<T>& options) { return options[below(options.size())]; }
+
+    std::string flipBytes(std::string text) {
+        const std::size_t flips = 1 + below(4);
+        for (std::size_t i = 0; i < flips && !text.empty(); ++i) {
+            text[below(text.size())] = static_cast<char>(below(256));
+        }
+        return text;
+    }
+
+    std::string wrongType() {
+        return pick<std::string>(
+            {"null", "true", "0", "-1", "2.5", "\"x\"", "[]", "{}", "[0, 0]", "{\"a\": 1}"});
+    }
+
+    std::string deepValue() {
+        const std::size_t depth = pick<std::size_t>({40, 3000, 6000, 100000});
+        const bool objects = below(2) == 0;
+        std::string open;
+        std::string close;
+        for (std::size_t i = 0; i < depth; ++i) {
+            open += objects ? "{\"a\": " : "[";
+            close += objects ? "}" : "]";
+        }
+        return open + "1" + close;
+    }
+
+    std::string hugeNumber() {
+        return pick<std::string>({"1e39", "-1e39", "3.5e38", "1e400", "-1e400", "1e-400", "2147483648",
+                                  "-2147483649", "9223372036854775808", "18446744073709551616",
+                                  "123456789012345678901234567890", "NaN", "Infinity", "-0"});
+    }
+
+    // Every value of the document, outermost first.
+    static std::vector<Json*> nodes(Json& root) {
+        std::vector<Json*> out{&root};
+        for (std::size_t i = 0; i < out.size(); ++i) {
+            Json& node = *out[i];
+            if (node.is_structured()) {
+                for (Json& child : node) {
+                    out.push_back(&child);
+                }
+            }
+        }
+        return out;
+    }
+
+    // Replaces one value (a number when `numbersOnly` and there is one) by raw JSON text.
+    std::string replaceNode(const std::string& text, bool numbersOnly, const std::string& replacement) {
+        Json document = Json::parse(text);
+        std::vector<Json*> candidates = nodes(document);
+        if (numbersOnly) {
+            std::vector<Json*> numbers;
+            std::copy_if(candidates.begin(), candidates.end(), std::back_inserter(numbers),
+                         [](const Json* j) { return j->is_number(); });
+            if (!numbers.empty()) {
+                candidates = numbers;
+            }
+        }
+        const std::string marker = "@@fuzz-value@@";
+        *pick(candidates) = marker;
+        std::string out = document.dump();
+        const std::string quoted = "\"" + marker + "\"";
+        out.replace(out.find(quoted), quoted.size(), replacement);
+        return out;
+    }
+
+    std::string dropMember(const std::string& text) {
+        Json document = Json::parse(text);
+        std::vector<Json*> containers;
+        for (Json* node : nodes(document)) {
+            if (node->is_structured() && !node->empty()) {
+                containers.push_back(node);
+            }
+        }
+        if (containers.empty()) {
+            return text;
+        }
+        Json& container = *pick(containers);
+        const std::size_t index = below(container.size());
+        if (container.is_array()) {
+            container.erase(index);
+        } else {
+            container.erase(std::next(container.begin(), static_cast<std::ptrdiff_t>(index)));
+        }
+        return document.dump();
+    }
+
+    // A chain of children below one named object: a few hundred levels, or far beyond the limit.
+    std::string deepChildren(const std::string& text) {
+        Json document = Json::parse(text);
+        std::vector<Json*> named;
+        for (Json* node : nodes(document)) {
+            if (node->is_object() && node->contains("name")) {
+                named.push_back(node);
+            }
+        }
+        if (named.empty()) {
+            return replaceNode(text, false, deepValue()); // an input script has no objects
+        }
+        const std::size_t depth = pick<std::size_t>({200, 10000});
+        const std::string marker = "@@fuzz-children@@";
+        (*pick(named))["children"] = marker;
+        std::string chain;
+        for (std::size_t i = 0; i < depth; ++i) {
+            chain += R"([{"name": "Link", "position": [0, 0.01, 0], "children": )";
+        }
+        chain += "[]";
+        for (std::size_t i = 0; i < depth; ++i) {
+            chain += "}]";
+        }
+        std::string out = document.dump();
+        const std::string quoted = "\"" + marker + "\"";
+        out.replace(out.find(quoted), quoted.size(), chain);
+        return out;
+    }
+
+    std::mt19937_64 random_;
+};
+
+enum class Subject { Scene, Template, InputScript };
+
+struct Case {
+    Subject subject;
+    std::string file; // the shipped file it came from
+    std::string kind; // the mutation
+    std::string host; // for a template: the scene it is tried in
+    std::string text;
+};
+
+struct Outcome {
+    int code = 0;
+    std::string message;
+};
+
+// The folder a child works in: a copy of the shipped assets, one mutated file, a data folder.
+struct Workspace {
+    fs::path root;
+    fs::path assets;
+    fs::path data;
+};
+
+Workspace makeWorkspace(const std::string& name) {
+    Workspace w;
+    w.root = testing_support::freshFolder(name);
+    w.assets = w.root / "assets";
+    w.data = w.root / "data";
+    fs::create_directories(w.data);
+    fs::create_directories(w.assets);
+    fs::copy(FISTFALL_ASSETS_DIR "/scenes", w.assets / "scenes", fs::copy_options::recursive);
+    fs::copy(FISTFALL_ASSETS_DIR "/templates", w.assets / "templates", fs::copy_options::recursive);
+    return w;
+}
+
+// Whether an error names a file: the mutated one, or one of the assets it led to.
+bool namesAFile(const std::string& message, const Case& c, const Workspace& w) {
+    return message.find(w.root.string()) != std::string::npos ||
+           message.find(FISTFALL_ASSETS_DIR) != std::string::npos ||
+           message.find(c.file) != std::string::npos;
+}
+
+int runWorld(const Case& c, const Workspace& w, std::string& message) {
+    platform::WorldOptions options;
+    options.assetsDir = w.assets.string();
+    platform::World world(options);
+    fistfall::RunOptions run;
+    run.dataDir = w.data.string();
+    fistfall::prepareWorld(world, run);
+    try {
+        if (c.subject == Subject::Scene) {
+            const fs::path path = w.root / ("mutated-" + c.file);
+            writeText(path, c.text);
+            world.loadSceneFileNow(path.string());
+        } else {
+            const std::string name = fs::path(c.file).stem().string();
+            // The scene that places it, with a copy of its own beside the player: one
+            // that only the game spawns gets no references from a spawner here.
+            world.loadSceneFileNow((w.assets / "scenes" / c.host).string());
+            world.instantiate(world.templateNamed(name), platform::Vec3(0.0f, 1.0f, 4.0f),
+                              platform::quatFromEuler(platform::Vec3(0.0f)));
+        }
+    } catch (const platform::SceneError& e) {
+        message = e.what();
+        return namesAFile(message, c, w) && message.size() < 1000 ? kClearError : kUnclearError;
+    } catch (const platform::FieldError& e) {
+        message = e.what();
+        return namesAFile(message, c, w) && message.size() < 1000 ? kClearError : kUnclearError;
+    }
+    for (int i = 0; i < kFrames && !world.quitRequested(); ++i) {
+        world.runFrame(testing_support::kFrame);
+    }
+    world.quit();
+    [[maybe_unused]] const std::string dump = platform::dumpWorld(world, {}).dump();
+    return kCleanRun;
+}
+
+int runScript(const Case& c, const Workspace& w, std::string& message) {
+    const fs::path path = w.root / "mutated-input.json";
+    writeText(path, c.text);
+    fistfall::RunOptions run;
+    run.headless = true;
+    run.scene = "1";
+    run.frames = kFrames + 10;
+    run.inputScript = path.string();
+    run.dataDir = w.data.string();
+    std::ostringstream out;
+    std::ostringstream err;
+    const int code = fistfall::runHeadless(run, out, err);
+    message = err.str();
+    if (code == 0) {
+        return kCleanRun;
+    }
+    return message.rfind("fistfall: ", 0) == 0 && message.size() < 1000 ? kClearError : kUnclearError;
+}
+
+// A case running in a child process, so that a crash or a hang is seen and reported.
+struct Running {
+    pid_t pid;
+    int output; // the read end of the child's message pipe
+    std::size_t index;
+    const Workspace* workspace;
+};
+
+Running start(const Case& c, std::size_t index, const Workspace& w) {
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0) {
+        throw std::runtime_error("no pipe");
+    }
+    if (c.subject == Subject::Template) {
+        writeText(w.assets / "templates" / c.file, c.text);
+    }
+    const pid_t child = fork();
+    if (child == 0) {
+        close(pipeEnds[0]);
+        alarm(kSecondsPerCase);
+        platform::setLogSink([](platform::LogLevel, std::string_view) {});
+        std::string message;
+        int code = kUnclearError;
+        try {
+            code = c.subject == Subject::InputScript ? runScript(c, w, message) : runWorld(c, w, message);
+        } catch (const std::exception& e) {
+            message = std::string("escaped: ") + e.what();
+            code = kUnclearError;
+        }
+        // Short enough for the pipe's buffer, so the child never waits for the parent.
+        message = message.substr(0, 2000);
+        [[maybe_unused]] const auto written = write(pipeEnds[1], message.data(), message.size());
+        close(pipeEnds[1]);
+        _exit(code);
+    }
+    close(pipeEnds[1]);
+    return Running{child, pipeEnds[0], index, &w};
+}
+
+Outcome finish(const Running& running, const Case& c, int status) {
+    std::string message;
+    char buffer[512];
+    ssize_t n;
+    while ((n = read(running.output, buffer, sizeof buffer)) > 0) {
+        message.append(buffer, static_cast<std::size_t>(n));
+    }
+    close(running.output);
+    if (c.subject == Subject::Template) {
+        fs::copy_file(fs::path(FISTFALL_ASSETS_DIR) / "templates" / c.file,
+                      running.workspace->assets / "templates" / c.file, fs::copy_options::overwrite_existing);
+    }
+    if (WIFEXITED(status)) {
+        return {WEXITSTATUS(status), message};
+    }
+    const int signal = WTERMSIG(status);
+    return {-signal, signal == SIGALRM ? "hung for " + std::to_string(kSecondsPerCase) + " s" : message};
+}
+
+// Every case's outcome, two children at a time (each with its own workspace).
+std::vector<Outcome> runAll(const std::vector<Case>& cases) {
+    const std::vector<Workspace> workspaces{makeWorkspace("fuzz-a"), makeWorkspace("fuzz-b")};
+    std::vector<const Workspace*> idle{&workspaces[0], &workspaces[1]};
+    std::vector<Running> running;
+    std::vector<Outcome> outcomes(cases.size());
+    std::size_t next = 0;
+    while (next < cases.size() || !running.empty()) {
+        while (next < cases.size() && !idle.empty()) {
+            running.push_back(start(cases[next], next, *idle.back()));
+            idle.pop_back();
+            ++next;
+        }
+        int status = 0;
+        const pid_t done = waitpid(-1, &status, 0);
+        const auto it =
+            std::find_if(running.begin(), running.end(), [&](const Running& r) { return r.pid == done; });
+        if (it == running.end()) {
+            throw std::runtime_error("waitpid: no child of this test");
+        }
+        outcomes[it->index] = finish(*it, cases[it->index], status);
+        idle.push_back(it->workspace);
+        running.erase(it);
+    }
+    return outcomes;
+}
+
+// The JSON files of a folder, by name, without the build table.
+std::vector<fs::path> jsonFiles(const fs::path& folder) {
+    std::vector<fs::path> out;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        if (entry.path().extension() == ".json" && entry.path().filename() != "build.json") {
+            out.push_back(entry.path());
+        }
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+std::vector<Case> makeCases() {
+    Mutator mutator(kSeed);
+    std::vector<Case> cases;
+    auto add = [&](Subject subject, const std::string& file, const std::string& text, int count,
+                   const std::string& host) {
+        cases.push_back(Case{subject, file, "as shipped", host, text});
+        for (int i = 0; i < count; ++i) {
+            Case c{subject, file, "", host, ""};
+            c.text = mutator.mutate(text, c.kind);
+            cases.push_back(std::move(c));
+        }
+    };
+    const fs::path assets = FISTFALL_ASSETS_DIR;
+    const std::vector<fs::path> scenes = jsonFiles(assets / "scenes");
+    for (const fs::path& scene : scenes) {
+        add(Subject::Scene, scene.filename().string(), fileText(scene), kCasesPerScene, "");
+    }
+    for (const fs::path& path : jsonFiles(assets / "templates")) {
+        // Tried in the first scene that places it, else on the training ground.
+        std::string host = "training.json";
+        for (const fs::path& scene : scenes) {
+            if (fileText(scene).find("\"template\": \"" + path.stem().string() + "\"") != std::string::npos) {
+                host = scene.filename().string();
+                break;
+            }
+        }
+        add(Subject::Template, path.filename().string(), fileText(path), kCasesPerTemplate, host);
+    }
+    add(Subject::InputScript, "input.json", kInputScript, kCasesOfInputScripts, "");
+    return cases;
+}
+
+TEST(FuzzInputs, MutatedScenesTemplatesAndInputScriptsEndInAClearErrorOrACleanRun) {
+    const fs::path kept = testing_support::freshFolder("fuzz-failures");
+    const std::vector<Case> cases = makeCases();
+    // FISTFALL_FUZZ_CASE=N runs case N alone in this process, for a debugger.
+    if (const char* only = std::getenv("FISTFALL_FUZZ_CASE")) {
+        const Workspace workspace = makeWorkspace("fuzz-alone");
+        const Case& c = cases.at(std::stoul(only));
+        if (c.subject == Subject::Template) {
+            writeText(workspace.assets / "templates" / c.file, c.text);
+        }
+        std::string message;
+        const int code = c.subject == Subject::InputScript ? runScript(c, workspace, message)
+                                                           : runWorld(c, workspace, message);
+        std::cout << "case " << only << " (" << c.file << ", " << c.kind << "): " << code << " " << message
+                  << "\n";
+        return;
+    }
+    const std::vector<Outcome> outcomes = runAll(cases);
+    int clean = 0;
+    int errors = 0;
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        const Outcome& outcome = outcomes[i];
+        if (outcome.code == kCleanRun) {
+            ++clean;
+        } else if (outcome.code == kClearError) {
+            ++errors;
+        } else {
+            const fs::path copy = kept / ("case-" + std::to_string(i) + "-" + c.file);
+            writeText(copy, c.text);
+            ADD_FAILURE() << "case " << i << " (" << c.file << ", " << c.kind << "): "
+                          << (outcome.code == kUnclearError ? "unclear error"
+                              : outcome.code < 0 ? "killed by signal " + std::to_string(-outcome.code)
+                                                 : "exit code " + std::to_string(outcome.code))
+                          << "\n  " << outcome.message.substr(0, 400) << "\n  input kept at " << copy;
+        }
+    }
+    // The mutations must reach both ends; a generator that only breaks the syntax proves little.
+    EXPECT_GT(clean, static_cast<int>(cases.size()) / 10) << clean << " clean runs";
+    EXPECT_GT(errors, static_cast<int>(cases.size()) / 4) << errors << " clear errors";
+    std::cout << cases.size() << " cases: " << clean << " clean runs, " << errors << " clear errors\n";
+}
+
+} // namespace

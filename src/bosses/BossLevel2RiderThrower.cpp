@@ -26,15 +26,22 @@ void BossLevel2RiderThrower::onCreate() {
     isThrowing = false;
     timerThrow = 10.0f;
     anim = platform::Ref<platform::Animator>(&object());
-    for (const platform::GameObject* o = object().parent(); o && !mount_; o = o->parent()) {
-        mount_ = o->getBehaviour<BossLevel2>();
+    for (platform::GameObject* o = object().parent(); o && !rides_; o = o->parent()) {
+        if (o->getBehaviour<BossLevel2>()) {
+            mount_ = platform::Ref<BossLevel2>(o);
+            rides_ = true;
+        }
     }
 }
 
 // The mount sleeps until its level's director wakes it; a rider without a mount
 // (a rider on its own) always rides.
 bool BossLevel2RiderThrower::MountAwake() const {
-    return mount_ == nullptr || mount_->enabled();
+    if (!rides_) {
+        return true;
+    }
+    const BossLevel2* mount = mount_.get();
+    return mount && mount->enabled();
 }
 
 void BossLevel2RiderThrower::onFrameTick() {

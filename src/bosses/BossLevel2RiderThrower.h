@@ -30,7 +30,9 @@ class BossLevel2RiderThrower : public platform::Behaviour {
   private:
     bool MountAwake() const;
     void ShowDying();
-    const BossLevel2* mount_ = nullptr;
+    // A handle, not a pointer: when the scene unloads the mount may go first.
+    platform::Ref<BossLevel2> mount_;
+    bool rides_ = false; // it has a mount at all
 };
 
 } // namespace fistfall

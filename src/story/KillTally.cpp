@@ -22,6 +22,9 @@ void countKill(KillKind kind) {
     // Every counter rises in every scene; only the current level's director reads its own.
     raise(GameControl::killCount);
     raise(GameControl::levelKillCount);
+    if (kind == KillKind::Boss) {
+        return;
+    }
     raise(Level1Script::level1KillCount);
     raise(Level2Script::level2KillCount);
     raise(Level3Script::level3KillCount);

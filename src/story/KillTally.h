@@ -6,6 +6,7 @@ namespace fistfall {
 enum class KillKind {
     Ordinary,       // ranged enemies: not counted for level 5
     OrdinaryLevel5, // melee, animals and chargers: also level 5
+    Boss,           // the second boss: only the lifetime and level counts (it raises its director's own)
 };
 
 // The kill tally: every enemy calls this once, at its one-time death handling.

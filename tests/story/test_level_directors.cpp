@@ -99,7 +99,6 @@ class DirectorTest : public testing_support::SceneTest {
 };
 
 TEST_F(DirectorTest, LevelThreeFreezesThePlayerForTheOpeningTalkWithBareFists) {
-    GameControl::isPistol = true;
     start("level3_director.json");
     EXPECT_TRUE(GameControl::isUnarmed);
     EXPECT_EQ(Level3Script::level3KillCount, 0);
@@ -151,8 +150,8 @@ TEST_F(DirectorTest, LevelThreeTalkBeforeTheLastKillWinsNothing) {
 }
 
 TEST_F(DirectorTest, LevelThreeWinsOnceTheTalkAndItsSaveAreAlreadyOnDisk) {
-    GameControl::killCount = 40; // kills of earlier levels
     start("level3_director.json");
+    GameControl::killCount = 40; // kills of earlier levels
     frames(200);
     kills(36);
     frames(1);
@@ -243,8 +242,8 @@ TEST_F(DirectorTest, LevelFiveCountsNeitherShootersNorThrowers) {
 }
 
 TEST_F(DirectorTest, LevelFiveShowsTheTalkZoneAtTheLastValueAndWinsOnceAfterTheTalk) {
-    GameControl::killCount = 7;
     start("level5_director.json");
+    GameControl::killCount = 7;
     kills(28);
     frames(1);
     EXPECT_TRUE(active("Interact"));

@@ -128,10 +128,20 @@ std::vector<Area> areasTagged(const platform::World& world, const std::string& t
                 collider->shape.type != platform::ShapeType::Box) {
                 continue;
             }
+            // The box as it stands in the world: a border turned across the lane
+            // covers the lane's depth, not its own length along it.
             const Vec3 scale = o->transform().lossyScale();
-            const Vec3 centre = o->transform().position() + collider->shape.center * scale;
+            const platform::Quat turn = o->transform().rotation();
+            const Vec3 centre = o->transform().position() + turn * (collider->shape.center * scale);
             const Vec3 half = collider->shape.size * scale * 0.5f;
-            out.push_back(Area{centre.x - half.x, centre.x + half.x, centre.z - half.z, centre.z + half.z});
+            Vec3 reach(0.0f);
+            for (int axis = 0; axis < 3; ++axis) {
+                Vec3 edge(0.0f);
+                edge[axis] = half[axis];
+                reach += glm::abs(turn * edge);
+            }
+            out.push_back(
+                Area{centre.x - reach.x, centre.x + reach.x, centre.z - reach.z, centre.z + reach.z});
         }
     }
     return out;

@@ -483,7 +483,11 @@ void Bot::beforeFrame(platform::World& world) {
         GameObject* nearest = nullptr;
         float best = std::numeric_limits<float>::max();
         for (GameObject* o : world.allObjects()) {
-            if (o->activeInHierarchy() && o->compareTag("Health")) {
+            // A pickup behind a closed border is as far out of reach as an enemy there.
+            const Vec2 to = ground(o->transform().position());
+            if (o->activeInHierarchy() && o->compareTag("Health") &&
+                std::none_of(borders.begin(), borders.end(),
+                             [&](const Area& b) { return crosses(b, ground(at), to); })) {
                 const float d = glm::length(ground(o->transform().position()) - ground(at));
                 if (d < best) {
                     best = d;

@@ -260,8 +260,13 @@ void SceneLoader::loadBuildTable() {
         throw SceneError(path + ": expected {\"scenes\": [file, ...]}");
     }
     for (const Json& entry : j["scenes"]) {
-        if (!entry.is_string()) {
-            throw SceneError(path + ": every scene entry must be a file name");
+        // A null entry holds an index open for a scene still to come.
+        if (entry.is_null()) {
+            buildTable_.emplace_back();
+            continue;
+        }
+        if (!entry.is_string() || entry.get<std::string>().empty()) {
+            throw SceneError(path + ": every scene entry must be a file name or null");
         }
         buildTable_.push_back(entry.get<std::string>());
     }
@@ -279,7 +284,11 @@ std::string SceneLoader::scenePath(int index) {
         throw SceneError("no scene has build index " + std::to_string(index) + " (there are " +
                          std::to_string(buildTable_.size()) + ")");
     }
-    return world_.assetsDir() + "/scenes/" + buildTable_[static_cast<std::size_t>(index)];
+    const std::string& file = buildTable_[static_cast<std::size_t>(index)];
+    if (file.empty()) {
+        throw SceneError("no scene has build index " + std::to_string(index) + " (its entry is null)");
+    }
+    return world_.assetsDir() + "/scenes/" + file;
 }
 
 void SceneLoader::checkBuildIndex(int index) {

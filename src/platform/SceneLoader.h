@@ -92,7 +92,7 @@ class SceneLoader {
     void checkClonedTemplates(const Build& build, std::vector<std::string>& faults);
 
     World& world_;
-    std::vector<std::string> buildTable_;
+    std::vector<std::string> buildTable_; // an empty name is a null entry: no scene at that index
     bool buildTableLoaded_ = false;
     std::map<std::string, TemplateRef> templates_;
     std::map<std::string, TemplateUse> templateUses_;

@@ -127,9 +127,10 @@ TEST_F(Screenshot, DemoShowsTheStickAndTheButtonWhereTheSceneSaysAtEverySize) {
     }
 }
 
-// Shoots a scene of the build table and checks that the stick (when asked for) and every
-// plain interactable button are drawn where the scene puts them.
-void expectWidgetsWhereTheSceneSays(png_test::Image image, int sceneIndex, int frames, bool wantStick) {
+// Checks a shot of a scene (a build index or a file) for the stick (when asked for) and
+// every plain interactable button where the scene puts them.
+void expectWidgetsWhereTheSceneSays(png_test::Image image, const std::string& scene, int frames,
+                                    bool wantStick) {
     ASSERT_EQ(image.width, 1280);
     ASSERT_EQ(image.height, 720);
     std::set<int> colours;
@@ -144,7 +145,11 @@ void expectWidgetsWhereTheSceneSays(png_test::Image image, int sceneIndex, int f
     // Where the scene puts them after the same frames in this process.
     platform::World world;
     platform::StaticRegistry::instance().restoreStartValues();
-    world.loadSceneNow(sceneIndex);
+    if (scene.find_first_not_of("0123456789") == std::string::npos) {
+        world.loadSceneNow(std::stoi(scene));
+    } else {
+        world.loadSceneFileNow(scene);
+    }
     for (int i = 0; i < frames; ++i) {
         desktop_test::runFrame(world);
     }
@@ -177,20 +182,24 @@ void expectWidgetsWhereTheSceneSays(png_test::Image image, int sceneIndex, int f
     EXPECT_GT(buttons, 0);
 }
 
+const std::string kScenes = std::string(FISTFALL_ASSETS_DIR) + "/scenes/";
+
 TEST_F(Screenshot, TrainingGroundShowsItsStickAndButtons) {
     constexpr int kFrames = 5;
-    expectWidgetsWhereTheSceneSays(shoot("1", kFrames, 1280, 720), 1, kFrames, true);
+    const std::string scene = kScenes + "training.json";
+    expectWidgetsWhereTheSceneSays(shoot(scene, kFrames, 1280, 720), scene, kFrames, true);
 }
 
 TEST_F(Screenshot, RosterShowsItsStickAndButtons) {
     constexpr int kFrames = 5;
-    expectWidgetsWhereTheSceneSays(shoot("3", kFrames, 1280, 720), 3, kFrames, true);
+    const std::string scene = kScenes + "roster.json";
+    expectWidgetsWhereTheSceneSays(shoot(scene, kFrames, 1280, 720), scene, kFrames, true);
 }
 
 TEST_F(Screenshot, MenuShowsItsLevelButtons) {
     // Early enough that the local advert has not covered the menu yet.
     constexpr int kFrames = 5;
-    expectWidgetsWhereTheSceneSays(shoot("0", kFrames, 1280, 720), 0, kFrames, false);
+    expectWidgetsWhereTheSceneSays(shoot("0", kFrames, 1280, 720), "0", kFrames, false);
 }
 
 // --- the workshop's dialogue box and story page ---------------------------------

@@ -20,7 +20,8 @@ const char* const kEnemy = "Enemies/EnemyStrike";
 // The dump after `frames` frames of the arena driven by `script` (under tests/data/e2e).
 Json playArena(const std::string& script, int frames, const std::string& dump) {
     const auto folder = testing_support::freshFolder("arena-" + script + "-" + std::to_string(frames));
-    const std::string command = std::string(FISTFALL_BINARY) + " --headless --scene 1 --frames " +
+    const std::string command = std::string(FISTFALL_BINARY) + " --headless --scene " +
+                                std::string(FISTFALL_ASSETS_DIR) + "/scenes/training.json --frames " +
                                 std::to_string(frames) + " --data-dir " + folder.string() + " --input " +
                                 FISTFALL_TEST_DATA + "/e2e/" + script + " --dump " + dump + " 2>&1";
     std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);

@@ -31,7 +31,8 @@ Json playRoster(int frames) {
         paths += "," + path;
     }
     const auto folder = testing_support::freshFolder("roster-" + std::to_string(frames));
-    const std::string command = std::string(FISTFALL_BINARY) + " --headless --scene 3 --frames " +
+    const std::string command = std::string(FISTFALL_BINARY) + " --headless --scene " +
+                                std::string(FISTFALL_ASSETS_DIR) + "/scenes/roster.json --frames " +
                                 std::to_string(frames) + " --data-dir " + folder.string() + " --input " +
                                 FISTFALL_TEST_DATA + "/e2e/roster_pistol.json --dump " + paths + " 2>&1";
     std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);

@@ -38,6 +38,10 @@ std::string demoScene() {
     return std::string(FISTFALL_ASSETS_DIR) + "/scenes/demo.json";
 }
 
+std::string trainingScene() {
+    return std::string(FISTFALL_ASSETS_DIR) + "/scenes/training.json";
+}
+
 TEST(Runner, JoystickDragShowsInTheAxesAndSavedProgressInTheStatics) {
     const auto folder = testing_support::freshFolder("runner");
     std::ofstream(folder / "Tallybook.txt", std::ios::binary)
@@ -128,35 +132,36 @@ TEST(Runner, KeysPlayTheControlsThroughTheWindowsPath) {
         std::function<void(const Json& dump)> check;
     };
     const std::vector<Case> cases{
-        {"j punches", "1", R"([{"frame": 5, "key": "j"}])", 12,
+        {"j punches", trainingScene(), R"([{"frame": 5, "key": "j"}])", 12,
          [](const Json& d) {
              EXPECT_EQ(d["objects"]["Player"]["animator"]["Attack1"]["fired"], 1);
              EXPECT_EQ(d["statics"]["PlayerController.isAttacking"], true);
          }},
-        {"space jumps", "1", R"([{"frame": 5, "key": "space"}])", 12,
+        {"space jumps", trainingScene(), R"([{"frame": 5, "key": "space"}])", 12,
          [](const Json& d) { EXPECT_GT(d["objects"]["Player"]["position"][1].get<float>(), 0.3f); }},
-        {"2 takes the pistol", "1", R"([{"frame": 5, "key": "2"}])", 8,
+        {"2 takes the pistol", trainingScene(), R"([{"frame": 5, "key": "2"}])", 8,
          [](const Json& d) { EXPECT_EQ(d["statics"]["GameControl.isPistol"], true); }},
-        {"k held blocks", "1", R"([{"frame": 5, "keyDown": "k"}])", 10,
+        {"k held blocks", trainingScene(), R"([{"frame": 5, "keyDown": "k"}])", 10,
          [](const Json& d) { EXPECT_EQ(d["statics"]["PlayerController.isBlocking"], true); }},
-        {"k let go stops blocking", "1", R"([{"frame": 5, "keyDown": "k"}, {"frame": 7, "keyUp": "k"}])", 10,
+        {"k let go stops blocking", trainingScene(),
+         R"([{"frame": 5, "keyDown": "k"}, {"frame": 7, "keyUp": "k"}])", 10,
          [](const Json& d) { EXPECT_EQ(d["statics"]["PlayerController.isBlocking"], false); }},
-        {"left held drags the stick", "1", R"([{"frame": 5, "keyDown": "left"}])", 30,
+        {"left held drags the stick", trainingScene(), R"([{"frame": 5, "keyDown": "left"}])", 30,
          [](const Json& d) {
              EXPECT_EQ(d["axes"]["Horizontal"], -1.0);
              EXPECT_LT(d["objects"]["Player"]["position"][0].get<float>(), -0.3f);
          }},
-        {"left tapped lets go after its frame", "1", R"([{"frame": 5, "key": "left"}])", 30,
+        {"left tapped lets go after its frame", trainingScene(), R"([{"frame": 5, "key": "left"}])", 30,
          [](const Json& d) {
              EXPECT_EQ(d["axes"]["Horizontal"], 0.0);
              EXPECT_LT(d["objects"]["Player"]["position"][0].get<float>(), 0.0f);
          }},
-        {"escape pauses", "1", R"([{"frame": 3, "key": "escape"}])", 4,
+        {"escape pauses", trainingScene(), R"([{"frame": 3, "key": "escape"}])", 4,
          [](const Json& d) { EXPECT_EQ(d["timeScale"], 0.0); }},
-        {"escape in the pause menu resumes", "1",
+        {"escape in the pause menu resumes", trainingScene(),
          R"([{"frame": 3, "key": "escape"}, {"frame": 6, "key": "escape"}])", 8,
          [](const Json& d) { EXPECT_EQ(d["timeScale"], 1.0); }},
-        {"f11 is the window's and does nothing here", "1", R"([{"frame": 3, "key": "f11"}])", 4,
+        {"f11 is the window's and does nothing here", trainingScene(), R"([{"frame": 3, "key": "f11"}])", 4,
          [](const Json& d) { EXPECT_EQ(d["timeScale"], 1.0); }},
     };
     for (const Case& c : cases) {
@@ -183,8 +188,8 @@ TEST(Runner, TraceWritesEveryFramesStateSoATimingReadsFromOneRun) {
     const auto folder = testing_support::freshFolder("runner-trace");
     std::ofstream(folder / "input.json") << R"([{"frame": 5, "press": "Canvas/PunchButton"},
               {"frame": 3, "set": {"name": "BossLevel2.isFlying", "value": true}}])";
-    const RunResult run = runFistfall("--headless --scene 1 --frames 12 --data-dir " + folder.string() +
-                                      " --input " + (folder / "input.json").string() +
+    const RunResult run = runFistfall("--headless --scene " + trainingScene() + " --frames 12 --data-dir " +
+                                      folder.string() + " --input " + (folder / "input.json").string() +
                                       " --dump Player --trace " + (folder / "trace.jsonl").string());
     ASSERT_EQ(run.exitCode, 0) << run.output;
     std::ifstream in(folder / "trace.jsonl");
@@ -215,8 +220,8 @@ TEST(Runner, TraceWritesEveryFramesStateSoATimingReadsFromOneRun) {
     EXPECT_EQ(last["objects"]["Player"]["position"], frames.back()["objects"]["Player"]["position"]);
 
     const RunResult unwritable =
-        runFistfall("--headless --scene 1 --trace " + (folder / "no/such/dir").string() + " --data-dir " +
-                    folder.string());
+        runFistfall("--headless --scene " + trainingScene() + " --trace " +
+                    (folder / "no/such/dir").string() + " --data-dir " + folder.string());
     EXPECT_NE(unwritable.exitCode, 0);
     EXPECT_NE(unwritable.output.find("cannot be written (--trace)"), std::string::npos) << unwritable.output;
 }

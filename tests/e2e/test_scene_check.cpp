@@ -57,7 +57,9 @@ TEST(CheckSceneCommand, EveryBuildSceneAndEveryTemplatePassStrictly) {
     const auto build = nlohmann::json::parse(in);
     std::string scenes;
     for (const auto& file : build["scenes"]) {
-        scenes += " " + kAssets + "/scenes/" + file.get<std::string>();
+        if (!file.is_null()) {
+            scenes += " " + kAssets + "/scenes/" + file.get<std::string>();
+        }
     }
     ASSERT_FALSE(scenes.empty());
     const RunResult run = runFistfall("--check-scene" + scenes + " --strict");

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -481,6 +483,37 @@ TEST(SceneLoading, AMissingSceneIsLoggedAndTheCurrentOnePlaysOn) {
     EXPECT_NE(errors[0].find("no scene has build index 42"), std::string::npos) << errors[0];
     EXPECT_FALSE(world.quitRequested());
     EXPECT_NE(world.find("Floor"), nullptr);
+}
+
+TEST(SceneLoading, ANullBuildEntryHoldsItsIndexOpenAndLoadsNothing) {
+    const std::filesystem::path assets = testing_support::freshFolder("null-build-entry");
+    std::filesystem::create_directories(assets / "scenes");
+    std::filesystem::create_directories(assets / "templates");
+    std::ofstream(assets / "scenes/build.json") << R"({"scenes": ["first.json", null, "third.json"]})";
+    std::ofstream(assets / "scenes/first.json") << R"({"objects": [{"name": "First"}]})";
+    std::ofstream(assets / "scenes/third.json") << R"({"objects": [{"name": "Third"}]})";
+    WorldOptions options;
+    options.assetsDir = assets.string();
+    World world(options);
+    world.loadSceneNow(0);
+    EXPECT_EQ(world.sceneCount(), 3);
+    std::vector<std::string> errors;
+    const LogSink previous = setLogSink([&](LogLevel level, std::string_view message) {
+        if (level == LogLevel::Error) {
+            errors.emplace_back(message);
+        }
+    });
+    world.loadScene(1);
+    world.runFrame(kFrame);
+    setLogSink(previous);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("no scene has build index 1"), std::string::npos) << errors[0];
+    EXPECT_NE(world.find("First"), nullptr) << "the current scene plays on";
+    // The entries after the gap keep their indices.
+    world.loadScene(2);
+    world.runFrame(kFrame);
+    EXPECT_NE(world.find("Third"), nullptr);
+    EXPECT_EQ(world.sceneIndex(), 2);
 }
 
 } // namespace

@@ -20,7 +20,7 @@ class ArenaTest : public testing_support::SceneTest {
   public:
     void SetUp() override {
         freshStart("arena");
-        loadTestScene(1);
+        loadAssetScene("training.json");
         for (platform::GameObject* o : world.allObjects()) {
             if (auto* e = o->getBehaviour<EnemyBasic>()) {
                 enemies.push_back(e);

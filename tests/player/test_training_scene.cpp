@@ -22,7 +22,8 @@ std::string runTraining(int run, const std::string& save, const std::string& scr
         std::ofstream(folder / "Tallybook.txt", std::ios::binary) << save;
     }
     std::ofstream(folder / "input.json") << script;
-    const std::string command = std::string(FISTFALL_BINARY) + " --headless --scene 1 --frames " +
+    const std::string command = std::string(FISTFALL_BINARY) + " --headless --scene " +
+                                std::string(FISTFALL_ASSETS_DIR) + "/scenes/training.json --frames " +
                                 std::to_string(frames) + " --data-dir " + folder.string() + " --input " +
                                 (folder / "input.json").string() + " 2>&1";
     std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);

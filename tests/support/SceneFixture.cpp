@@ -29,6 +29,10 @@ void SceneTest::loadTestScene(int buildIndex) {
     world_->loadSceneNow(buildIndex);
 }
 
+void SceneTest::loadAssetScene(const std::string& file) {
+    world_->loadSceneFileNow(world_->assetsDir() + "/scenes/" + file);
+}
+
 void SceneTest::TearDown() {
     fistfall::PreferenceStore::setDataFolder("");
     if (!folder_.empty()) {

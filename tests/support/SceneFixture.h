@@ -25,6 +25,8 @@ class SceneTest : public ::testing::Test {
     // or a scene of the build by its index.
     void loadTestScene(const std::string& dataFile);
     void loadTestScene(int buildIndex);
+    // Loads a scene file under assets/scenes that the build table does not list.
+    void loadAssetScene(const std::string& file);
 
     platform::World& currentWorld() const { return *world_; }
     const std::filesystem::path& dataFolder() const { return folder_; }

@@ -128,20 +128,16 @@ std::vector<Area> areasTagged(const platform::World& world, const std::string& t
                 collider->shape.type != platform::ShapeType::Box) {
                 continue;
             }
-            // The box as it stands in the world: a border turned across the lane
-            // covers the lane's depth, not its own length along it.
+            // The box turned with its object (a border across the lane is a turned wall).
             const Vec3 scale = o->transform().lossyScale();
-            const platform::Quat turn = o->transform().rotation();
+            const glm::mat3 turn = glm::mat3_cast(o->transform().rotation());
             const Vec3 centre = o->transform().position() + turn * (collider->shape.center * scale);
-            const Vec3 half = collider->shape.size * scale * 0.5f;
-            Vec3 reach(0.0f);
+            const Vec3 local = collider->shape.size * scale * 0.5f;
+            Vec3 half(0.0f);
             for (int axis = 0; axis < 3; ++axis) {
-                Vec3 edge(0.0f);
-                edge[axis] = half[axis];
-                reach += glm::abs(turn * edge);
+                half += glm::abs(turn[axis]) * local[axis];
             }
-            out.push_back(
-                Area{centre.x - reach.x, centre.x + reach.x, centre.z - reach.z, centre.z + reach.z});
+            out.push_back(Area{centre.x - half.x, centre.x + half.x, centre.z - half.z, centre.z + half.z});
         }
     }
     return out;
@@ -483,12 +479,12 @@ void Bot::beforeFrame(platform::World& world) {
         GameObject* nearest = nullptr;
         float best = std::numeric_limits<float>::max();
         for (GameObject* o : world.allObjects()) {
-            // A pickup behind a closed border is as far out of reach as an enemy there.
+            // A pickup behind a closed border is out of reach, like an enemy there.
             const Vec2 to = ground(o->transform().position());
             if (o->activeInHierarchy() && o->compareTag("Health") &&
                 std::none_of(borders.begin(), borders.end(),
                              [&](const Area& b) { return crosses(b, ground(at), to); })) {
-                const float d = glm::length(ground(o->transform().position()) - ground(at));
+                const float d = glm::length(to - ground(at));
                 if (d < best) {
                     best = d;
                     nearest = o;

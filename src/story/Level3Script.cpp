@@ -1,10 +1,9 @@
 #include "story/Level3Script.h"
 
 #include "core/GameControl.h"
-#include "core/PreferenceStore.h"
 #include "platform/World.h"
 #include "player/PlayerController.h"
-#include "story/DialogueTrigger.h"
+#include "story/DirectorSteps.h"
 
 namespace fistfall {
 
@@ -12,12 +11,6 @@ int Level3Script::level3KillCount = 0;
 
 namespace {
 constexpr int kLastValue = 36;
-
-void trigger(const platform::ObjectRef& dialogue) {
-    if (DialogueTrigger* talk = dialogue->getBehaviour<DialogueTrigger>()) {
-        talk->TriggerDialogue();
-    }
-}
 } // namespace
 
 void Level3Script::onCreate() {
@@ -30,7 +23,7 @@ void Level3Script::onCreate() {
 platform::Sequence Level3Script::Intro() {
     co_await platform::seconds(0.5f);
     PlayerController::stopMoving = true;
-    trigger(dialogue1);
+    triggerDialogue(dialogue1);
     co_await platform::seconds(2.0f);
     PlayerController::stopMoving = false;
 }
@@ -55,7 +48,7 @@ void Level3Script::onFrameTick() {
     if (kills_.atLeast(kLastValue)) {
         border6->setActive(false);
         if (GameControl::isInteracting) {
-            trigger(dialogue3);
+            triggerDialogue(dialogue3);
             if (!isCoro) {
                 startSequence(End());
             }
@@ -67,10 +60,7 @@ platform::Sequence Level3Script::End() {
     isCoro = true;
     co_await platform::seconds(2.0f);
     exclamation->setActive(false);
-    GameControl::isLevel3Clear = true;
-    PreferenceStore::SetInt("killcount", GameControl::killCount);
-    PreferenceStore::SetBool("level3clear", GameControl::isLevel3Clear);
-    PreferenceStore::Flush();
+    recordWin(3);
     winMenu->setActive(true);
 }
 

@@ -1,9 +1,8 @@
 #include "story/Level5Script.h"
 
 #include "core/GameControl.h"
-#include "core/PreferenceStore.h"
 #include "platform/World.h"
-#include "story/DialogueTrigger.h"
+#include "story/DirectorSteps.h"
 
 namespace fistfall {
 
@@ -11,12 +10,6 @@ int Level5Script::level5KillCount = 0;
 
 namespace {
 constexpr int kLastValue = 28;
-
-void trigger(const platform::ObjectRef& dialogue) {
-    if (DialogueTrigger* talk = dialogue->getBehaviour<DialogueTrigger>()) {
-        talk->TriggerDialogue();
-    }
-}
 } // namespace
 
 void Level5Script::onCreate() {
@@ -28,7 +21,7 @@ void Level5Script::onCreate() {
 void Level5Script::onFrameTick() {
     kills_.read(level5KillCount);
     if (kills_.reached(3) && !isTriggering1) {
-        trigger(dialogue1);
+        triggerDialogue(dialogue1);
         wave1->setActive(true);
         isTriggering1 = true;
     }
@@ -47,7 +40,7 @@ void Level5Script::onFrameTick() {
     }
     if (kills_.atLeast(kLastValue) && GameControl::isInteracting) {
         isTriggering2 = true;
-        trigger(dialogue2);
+        triggerDialogue(dialogue2);
         if (!isCoro) {
             startSequence(End());
         }
@@ -58,10 +51,7 @@ platform::Sequence Level5Script::End() {
     isCoro = true;
     co_await platform::seconds(2.0f);
     exclamation->setActive(false);
-    GameControl::isLevel5Clear = true;
-    PreferenceStore::SetInt("killcount", GameControl::killCount);
-    PreferenceStore::SetBool("level5clear", GameControl::isLevel5Clear);
-    PreferenceStore::Flush();
+    recordWin(5);
     winMenu->setActive(true);
 }
 

@@ -4,6 +4,7 @@
 
 #include "core/GameControl.h"
 #include "platform/GameObject.h"
+#include "platform/World.h"
 #include "story/DirectorSteps.h"
 
 namespace fistfall {
@@ -11,6 +12,9 @@ namespace fistfall {
 int Level1Script::level1KillCount = 0;
 
 void Level1Script::onCreate() {
+    // The player ends a pause or death freeze left by the previous scene, but here it is
+    // created only after the intro's wait, which would never pass under a frozen clock.
+    time().setTimeScale(1.0f);
     phase = 0;
     level1KillCount = 0;
     GameControl::isUnarmed = true;

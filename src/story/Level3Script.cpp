@@ -9,10 +9,6 @@ namespace fistfall {
 
 int Level3Script::level3KillCount = 0;
 
-namespace {
-constexpr int kLastValue = 36;
-} // namespace
-
 void Level3Script::onCreate() {
     GameControl::isUnarmed = true;
     level3KillCount = 0;

@@ -10,6 +10,8 @@ namespace fistfall {
 class Level3Script : public platform::Behaviour {
   public:
     static int level3KillCount;
+    // The kill count that ends the level.
+    static constexpr int kLastValue = 36;
 
     platform::ObjectRef dialogue1;
     platform::ObjectRef dialogue3;

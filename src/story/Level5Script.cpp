@@ -8,10 +8,6 @@ namespace fistfall {
 
 int Level5Script::level5KillCount = 0;
 
-namespace {
-constexpr int kLastValue = 28;
-} // namespace
-
 void Level5Script::onCreate() {
     phase = 0;
     level5KillCount = 0;

@@ -11,6 +11,8 @@ namespace fistfall {
 class Level5Script : public platform::Behaviour {
   public:
     static int level5KillCount;
+    // The kill count that ends the level.
+    static constexpr int kLastValue = 28;
 
     platform::ObjectRef dialogue1;
     platform::ObjectRef dialogue2;

@@ -1,4 +1,4 @@
-// The bot of --autoplay, played in-process on the arena and on small scenes:
+// The bot of --autoplay, played in-process on the arena, the levels and small scenes:
 // it clears the arena blocking every blow that lands, fires a gun in hand,
 // fetches health when low, retries after a death, taps the interaction button,
 // takes the win menu's way on, and plays the same game for the same seed.
@@ -17,7 +17,9 @@
 #include "app/Bot.h"
 #include "app/Runner.h"
 #include "core/GameControl.h"
+#include "core/PreferenceStore.h"
 #include "enemies/EnemyBasic.h"
+#include "enemies/EnemyShooter.h"
 #include "platform/World.h"
 #include "player/PlayerController.h"
 #include "player/PlayerStatus.h"
@@ -222,24 +224,74 @@ TEST(Bot, FetchesHealthWhenLow) {
 }
 
 TEST(Bot, RetriesFromTheDeathMenu) {
-    BotRun run(kArena, 1);
-    run.frame();
-    // No health to fetch, and so little health that the first blow kills.
-    run.world().destroy(run.world().findPath("Pickups/HealthPickup"));
+    BotRun run("1", 1); // level 1: no health to fetch
+    run.frames(70);     // the player is shown
+    // So little health that the first blow kills.
     PlayerStatus::health = 1.0f;
-    const platform::GameObject* firstPlayer = run.world().findWithTag("Player");
     int frames = 0;
     while (run.events("retry").empty() && frames < kClearBudget) {
         run.frame();
         ++frames;
     }
     ASSERT_EQ(run.events("retry").size(), 1u);
-    EXPECT_EQ(run.events("retry")[0]["button"], "DeathMenu/Panel/RetryButton");
-    run.frames(3);
-    EXPECT_NE(run.world().findWithTag("Player"), firstPlayer) << "the scene was loaded again";
+    EXPECT_EQ(run.events("retry")[0]["button"], "DeathMenu/RetryButton");
+    run.frames(75); // the intro's wait, on a clock the death had stopped
+    EXPECT_EQ(run.world().sceneIndex(), 1) << "the same level again";
+    EXPECT_TRUE(run.world().findPath("Player")->activeSelf());
+    EXPECT_LT(run.world().findPath("Player")->transform().position().x, -5.0f) << "back at the start";
     EXPECT_FALSE(PlayerStatus::isDead);
     EXPECT_EQ(run.world().time().timeScale(), 1.0f);
 }
+
+// From a fresh save the bot plays each level to its win menu.
+struct LevelRun {
+    int buildIndex;
+    const char* key;
+    // Measured over seeds 1 to 6: level 1 in 2140 to 2270 frames, level 2 in 2400 to 2500.
+    int budget;
+};
+
+class BotWinsTheLevel : public ::testing::TestWithParam<std::tuple<LevelRun, std::uint64_t>> {};
+
+TEST_P(BotWinsTheLevel, FromAFreshSaveAndLeavesTheNextLevelOpen) {
+    const auto& [level, seed] = GetParam();
+    BotRun run(std::to_string(level.buildIndex), seed);
+    const platform::GameObject* winMenu = run.world().findPath("WinMenu");
+    ASSERT_NE(winMenu, nullptr);
+    int frames = 0;
+    while (!winMenu->activeInHierarchy() && frames < level.budget) {
+        run.frame();
+        ++frames;
+    }
+    ASSERT_TRUE(winMenu->activeInHierarchy()) << "not won within " << frames << " frames";
+    run.frame(); // the bot sees the menu; it waits a moment before pressing
+
+    int killed = 0;
+    for (platform::GameObject* o : run.world().allObjects()) {
+        const auto* melee = o->getBehaviour<EnemyBasic>();
+        const auto* shooter = o->getBehaviour<fistfall::EnemyShooter>();
+        killed += (melee && melee->isDead) || (shooter && shooter->isDead) ? 1 : 0;
+    }
+    std::ifstream in(fistfall::PreferenceStore::savePath());
+    std::stringstream saved;
+    saved << in.rdbuf();
+    EXPECT_NE(saved.str().find(std::string(level.key) + " : True : System.Boolean"), std::string::npos)
+        << saved.str();
+    EXPECT_NE(saved.str().find("killcount : " + std::to_string(killed) + " : System.Int32"),
+              std::string::npos)
+        << saved.str();
+    EXPECT_EQ(GameControl::killCount, killed);
+    const platform::GameObject* next = run.world().findPath("WinMenu/NextButton");
+    ASSERT_NE(next, nullptr);
+    EXPECT_TRUE(next->activeInHierarchy());
+    EXPECT_TRUE(next->widget()->interactable);
+    EXPECT_TRUE(run.events("retry").empty()) << "won without dying";
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, BotWinsTheLevel,
+                         ::testing::Combine(::testing::Values(LevelRun{1, "level1clear", 6000},
+                                                              LevelRun{2, "level2clear", 6000}),
+                                            ::testing::Values(1u, 2u)));
 
 // A director's stand-in: the bot knows a win menu by the field that holds it.
 class WinMenuHolder : public platform::Behaviour {

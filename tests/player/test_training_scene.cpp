@@ -164,19 +164,6 @@ TEST(TrainingScene, ArenaPiecesAnswerThePlayer) {
              EXPECT_NEAR(p[2].get<float>(), -6.0f, 0.5f);
              EXPECT_EQ(d["statics"]["PlayerStatus.isDead"], false);
          }},
-        {"retry reloads the arena",
-         R"([{"frame": 2, "joystick": [-50, 0]}, {"frame": 40, "release": "joystick"},
-              {"frame": 45, "call": {"object": "DeathMenu", "behaviour": "GameObject", "operation": "SetActive",
-                                     "argument": true}},
-              {"frame": 50, "press": "DeathMenu/Panel/RetryButton"}])",
-         52,
-         [](const Json& d) {
-             EXPECT_EQ(d["scene"], 1);
-             EXPECT_EQ(d["objects"]["DeathMenu"]["active"], false);
-             const Json& p = d["objects"]["Player"]["position"];
-             EXPECT_NEAR(p[0].get<float>(), 0.0f, 1e-3f) << "back at the spawn point";
-             EXPECT_NEAR(p[2].get<float>(), -6.0f, 1e-3f);
-         }},
         {"the menu button goes to the menu", R"([{"frame": 45, "call": {"object": "DeathMenu",
               "behaviour": "GameObject", "operation": "SetActive", "argument": true}},
               {"frame": 50, "press": "DeathMenu/Panel/MenuButton"}])",

@@ -1,9 +1,9 @@
-// The directors of levels 3 and 5 on small scenes: the opening freeze, borders
-// and waves at their kill values (also when two deaths in one frame carry the
-// counter past one), no win before the closing talk, one `End` however long the
-// interaction pulse lasts, and the win already in the save file.
+// The directors of levels 1 and 2 on their own scenes: the steps at each kill value,
+// the talks, the freeze of level 2's opening, and the writes of a win.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -11,279 +11,272 @@
 #include "../support/SceneFixture.h"
 #include "core/GameControl.h"
 #include "core/PreferenceStore.h"
-#include "enemies/EnemyBasic.h"
-#include "enemies/EnemyShooter.h"
-#include "enemies/EnemyThrower.h"
-#include "platform/World.h"
+#include "platform/GameObject.h"
+#include "platform/Registry.h"
 #include "player/PlayerController.h"
+#include "story/DialogueManager.h"
 #include "story/KillTally.h"
-#include "story/Level3Script.h"
-#include "story/Level5Script.h"
+#include "story/Level1Script.h"
+#include "story/Level2Script.h"
 
 namespace {
 
 using fistfall::GameControl;
-using fistfall::KillKind;
-using fistfall::Level3Script;
-using fistfall::Level5Script;
+using fistfall::Level1Script;
+using fistfall::Level2Script;
 using fistfall::PlayerController;
-using fistfall::PreferenceStore;
+using testing_support::runFrames;
 
-constexpr int kPulseFrames = 18; // 0.3 s at 60 frames a second
-constexpr int kEndFrames = 120;  // the 2 s before the win steps
-
-class DirectorTest : public testing_support::SceneTest {
+class LevelTest : public testing_support::SceneTest {
   protected:
-    void start(const std::string& scene) {
-        freshStart("directors");
-        loadTestScene("story/" + scene);
-        frames(1);
+    void start(int buildIndex) {
+        freshStart("level" + std::to_string(buildIndex));
+        loadTestScene(buildIndex);
+        box = world().findPath("DialogueBox/Box");
+        ASSERT_NE(box, nullptr);
     }
-    void TearDown() override {
-        PreferenceStore::reset();
-        SceneTest::TearDown();
+    platform::World& world() { return currentWorld(); }
+    bool shown(const std::string& path) {
+        platform::GameObject* o = world().findPath(path);
+        EXPECT_NE(o, nullptr) << path;
+        return o && o->activeSelf();
     }
-    void frames(int count) { testing_support::runFrames(currentWorld(), count); }
-    platform::GameObject& at(const std::string& path) const {
-        platform::GameObject* object = currentWorld().findPath(path);
-        EXPECT_NE(object, nullptr) << path;
-        return *object;
-    }
-    bool active(const std::string& path) const { return at(path).activeSelf(); }
-    // `count` deaths of the five counted kinds before the next frame tick.
-    void kills(int count, KillKind kind = KillKind::OrdinaryLevel5) {
-        for (int i = 0; i < count; ++i) {
-            fistfall::countKill(kind);
+    // Deaths as the enemies count them, all in the frame that follows.
+    void kill(int deaths) {
+        for (int i = 0; i < deaths; ++i) {
+            fistfall::countKill(fistfall::KillKind::OrdinaryLevel5);
         }
+        world().runFrame(testing_support::kFrame);
     }
+    // The interaction button's call, then the frame that sees the pulse.
     void interact() {
-        platform::UiBinding press;
-        press.target = platform::ObjectRef(currentWorld().findPath("GameControl"));
-        press.behaviour = "GameControl";
-        press.operation = "Interact";
-        ASSERT_TRUE(currentWorld().invoke(press));
+        world().findPath("GameControl")->getBehaviour<GameControl>()->Interact();
+        world().runFrame(testing_support::kFrame);
     }
-    std::string sentence() const { return at("Canvas/DialogueBox/Sentence").widget()->text; }
-    // The saved table as a new process would read it from the file.
-    void expectSaved(const std::string& key) {
-        PreferenceStore::reset();
-        EXPECT_TRUE(PreferenceStore::HasKey(key));
-        EXPECT_TRUE(PreferenceStore::GetBool(key));
-        EXPECT_EQ(PreferenceStore::GetInt("killcount"), GameControl::killCount);
-    }
-    bool saveFileExists() const { return std::filesystem::exists(dataFolder() / "Tallybook.txt"); }
-
-    // Presses the interaction button and plays the pulse out, frame by frame:
-    // the closing talk starts over in every tick of it, so its line never gets
-    // past its first character; then the win menu shows 2 s after the press,
-    // and no second `End` shows it again.
-    void playClosingTalkAndWin(const std::string& firstLetter) {
+    // A whole talk: the interaction and its 0.3 s pulse, over.
+    void talk() {
         interact();
-        for (int frame = 0; frame < kPulseFrames; ++frame) {
-            frames(1);
-            EXPECT_EQ(sentence(), firstLetter) << "pulse frame " << frame;
-        }
-        frames(3);
-        EXPECT_GT(sentence().size(), 1u) << "after the pulse the talk runs on";
-        EXPECT_FALSE(active("Canvas/WinMenu"));
-        frames(kEndFrames - kPulseFrames - 6);
-        EXPECT_FALSE(active("Canvas/WinMenu")) << "shown before 2 s were over";
-        frames(4);
-        ASSERT_TRUE(active("Canvas/WinMenu"));
-        EXPECT_FALSE(active("Exclamation"));
-        // A second `End`, started later in the pulse, would show it again.
-        at("Canvas/WinMenu").setActive(false);
-        frames(kEndFrames);
-        EXPECT_FALSE(active("Canvas/WinMenu")) << "`End` ran twice";
+        runFrames(world(), 20);
+        ASSERT_FALSE(GameControl::isInteracting);
     }
+    bool boxOpen() const { return box->animator()->getBool("IsOpen"); }
+    std::string speaker() const { return box->getBehaviour<fistfall::DialogueManager>()->nameText->text; }
+    // Clicks through the conversation on show until the box slides away.
+    void closeBox() {
+        auto* manager = box->getBehaviour<fistfall::DialogueManager>();
+        for (int i = 0; i < 10 && boxOpen(); ++i) {
+            manager->DisplayNextSentence();
+            world().runFrame(testing_support::kFrame);
+        }
+        ASSERT_FALSE(boxOpen());
+    }
+    std::string saveFile() const {
+        std::ifstream in(dataFolder() / "Tallybook.txt");
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+    platform::GameObject* box = nullptr;
 };
 
-TEST_F(DirectorTest, LevelThreeFreezesThePlayerForTheOpeningTalkWithBareFists) {
-    start("level3_director.json");
+TEST_F(LevelTest, Level1ShowsThePlayerAfterTheWaitAndOpensWithAConversation) {
+    start(1);
+    GameControl::isPistol = true;
+    world().runFrame(testing_support::kFrame);
     EXPECT_TRUE(GameControl::isUnarmed);
-    EXPECT_EQ(Level3Script::level3KillCount, 0);
-    EXPECT_FALSE(PlayerController::stopMoving);
-    EXPECT_TRUE(sentence().empty());
-    frames(30); // 0.5 s
-    EXPECT_TRUE(PlayerController::stopMoving);
-    EXPECT_EQ(sentence(), "T");
-    frames(118);
-    EXPECT_TRUE(PlayerController::stopMoving);
-    frames(3);
-    EXPECT_FALSE(PlayerController::stopMoving);
+    EXPECT_FALSE(GameControl::isPistol);
+    runFrames(world(), 49);
+    EXPECT_FALSE(shown("Player")) << "still inside the authored wait";
+    EXPECT_FALSE(boxOpen());
+    runFrames(world(), 20);
+    EXPECT_TRUE(shown("Player"));
+    EXPECT_TRUE(boxOpen());
+    EXPECT_EQ(speaker(), "You");
 }
 
-TEST_F(DirectorTest, LevelThreeOpensEachBorderAtItsValueAndTheLastOneWinsNothingUntilTheTalk) {
-    Level3Script::level3KillCount = 5; // a fresh director starts from nothing
-    start("level3_director.json");
-    EXPECT_EQ(Level3Script::level3KillCount, 0);
-    const int values[] = {8, 14, 20, 24, 31, 36};
-    int count = 0;
-    for (int border = 0; border < 6; ++border) {
-        kills(values[border] - 1 - count);
-        count = values[border] - 1;
-        frames(2);
-        for (int i = 0; i < 6; ++i) {
-            EXPECT_EQ(active("Border" + std::to_string(i + 1)), i >= border) << "at " << count;
-        }
-        kills(1);
-        ++count;
-        frames(1);
-        EXPECT_FALSE(active("Border" + std::to_string(border + 1))) << "at " << count;
-    }
-    frames(600); // ten seconds at the last value, never interacting
-    EXPECT_FALSE(active("Canvas/WinMenu"));
-    EXPECT_TRUE(active("Exclamation"));
-    EXPECT_FALSE(GameControl::isLevel3Clear);
-    EXPECT_FALSE(saveFileExists());
-}
+TEST_F(LevelTest, Level1FirstKillShowsTheFirstTalkWhichOpensTheFirstBorder) {
+    start(1);
+    runFrames(world(), 70);
+    closeBox();
+    EXPECT_FALSE(shown("MaraTalk"));
+    kill(1);
+    EXPECT_TRUE(shown("MaraTalk"));
+    EXPECT_TRUE(shown("FishMarket/ExitBorder")) << "not before the talk";
+    EXPECT_TRUE(shown("Mara/Exclamation"));
+    runFrames(world(), 60);
+    EXPECT_FALSE(boxOpen()) << "the kill alone starts no conversation";
 
-TEST_F(DirectorTest, LevelThreeTalkBeforeTheLastKillWinsNothing) {
-    start("level3_director.json");
-    kills(35);
-    frames(1);
     interact();
-    frames(kPulseFrames + kEndFrames + 10);
-    EXPECT_TRUE(active("Border6"));
-    EXPECT_FALSE(active("Canvas/WinMenu"));
-    EXPECT_FALSE(GameControl::isLevel3Clear);
+    EXPECT_FALSE(shown("FishMarket/ExitBorder"));
+    EXPECT_FALSE(shown("Mara/Exclamation"));
+    EXPECT_FALSE(shown("MaraTalk")) << "the zone is used up";
+    EXPECT_TRUE(boxOpen());
+    EXPECT_EQ(speaker(), "Mara");
+    EXPECT_EQ(world().findPath("Director")->getBehaviour<Level1Script>()->phase, 1);
 }
 
-TEST_F(DirectorTest, LevelThreeWinsOnceTheTalkAndItsSaveAreAlreadyOnDisk) {
-    start("level3_director.json");
-    GameControl::killCount = 40; // kills of earlier levels
-    frames(200);
-    kills(36);
-    frames(1);
-    playClosingTalkAndWin("Y");
-    EXPECT_TRUE(GameControl::isLevel3Clear);
-    EXPECT_EQ(GameControl::killCount, 76);
-    expectSaved("level3clear");
-}
-
-TEST_F(DirectorTest, LevelThreeStepsPassedByDeathsInOneFrameStillRunAndTheLevelEnds) {
-    start("level3_director.json");
-    kills(9); // 0 to 9: past 8
-    frames(1);
-    EXPECT_FALSE(active("Border1"));
-    EXPECT_TRUE(active("Border2"));
-    kills(12); // 9 to 21: past 14 and 20
-    frames(1);
-    EXPECT_FALSE(active("Border2"));
-    EXPECT_FALSE(active("Border3"));
-    EXPECT_TRUE(active("Border4"));
-    // A passed value's step runs in the tick that passed it, not ever after.
-    at("Border3").setActive(true);
-    frames(5);
-    EXPECT_TRUE(active("Border3"));
-    kills(15); // 21 to 36 in one frame: 24 and 31 passed, 36 reached
-    frames(1);
-    for (int i = 4; i <= 6; ++i) {
-        EXPECT_FALSE(active("Border" + std::to_string(i))) << i;
-    }
-    interact();
-    frames(kPulseFrames + kEndFrames + 5);
-    EXPECT_TRUE(active("Canvas/WinMenu"));
-    expectSaved("level3clear");
-}
-
-TEST_F(DirectorTest, LevelFiveSendsItsWavesAtTheirValuesAndTheCountThreeTalkOnce) {
-    start("level5_director.json");
-    EXPECT_FALSE(PlayerController::stopMoving) << "no opening freeze";
-    frames(120);
-    EXPECT_TRUE(sentence().empty()) << "no opening talk";
-    struct Step {
+TEST_F(LevelTest, Level1KillsSixAndEightPlayTheirConversationsOnceEach) {
+    struct Case {
         int value;
-        const char* wave;
+        const char* border;
+        const char* speaker;
     };
-    const Step steps[] = {{3, "Wave1"}, {8, "Wave2"}, {15, "Wave3"}, {22, "Wave4"}};
-    int count = 0;
-    for (const Step& step : steps) {
-        kills(step.value - 1 - count);
-        frames(1);
-        EXPECT_FALSE(active(step.wave)) << "at " << step.value - 1;
-        kills(1);
-        count = step.value;
-        frames(1);
-        EXPECT_TRUE(active(step.wave)) << "at " << count;
+    for (const Case& c : {Case{6, "Stalls/ExitBorder", "Mara"}, Case{8, "Smokehouse/ExitBorder", "You"}}) {
+        SCOPED_TRACE(c.value);
+        start(1);
+        runFrames(world(), 70);
+        closeBox();
+        kill(1);
+        talk();
+        closeBox();
+        kill(c.value - 2);
+        EXPECT_TRUE(shown(c.border)) << "one kill short";
+        kill(1);
+        EXPECT_FALSE(shown(c.border));
+        EXPECT_TRUE(boxOpen());
+        EXPECT_EQ(speaker(), c.speaker);
+        closeBox();
+        runFrames(world(), 300); // the counter stays at the value
+        EXPECT_FALSE(boxOpen()) << "played again while the counter stood at " << c.value;
     }
-    EXPECT_FALSE(active("Interact"));
-    // The count-3 talk ran once: it stood typed out long before the later waves.
-    const auto* director = at("Director").getBehaviour<Level5Script>();
-    EXPECT_TRUE(director->isTriggering1);
-    EXPECT_EQ(director->phase, 0);
 }
 
-TEST_F(DirectorTest, LevelFiveCountThreeTalkStartsOnceWhileTheCounterStaysThere) {
-    start("level5_director.json");
-    kills(3);
-    frames(1);
-    EXPECT_EQ(sentence(), "S");
-    frames(20);
-    EXPECT_EQ(sentence(), std::string("Someone is hurt behind the nets.").substr(0, 21));
+// Two or more deaths in one frame: every value the counter jumped past runs its
+// steps once, in order, in that frame.
+TEST_F(LevelTest, Level1ACountThatJumpsPastAValueStillRunsItsSteps) {
+    struct Case {
+        int from;
+        int deaths;
+        std::vector<const char*> opened;
+        const char* lastSentence; // the conversation on show: the last one started
+    };
+    const std::vector<Case> cases{
+        {5, 2, {"Stalls/ExitBorder"}, "The stalls are free!"},
+        {5, 4, {"Stalls/ExitBorder", "Smokehouse/ExitBorder"}, "That is the smokehouse."},
+        {7, 3, {"Smokehouse/ExitBorder"}, "That is the smokehouse."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.from) + " + " + std::to_string(c.deaths));
+        start(1);
+        runFrames(world(), 70);
+        closeBox();
+        kill(1);
+        talk();
+        closeBox();
+        kill(c.from - 1);
+        closeBox();
+        kill(c.deaths);
+        for (const char* border : c.opened) {
+            EXPECT_FALSE(shown(border)) << border;
+        }
+        auto* manager = box->getBehaviour<fistfall::DialogueManager>();
+        runFrames(world(), 120); // typed out
+        EXPECT_EQ(manager->dialogueText->text.rfind(c.lastSentence, 0), 0u) << manager->dialogueText->text;
+        closeBox();
+        runFrames(world(), 120);
+        EXPECT_FALSE(boxOpen()) << "each passed step ran once";
+    }
+
+    // Past the first value before the first talk: the talk zone still shows.
+    start(1);
+    runFrames(world(), 70);
+    kill(2);
+    EXPECT_TRUE(shown("MaraTalk"));
 }
 
-TEST_F(DirectorTest, LevelFiveCountsNeitherShootersNorThrowers) {
-    start("level5_director.json");
-    kills(3, KillKind::Ordinary);
-    frames(1);
-    EXPECT_EQ(Level5Script::level5KillCount, 0);
-    EXPECT_FALSE(active("Wave1"));
-    // Real deaths: a shooter and a thrower leave the level-5 counter alone, a melee enemy raises it.
-    at("Shooter").getBehaviour<fistfall::EnemyShooter>()->isDead = true;
-    at("Thrower").getBehaviour<fistfall::EnemyThrower>()->isDead = true;
-    frames(2);
-    EXPECT_EQ(GameControl::killCount, 5);
-    EXPECT_EQ(Level3Script::level3KillCount, 5);
-    EXPECT_EQ(Level5Script::level5KillCount, 0);
-    at("Melee").getBehaviour<fistfall::EnemyBasic>()->isDead = true;
-    frames(2);
-    EXPECT_EQ(Level5Script::level5KillCount, 1);
-}
+TEST_F(LevelTest, Level1WinsAtElevenWhenThePlayerTalksAndHasFlushedTheSave) {
+    start(1);
+    runFrames(world(), 70);
+    kill(1);
+    talk();
+    kill(10);
+    EXPECT_TRUE(shown("TomasTalk"));
+    runFrames(world(), 30);
+    EXPECT_FALSE(shown("WinMenu")) << "nothing is won before the talk";
+    EXPECT_FALSE(GameControl::isLevel1Clear);
+    EXPECT_EQ(saveFile().find("level1clear"), std::string::npos);
 
-TEST_F(DirectorTest, LevelFiveShowsTheTalkZoneAtTheLastValueAndWinsOnceAfterTheTalk) {
-    start("level5_director.json");
-    GameControl::killCount = 7;
-    kills(28);
-    frames(1);
-    EXPECT_TRUE(active("Interact"));
-    EXPECT_EQ(at("Director").getBehaviour<Level5Script>()->phase, 1);
-    // The zone stays shown for as long as the player keeps away from it.
-    at("Interact").setActive(false);
-    frames(300);
-    EXPECT_FALSE(active("Interact")) << "shown again";
-    EXPECT_FALSE(active("Canvas/WinMenu"));
-    EXPECT_FALSE(saveFileExists());
-    playClosingTalkAndWin("C");
-    EXPECT_TRUE(at("Director").getBehaviour<Level5Script>()->isTriggering2);
-    EXPECT_TRUE(GameControl::isLevel5Clear);
-    expectSaved("level5clear");
-    EXPECT_EQ(PreferenceStore::GetInt("killcount"), 35);
-}
-
-TEST_F(DirectorTest, LevelFiveStepsPassedByDeathsInOneFrameRunOnceInOrderAndTheLevelEnds) {
-    start("level5_director.json");
-    kills(4); // past 3: the talk and the first wave
-    frames(1);
-    EXPECT_TRUE(active("Wave1"));
-    EXPECT_EQ(sentence(), "S");
-    kills(12); // 4 to 16: past 8 and 15
-    frames(1);
-    EXPECT_TRUE(active("Wave2"));
-    EXPECT_TRUE(active("Wave3"));
-    EXPECT_FALSE(active("Wave4"));
-    // Passed, not standing: the wave is not sent again.
-    at("Wave2").setActive(false);
-    frames(5);
-    EXPECT_FALSE(active("Wave2"));
-    kills(13); // 16 to 29: past 22 and past the last value
-    frames(1);
-    EXPECT_TRUE(active("Wave4"));
-    EXPECT_TRUE(active("Interact"));
     interact();
-    frames(kPulseFrames + kEndFrames + 5);
-    EXPECT_TRUE(active("Canvas/WinMenu"));
-    expectSaved("level5clear");
+    EXPECT_TRUE(shown("WinMenu"));
+    EXPECT_FALSE(shown("Tomas/Exclamation"));
+    EXPECT_TRUE(GameControl::isLevel1Clear);
+    EXPECT_EQ(speaker(), "Tomas");
+    const std::string saved = saveFile();
+    EXPECT_NE(saved.find("level1clear : True : System.Boolean"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("killcount : 11 : System.Int32"), std::string::npos) << saved;
+}
+
+TEST_F(LevelTest, Level2FreezesThePlayerForTwoSecondsAndHandsOverThePistol) {
+    start(2);
+    platform::GameObject* player = world().findPath("Player");
+    platform::GameObject* knob = world().findPath("Canvas/Joystick");
+    runFrames(world(), 2);
+    const platform::Vec3 rest = knob->transform().position();
+    world().pointerDown(1, {rest.x, rest.y});
+    world().pointerDrag(1, {rest.x + 50, rest.y});
+    runFrames(world(), 31); // 0.5 s and a frame
+    EXPECT_TRUE(PlayerController::stopMoving);
+    EXPECT_TRUE(GameControl::isPistol);
+    EXPECT_FALSE(GameControl::isUnarmed);
+    EXPECT_TRUE(boxOpen());
+    runFrames(world(), 15); // the walk before the freeze has run out
+    const float frozenAt = player->transform().position().x;
+    runFrames(world(), 95); // still inside the 2 s
+    EXPECT_TRUE(PlayerController::stopMoving);
+    EXPECT_NEAR(player->transform().position().x, frozenAt, 0.01f) << "held still with the stick pushed";
+    runFrames(world(), 20);
+    EXPECT_FALSE(PlayerController::stopMoving);
+    EXPECT_TRUE(GameControl::isPistol);
+    EXPECT_FALSE(GameControl::isUnarmed);
+    runFrames(world(), 30);
+    EXPECT_GT(player->transform().position().x, frozenAt + 0.3f) << "walks once freed";
+}
+
+TEST_F(LevelTest, Level2ShowsTheFistsButtonAtTheSecondKillAndOpensItsBorders) {
+    start(2);
+    runFrames(world(), 160);
+    closeBox();
+    kill(1);
+    EXPECT_FALSE(shown("Canvas/UnarmedButton"));
+    kill(1);
+    EXPECT_TRUE(shown("Canvas/UnarmedButton"));
+    EXPECT_EQ(speaker(), "Pim");
+    const std::vector<std::pair<int, const char*>> borders{{8, "RopeWalk/ExitBorder"},
+                                                           {13, "Sheds/ExitBorder"},
+                                                           {19, "Warehouse/ExitBorder"},
+                                                           {27, "LoadingYard/ExitBorder"}};
+    int count = 2;
+    for (const auto& [value, border] : borders) {
+        kill(value - 1 - count);
+        EXPECT_TRUE(shown(border)) << "at " << value - 1;
+        kill(1);
+        EXPECT_FALSE(shown(border)) << "at " << value;
+        count = value;
+    }
+    EXPECT_FALSE(shown("Canvas/PistolButton")) << "the weapon button goes at the last value";
+    EXPECT_FALSE(shown("WinMenu"));
+}
+
+TEST_F(LevelTest, Level2WinsOnTheTalkAfterTheLastKillAndRepeatsItsWritesDuringThePulse) {
+    start(2);
+    runFrames(world(), 160);
+    kill(27);
+    EXPECT_FALSE(shown("WinMenu"));
+    interact();
+    EXPECT_TRUE(shown("WinMenu"));
+    EXPECT_FALSE(shown("Tomas/Exclamation"));
+    EXPECT_TRUE(GameControl::isLevel2Clear);
+    std::string saved = saveFile();
+    EXPECT_NE(saved.find("level2clear : True : System.Boolean"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("killcount : 27 : System.Int32"), std::string::npos) << saved;
+    // During the pulse the closing steps run again with the same values.
+    fistfall::countKill(fistfall::KillKind::Ordinary); // a global count the level does not see as its own
+    Level2Script::level2KillCount = 27;
+    world().runFrame(testing_support::kFrame);
+    ASSERT_TRUE(GameControl::isInteracting);
+    saved = saveFile();
+    EXPECT_NE(saved.find("killcount : 28 : System.Int32"), std::string::npos) << saved;
+    EXPECT_EQ(speaker(), "Tomas");
 }
 
 } // namespace

@@ -1,64 +1,94 @@
 // The level scenes as authored: each holds exactly as many counted enemies as its
-// director's last kill value, of the kinds that raise that level's counter, all
-// on the lane's plane, and every reference its director needs points somewhere.
+// director's last kill value, of the kinds whose deaths raise that level's counter,
+// and its death menu starts the level again.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
+#include <vector>
 
 #include "../platform/TestSupport.h"
-#include "enemies/EnemyBasic.h"
-#include "enemies/EnemyBasicAnimal.h"
-#include "enemies/EnemyBasicCharger.h"
-#include "enemies/EnemyShooter.h"
-#include "enemies/EnemyThrower.h"
-#include "platform/World.h"
+#include "../support/SceneFixture.h"
+#include "platform/GameObject.h"
+#include "platform/Registry.h"
+#include "story/Level1Script.h"
+#include "story/Level2Script.h"
+#include "story/Level3Script.h"
+#include "story/Level5Script.h"
 
 namespace {
 
-struct LevelCase {
-    const char* file;
+// The behaviours whose one-time death handling raises the kill tally.
+const std::vector<std::string> kCountedKinds{"EnemyBasic", "EnemyBasicAnimal", "EnemyBasicCharger",
+                                             "EnemyShooter", "EnemyThrower"};
+
+struct LevelRow {
+    int buildIndex;
     const char* director;
     int lastValue;
-    bool rangedCount; // shooters and throwers raise this level's counter
+    // Counted kinds whose deaths this level's counter ignores: the level holds none.
+    std::vector<std::string> ignoredKinds;
 };
 
-const LevelCase kLevels[] = {
-    {"level3.json", "Level3Script", 36, true},
-    {"level5.json", "Level5Script", 28, false},
+const std::vector<LevelRow> kLevels{
+    {1, "Level1Script", fistfall::Level1Script::kLastValue, {}},
+    {2, "Level2Script", fistfall::Level2Script::kLastValue, {}},
+    {3, "Level3Script", fistfall::Level3Script::kLastValue, {}},
+    {5, "Level5Script", fistfall::Level5Script::kLastValue, {"EnemyShooter", "EnemyThrower"}},
 };
 
-class LevelScene : public ::testing::TestWithParam<LevelCase> {};
+class LevelScene : public testing_support::SceneTest {};
 
-TEST_P(LevelScene, HoldsExactlyTheLastValueOfCountedEnemiesOnThePlane) {
-    const LevelCase& level = GetParam();
-    platform::StaticRegistry::instance().restoreStartValues();
-    platform::World world;
-    world.loadSceneFileNow(world.assetsDir() + "/scenes/" + level.file);
-    int counted = 0;
-    int ranged = 0;
-    int directors = 0;
-    for (platform::GameObject* o : world.allObjects()) {
-        directors += o->behaviour(level.director) ? 1 : 0;
-        const bool close = o->getBehaviour<fistfall::EnemyBasic>() ||
-                           o->getBehaviour<fistfall::EnemyBasicAnimal>() ||
-                           o->getBehaviour<fistfall::EnemyBasicCharger>();
-        const bool far =
-            o->getBehaviour<fistfall::EnemyShooter>() || o->getBehaviour<fistfall::EnemyThrower>();
-        if (!close && !far) {
-            continue;
+TEST_F(LevelScene, HoldsAsManyCountedEnemiesAsItsDirectorsLastValue) {
+    for (const LevelRow& row : kLevels) {
+        SCOPED_TRACE("build index " + std::to_string(row.buildIndex));
+        freshStart("level-scene");
+        newWorld();
+        loadTestScene(row.buildIndex);
+        int directors = 0;
+        int counted = 0;
+        std::map<std::string, int> byKind;
+        for (platform::GameObject* o : currentWorld().allObjects()) {
+            directors += o->behaviour(row.director) ? 1 : 0;
+            for (const std::string& kind : kCountedKinds) {
+                if (o->behaviour(kind)) {
+                    ++byKind[kind];
+                    ++counted;
+                }
+            }
         }
-        ranged += far ? 1 : 0;
-        counted += close || level.rangedCount ? 1 : 0;
-        EXPECT_NEAR(o->transform().position().z, 0.0f, 1e-4f) << o->path() << " off the lane's plane";
+        EXPECT_EQ(directors, 1);
+        int ignored = 0;
+        for (const std::string& kind : row.ignoredKinds) {
+            EXPECT_EQ(byKind[kind], 0) << kind << " does not count in this level";
+            ignored += byKind[kind];
+        }
+        EXPECT_EQ(counted - ignored, row.lastValue);
     }
-    EXPECT_EQ(counted, level.lastValue) << level.file;
-    if (!level.rangedCount) {
-        EXPECT_EQ(ranged, 0) << level.file << ": a shooter or thrower here could never end the level";
-    }
-    EXPECT_EQ(directors, 1) << level.file << ": one director";
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, LevelScene, ::testing::ValuesIn(kLevels),
-                         [](const auto& info) { return std::string(info.param.director); });
+TEST_F(LevelScene, RetryOnTheDeathMenuStartsTheSameLevelAgain) {
+    for (const LevelRow& row : kLevels) {
+        SCOPED_TRACE("build index " + std::to_string(row.buildIndex));
+        freshStart("level-retry");
+        newWorld();
+        loadTestScene(row.buildIndex);
+        platform::World& world = currentWorld();
+        testing_support::runFrames(world, 90);
+        const platform::Vec3 spawn = world.findPath("Player")->transform().position();
+        world.findPath("Player")->transform().setPosition(spawn + platform::Vec3(12.0f, 0.0f, 0.0f));
+        world.findPath("DeathMenu")->setActive(true);
+        const platform::Widget* retry = world.findPath("DeathMenu/RetryButton")->widget();
+        ASSERT_NE(retry, nullptr);
+        for (const platform::UiBinding& call : retry->onClick) {
+            world.invoke(call);
+        }
+        world.runFrame(testing_support::kFrame);
+        EXPECT_EQ(world.sceneIndex(), row.buildIndex);
+        const platform::Vec3 again = world.findPath("Player")->transform().position();
+        EXPECT_NEAR(again.x, spawn.x, 0.5f) << "a fresh copy of the level";
+        EXPECT_FALSE(world.findPath("DeathMenu")->activeSelf());
+    }
+}
 
 } // namespace

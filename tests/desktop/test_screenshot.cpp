@@ -362,3 +362,30 @@ TEST(WindowWithoutDisplay, FailsWithOneLineNamingTheHeadlessRunner) {
 
 } // namespace
 #endif
+
+// --- the levels' openings -------------------------------------------------------
+
+TEST_F(Screenshot, EachLevelOpensOnItsControlsAndItsFirstConversation) {
+    struct Case {
+        const char* buildIndex;
+        int frames; // the opening conversation has slid in
+    };
+    for (const Case c : {Case{"1", 150}, Case{"2", 100}}) {
+        SCOPED_TRACE(std::string("level ") + c.buildIndex);
+        const png_test::Image image = shoot(c.buildIndex, c.frames, 1280, 720);
+        expectWidgetsWhereTheSceneSays(image, c.buildIndex, c.frames, true);
+        const WindowRect box = windowRectOf("DialogueBox/Box", 1280, 720);
+        EXPECT_GT(darkShare(image, box), 0.7) << "the dialogue box is in";
+        const WindowRect glyphs = glyphBounds(image, box);
+        EXPECT_LT(glyphs.x0, glyphs.x1) << "its sentence shows";
+        // The player in blue at the middle of the view, below the box.
+        int blue = 0;
+        for (int y = 260; y < 480; y += 2) {
+            for (int x = 520; x < 760; x += 2) {
+                const auto p = image.at(x, y);
+                blue += p.b > p.r + 60 && p.b > p.g + 30 ? 1 : 0;
+            }
+        }
+        EXPECT_GT(blue, 200) << "the player stands in view";
+    }
+}

@@ -291,7 +291,11 @@ TEST_P(BotWinsTheLevel, FromAFreshSaveAndLeavesTheNextLevelOpen) {
 INSTANTIATE_TEST_SUITE_P(Levels, BotWinsTheLevel,
                          ::testing::Combine(::testing::Values(LevelRun{1, "level1clear", 6000},
                                                               LevelRun{2, "level2clear", 6000}),
-                                            ::testing::Values(1u, 2u)));
+                                            ::testing::Values(1u, 2u)),
+                         [](const auto& info) {
+                             return "Level" + std::to_string(std::get<0>(info.param).buildIndex) + "Seed" +
+                                    std::to_string(std::get<1>(info.param));
+                         });
 
 // A director's stand-in: the bot knows a win menu by the field that holds it.
 class WinMenuHolder : public platform::Behaviour {

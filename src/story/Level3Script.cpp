@@ -1,13 +1,84 @@
 #include "story/Level3Script.h"
 
-#include "platform/Registry.h"
+#include "core/GameControl.h"
+#include "platform/World.h"
+#include "player/PlayerController.h"
+#include "story/DirectorSteps.h"
 
 namespace fistfall {
 
 int Level3Script::level3KillCount = 0;
 
+void Level3Script::onCreate() {
+    GameControl::isUnarmed = true;
+    level3KillCount = 0;
+    kills_.reset();
+    startSequence(Intro());
+}
+
+platform::Sequence Level3Script::Intro() {
+    co_await platform::seconds(0.5f);
+    PlayerController::stopMoving = true;
+    triggerDialogue(dialogue1);
+    co_await platform::seconds(2.0f);
+    PlayerController::stopMoving = false;
+}
+
+void Level3Script::onFrameTick() {
+    kills_.read(level3KillCount);
+    if (kills_.reached(8)) {
+        border1->setActive(false);
+    }
+    if (kills_.reached(14)) {
+        border2->setActive(false);
+    }
+    if (kills_.reached(20)) {
+        border3->setActive(false);
+    }
+    if (kills_.reached(24)) {
+        border4->setActive(false);
+    }
+    if (kills_.reached(31)) {
+        border5->setActive(false);
+    }
+    if (kills_.atLeast(kLastValue)) {
+        border6->setActive(false);
+        if (GameControl::isInteracting) {
+            triggerDialogue(dialogue3);
+            if (!isCoro) {
+                startSequence(End());
+            }
+        }
+    }
+}
+
+platform::Sequence Level3Script::End() {
+    isCoro = true;
+    co_await platform::seconds(2.0f);
+    exclamation->setActive(false);
+    recordWin(3);
+    winMenu->setActive(true);
+}
+
 namespace {
-const platform::BehaviourType<Level3Script> type{"Level3Script", {}};
+using platform::field;
+using platform::required;
+using platform::state;
+const platform::BehaviourType<Level3Script> type{
+    "Level3Script",
+    {
+        required(field("dialogue1", &Level3Script::dialogue1)),
+        required(field("dialogue3", &Level3Script::dialogue3)),
+        required(field("border1", &Level3Script::border1)),
+        required(field("border2", &Level3Script::border2)),
+        required(field("border3", &Level3Script::border3)),
+        required(field("border4", &Level3Script::border4)),
+        required(field("border5", &Level3Script::border5)),
+        required(field("border6", &Level3Script::border6)),
+        required(field("winMenu", &Level3Script::winMenu)),
+        required(field("exclamation", &Level3Script::exclamation)),
+        state("isCoro", &Level3Script::isCoro),
+    }};
 const platform::StaticValue statics[] = {
     {"Level3Script.level3KillCount", &Level3Script::level3KillCount},
 };

@@ -370,7 +370,7 @@ TEST_F(Screenshot, EachLevelOpensOnItsControlsAndItsFirstConversation) {
         const char* buildIndex;
         int frames; // the opening conversation has slid in
     };
-    for (const Case c : {Case{"1", 150}, Case{"2", 100}}) {
+    for (const Case c : {Case{"1", 150}, Case{"2", 100}, Case{"3", 90}}) {
         SCOPED_TRACE(std::string("level ") + c.buildIndex);
         const png_test::Image image = shoot(c.buildIndex, c.frames, 1280, 720);
         expectWidgetsWhereTheSceneSays(image, c.buildIndex, c.frames, true);

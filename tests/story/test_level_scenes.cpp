@@ -13,6 +13,8 @@
 #include "platform/Registry.h"
 #include "story/Level1Script.h"
 #include "story/Level2Script.h"
+#include "story/Level3Script.h"
+#include "story/Level5Script.h"
 
 namespace {
 
@@ -31,6 +33,8 @@ struct LevelRow {
 const std::vector<LevelRow> kLevels{
     {1, "Level1Script", fistfall::Level1Script::kLastValue, {}},
     {2, "Level2Script", fistfall::Level2Script::kLastValue, {}},
+    {3, "Level3Script", fistfall::Level3Script::kLastValue, {}},
+    {5, "Level5Script", fistfall::Level5Script::kLastValue, {"EnemyShooter", "EnemyThrower"}},
 };
 
 class LevelScene : public testing_support::SceneTest {};

@@ -1,6 +1,6 @@
 // The level scenes as authored: each holds exactly as many counted enemies as its
 // director's last kill value, of the kinds whose deaths raise that level's counter,
-// and its death menu starts the level again.
+// its death menu starts the level again, and the dog joins once level 5 is cleared.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -9,6 +9,7 @@
 
 #include "../platform/TestSupport.h"
 #include "../support/SceneFixture.h"
+#include "core/PreferenceStore.h"
 #include "platform/GameObject.h"
 #include "platform/Registry.h"
 #include "story/Level1Script.h"
@@ -88,6 +89,28 @@ TEST_F(LevelScene, RetryOnTheDeathMenuStartsTheSameLevelAgain) {
         const platform::Vec3 again = world.findPath("Player")->transform().position();
         EXPECT_NEAR(again.x, spawn.x, 0.5f) << "a fresh copy of the level";
         EXPECT_FALSE(world.findPath("DeathMenu")->activeSelf());
+    }
+}
+
+// The dog walks with the player in every level once level 5 is cleared, replays included.
+TEST_F(LevelScene, TheDogFollowsThePlayerOnceLevel5IsCleared) {
+    for (const LevelRow& row : kLevels) {
+        for (const int cleared : {4, 5}) {
+            SCOPED_TRACE("build index " + std::to_string(row.buildIndex) + ", " + std::to_string(cleared) +
+                         " levels cleared");
+            freshStart("level-dog");
+            for (int level = 1; level <= cleared; ++level) {
+                fistfall::PreferenceStore::SetBool("level" + std::to_string(level) + "clear", true);
+            }
+            fistfall::PreferenceStore::Flush();
+            fistfall::PreferenceStore::reset();
+            newWorld();
+            loadTestScene(row.buildIndex);
+            testing_support::runFrames(currentWorld(), 240);
+            const platform::GameObject* dog = currentWorld().findPath("Player/PetDog");
+            ASSERT_NE(dog, nullptr);
+            EXPECT_EQ(dog->activeInHierarchy(), cleared >= 5);
+        }
     }
 }
 

@@ -235,6 +235,12 @@ std::string SceneLoader::scenePath(int index) {
     return world_.assetsDir() + "/scenes/" + file;
 }
 
+bool SceneLoader::isOpenIndex(int index) {
+    loadBuildTable();
+    return index >= 0 && index < static_cast<int>(buildTable_.size()) &&
+           buildTable_[static_cast<std::size_t>(index)].empty();
+}
+
 void SceneLoader::checkBuildIndex(int index) {
     parseFile(scenePath(index));
 }

@@ -44,6 +44,8 @@ class SceneLoader {
     TemplateRef templateNamed(const std::string& name);
     int sceneCount();
     std::string scenePath(int index);
+    // A null entry of the build table: an index kept for a level not built yet.
+    bool isOpenIndex(int index);
 
   private:
     struct Pending {

@@ -701,6 +701,9 @@ std::vector<SceneFault> World::checkScene(const std::string& fileOrIndex) {
     std::string path = fileOrIndex;
     if (isIndex) {
         try {
+            if (loader_->isOpenIndex(std::stoi(fileOrIndex))) {
+                return {}; // no scene there yet, so nothing to check
+            }
             path = loader_->scenePath(std::stoi(fileOrIndex));
         } catch (const std::exception& e) {
             return {SceneFault{true, e.what()}};

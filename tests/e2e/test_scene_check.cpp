@@ -65,6 +65,14 @@ TEST(CheckSceneCommand, EveryBuildSceneAndEveryTemplatePassStrictly) {
     const RunResult run = runFistfall("--check-scene" + scenes + " --strict");
     EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
     EXPECT_NE(run.out.find("0 errors, 0 warnings"), std::string::npos) << run.out;
+
+    // By index too: an index kept open for a level not built yet has nothing to check.
+    std::string indices;
+    for (std::size_t i = 0; i < build["scenes"].size(); ++i) {
+        indices += " " + std::to_string(i);
+    }
+    const RunResult byIndex = runFistfall("--check-scene" + indices + " --strict");
+    EXPECT_EQ(byIndex.exitCode, 0) << byIndex.out << byIndex.err;
 }
 
 TEST(CheckSceneCommand, ListsEveryFaultAndFailsWhenAnyIsAnError) {

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -16,6 +17,7 @@
 #include "../platform/TestSupport.h"
 #include "app/Bot.h"
 #include "app/Runner.h"
+#include "bosses/BossLevel2.h"
 #include "core/GameControl.h"
 #include "core/PreferenceStore.h"
 #include "enemies/EnemyBasic.h"
@@ -49,10 +51,15 @@ fistfall::RunOptions optionsFor(const std::string& scene, std::uint64_t seed, co
 // A scene played by the bot, frame by frame, from a fresh data folder.
 class BotRun {
   public:
-    BotRun(const std::string& scene, std::uint64_t seed) : world_(worldOptions(seed)) {
+    // `save`, when given, writes the save file the scene then finds.
+    BotRun(const std::string& scene, std::uint64_t seed, const std::function<void()>& save = {})
+        : world_(worldOptions(seed)) {
         platform::StaticRegistry::instance().restoreStartValues();
         const fistfall::RunOptions options = optionsFor(scene, seed, "bot-" + std::to_string(seed));
         fistfall::prepareWorld(world_, options);
+        if (save) {
+            save();
+        }
         fistfall::loadStartScene(world_, scene);
         bot_.emplace(fistfall::makeBot(options, log_).value());
     }
@@ -398,5 +405,59 @@ TEST(Bot, TheExecutableLogsTheBotOnStandardErrorAndDumpsOnStandardOutput) {
     }
     EXPECT_TRUE(events.count("target") && events.count("punch") && events.count("block"));
 }
+
+// The second boss from a save with levels 1 to 7 cleared: spears bring the mount down
+// from each flight and fists finish it on the ground.
+class BotWinsTheSecondBossLevel : public ::testing::TestWithParam<std::uint64_t> {};
+
+TEST_P(BotWinsTheSecondBossLevel, ThrowingSpearsAtTheFlyingMount) {
+    constexpr int kKillsBefore = 33;
+    // Measured: BUDGET_NOTE
+    constexpr int kBudget = 60000;
+    BotRun run(std::string(FISTFALL_ASSETS_DIR) + "/scenes/level8.json", GetParam(), [] {
+        for (int level = 1; level <= 7; ++level) {
+            fistfall::PreferenceStore::SetBool("level" + std::to_string(level) + "clear", true);
+        }
+        fistfall::PreferenceStore::SetInt("killcount", kKillsBefore);
+        fistfall::PreferenceStore::Flush();
+        fistfall::PreferenceStore::reset();
+    });
+    const platform::GameObject* winMenu = run.world().findPath("WinMenu");
+    ASSERT_NE(winMenu, nullptr);
+    int frames = 0;
+    int flights = 0;
+    bool wasFlying = false;
+    while (!winMenu->activeInHierarchy() && frames < kBudget) {
+        run.frame();
+        ++frames;
+        flights += fistfall::BossLevel2::isFlying && !wasFlying ? 1 : 0;
+        wasFlying = fistfall::BossLevel2::isFlying;
+    }
+    std::printf("level 8 seed %llu: %d frames, %d flights, %zu throws, %zu retries\n",
+                static_cast<unsigned long long>(GetParam()), frames, flights, run.events("throw").size(),
+                run.events("retry").size());
+    ASSERT_TRUE(winMenu->activeInHierarchy()) << "not won within " << frames << " frames";
+    EXPECT_EQ(flights, 3) << "it took off at each of its health levels";
+    EXPECT_LE(fistfall::BossLevel2::health, 0.0f);
+    // Three hits end each flight: at least nine spears flew, every one after a pick and an aim.
+    const auto throws = run.events("throw");
+    EXPECT_GE(throws.size(), 9u);
+    EXPECT_GE(run.events("pick").size(), throws.size());
+    EXPECT_GE(run.events("aim").size(), throws.size());
+    EXPECT_FALSE(run.events("punch").empty()) << "the ground fight was fought with fists";
+    EXPECT_TRUE(run.events("retry").empty()) << "won without dying";
+
+    std::ifstream in(fistfall::PreferenceStore::savePath());
+    std::stringstream saved;
+    saved << in.rdbuf();
+    EXPECT_NE(saved.str().find("level8clear : True : System.Boolean"), std::string::npos) << saved.str();
+    // The boss level records its clear flag only: the saved count is the one it found.
+    EXPECT_NE(saved.str().find("killcount : " + std::to_string(kKillsBefore) + " : System.Int32"),
+              std::string::npos)
+        << saved.str();
+    EXPECT_EQ(GameControl::killCount, kKillsBefore + 1) << "the boss counted once";
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, BotWinsTheSecondBossLevel, ::testing::Values(1u, 2u, 3u));
 
 } // namespace

@@ -46,6 +46,8 @@ constexpr float kSpearReachUp = 2.5f;   // a spear lying higher than this is out
 constexpr float kLaneSlack = 0.25f;     // off the lane by more, a throw passes beside the mount
 constexpr float kThrowFacing = 0.9995f; // facing this straight along the lane
 constexpr float kBodyCore = 0.6f;       // aim inside this share of the mount's body
+constexpr float kSpearWarning = 0.6f;   // seconds: a thrown spear landing sooner is blocked
+constexpr float kSpearMiss = 1.2f;      // passing farther from the player's middle it misses
 
 Vec2 ground(Vec3 p) {
     return {p.x, p.z};
@@ -431,14 +433,17 @@ void Bot::beforeFrame(platform::World& world) {
     watchAttacks(world, all);
 
     // Block what is about to land; a moment's reaction, as a person has.
-    if (const Enemy* striker = strikeComing(world, all, at)) {
+    const Enemy* striker = strikeComing(world, all, at);
+    const GameObject* spear = striker ? nullptr : spearComing(world, at);
+    if (striker || spear) {
         if (!strikeSeenFrame_) {
             strikeSeenFrame_ = frame + roll(3);
         }
         if (frame >= *strikeSeenFrame_ && !blocking_) {
             holdBlock(world, true);
             if (blocking_) {
-                note(world, "block", {{"enemy", striker->object->path()}});
+                note(world, "block",
+                     striker ? Json{{"enemy", striker->object->path()}} : Json{{"spear", spear->path()}});
             }
         }
         if (blocking_) {
@@ -758,6 +763,29 @@ bool Bot::throwSpears(platform::World& world, const GameObject& player) {
     }
     fetchSpear(world, player.transform().position());
     return true;
+}
+
+// A spear thrown at the player (the rider's) about to arrive: blocked as a strike is.
+const GameObject* Bot::spearComing(platform::World& world, Vec3 player) const {
+    const Vec3 middle = player + Vec3(0.0f, 1.0f, 0.0f);
+    for (GameObject* o : world.allObjects()) {
+        const platform::RigidBody* body = o->rigidBody();
+        if (!body || !o->activeInHierarchy() || o->isDestroyed() || !o->compareTag("EnemyBasicSpear")) {
+            continue;
+        }
+        const Vec3 velocity = body->velocity();
+        const float speed2 = glm::dot(velocity, velocity);
+        if (speed2 < 1.0f) {
+            continue; // one lying on the ground
+        }
+        const Vec3 to = middle - o->transform().position();
+        const float arrival = glm::dot(to, velocity) / speed2;
+        if (arrival >= 0.0f && arrival <= kSpearWarning &&
+            glm::length(to - velocity * arrival) < kSpearMiss) {
+            return o;
+        }
+    }
+    return nullptr;
 }
 
 void Bot::watchMount(platform::World& world, GameObject* mount) {

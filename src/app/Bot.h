@@ -71,6 +71,7 @@ class Bot {
                      const platform::GameObject& mount);
     bool throwWouldHit(platform::World& world, const platform::GameObject& player,
                        const platform::GameObject& mount) const;
+    const platform::GameObject* spearComing(platform::World& world, platform::Vec3 player) const;
     void watchMount(platform::World& world, platform::GameObject* mount);
     void forgetScene();
     std::uint64_t roll(std::uint64_t outOf); // 0 .. outOf - 1

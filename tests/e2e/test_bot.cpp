@@ -413,7 +413,7 @@ struct BossLevelRun {
     int clearedBefore;
     int flights;
     int bossKills; // what its death adds to the kill count
-    // Measured over seeds 1 to 20: level 8 is won in 4530 to 5360 frames with 9 to 12
+    // Measured over seeds 1 to 20: level 8 is won in 4630 to 6040 frames with 10 to 13
     // spears thrown; level 4 in 5700 to 5890 on the seeds it is won.
     int budget;
 };

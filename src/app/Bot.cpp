@@ -5,10 +5,13 @@
 #include <limits>
 
 #include "app/Runner.h"
+#include "bosses/BossLevel2.h"
 #include "core/GameControl.h"
 #include "platform/World.h"
+#include "player/ObjectHandler.h"
 #include "player/PlayerController.h"
 #include "player/PlayerStatus.h"
+#include "player/ThrowingObject.h"
 
 namespace fistfall {
 
@@ -37,6 +40,14 @@ constexpr std::uint64_t kMenuPause = 30;     // frames a menu shows before the b
 constexpr std::uint64_t kInteractAgain = 120;
 constexpr int kInteractTries = 3;
 constexpr std::uint64_t kDialoguePause = 45;
+constexpr float kSpearSpeed = 30.0f;    // how fast a thrown spear leaves the hand
+constexpr float kSpearFlight = 2.5f;    // seconds of flight worth foreseeing
+constexpr float kSpearReachUp = 2.5f;   // a spear lying higher than this is out of reach
+constexpr float kLaneSlack = 0.25f;     // off the lane by more, a throw passes beside the mount
+constexpr float kThrowFacing = 0.9995f; // facing this straight along the lane
+constexpr float kBodyCore = 0.6f;       // aim inside this share of the mount's body
+constexpr float kSpearWarning = 0.6f;   // seconds: a thrown spear landing sooner is blocked
+constexpr float kSpearMiss = 1.2f;      // passing farther from the player's middle it misses
 
 Vec2 ground(Vec3 p) {
     return {p.x, p.z};
@@ -216,6 +227,8 @@ void Bot::forgetScene() {
     interactShown_ = false;
     strikeSeenFrame_.reset();
     punchFrame_.reset();
+    spear_ = {};
+    mount_ = {};
 }
 
 std::vector<Bot::Enemy> Bot::enemies(platform::World& world) const {
@@ -420,14 +433,17 @@ void Bot::beforeFrame(platform::World& world) {
     watchAttacks(world, all);
 
     // Block what is about to land; a moment's reaction, as a person has.
-    if (const Enemy* striker = strikeComing(world, all, at)) {
+    const Enemy* striker = strikeComing(world, all, at);
+    const GameObject* spear = striker ? nullptr : spearComing(world, at);
+    if (striker || spear) {
         if (!strikeSeenFrame_) {
             strikeSeenFrame_ = frame + roll(3);
         }
         if (frame >= *strikeSeenFrame_ && !blocking_) {
             holdBlock(world, true);
             if (blocking_) {
-                note(world, "block", {{"enemy", striker->object->path()}});
+                note(world, "block",
+                     striker ? Json{{"enemy", striker->object->path()}} : Json{{"spear", spear->path()}});
             }
         }
         if (blocking_) {
@@ -501,6 +517,10 @@ void Bot::beforeFrame(platform::World& world) {
         }
     }
     pickup_ = {};
+
+    if (throwSpears(world, *player)) {
+        return;
+    }
 
     // The nearest living enemy, keeping the one in hand unless another is clearly nearer.
     const Enemy* chosen = nullptr;
@@ -717,6 +737,193 @@ Vec3 Bot::nextWaypoint(platform::World& world, Vec3 from, Vec3 goal) const {
         }
     }
     return goal;
+}
+
+// While the mount flies, or a spear is in hand: fetch one, aim, throw. False when the
+// fists are what the fight needs.
+bool Bot::throwSpears(platform::World& world, const GameObject& player) {
+    GameObject* mount = nullptr;
+    for (GameObject* o : world.allObjects()) {
+        const BossLevel2* boss = o->getBehaviour<BossLevel2>();
+        if (boss && boss->enabled() && !boss->isDead && o->activeInHierarchy()) {
+            mount = o;
+        }
+    }
+    watchMount(world, mount);
+    if (!mount) {
+        return false;
+    }
+    if (ObjectHandler::isPicked) {
+        aimAndThrow(world, player, *mount);
+        return true;
+    }
+    if (!BossLevel2::isFlying) {
+        spear_ = {};
+        return false;
+    }
+    fetchSpear(world, player.transform().position());
+    return true;
+}
+
+// A spear thrown at the player (the rider's) about to arrive: blocked as a strike is.
+const GameObject* Bot::spearComing(platform::World& world, Vec3 player) const {
+    const Vec3 middle = player + Vec3(0.0f, 1.0f, 0.0f);
+    for (GameObject* o : world.allObjects()) {
+        const platform::RigidBody* body = o->rigidBody();
+        if (!body || !o->activeInHierarchy() || o->isDestroyed() || !o->compareTag("EnemyBasicSpear")) {
+            continue;
+        }
+        const Vec3 velocity = body->velocity();
+        const float speed2 = glm::dot(velocity, velocity);
+        if (speed2 < 1.0f) {
+            continue; // one lying on the ground
+        }
+        const Vec3 to = middle - o->transform().position();
+        const float arrival = glm::dot(to, velocity) / speed2;
+        if (arrival >= 0.0f && arrival <= kSpearWarning &&
+            glm::length(to - velocity * arrival) < kSpearMiss) {
+            return o;
+        }
+    }
+    return nullptr;
+}
+
+void Bot::watchMount(platform::World& world, GameObject* mount) {
+    const double now = world.time().time();
+    if (!mount) {
+        mount_ = {};
+        return;
+    }
+    const Vec3 at = mount->transform().position();
+    if (mount_.get() != mount) {
+        mountVelocity_ = Vec3(0.0f);
+    } else if (now > mountLastTime_) {
+        mountVelocity_ = (at - mountLast_) / static_cast<float>(now - mountLastTime_);
+    }
+    mount_ = mount;
+    mountLast_ = at;
+    mountLastTime_ = now;
+}
+
+// To the nearest spear on the ground (a rack, or one the rider threw), and pick it up
+// once the pick button shows.
+void Bot::fetchSpear(platform::World& world, Vec3 from) {
+    if (ObjectHandler::pickObjectAmount == 0) {
+        if (GameObject* pick = buttonFor(world, "ObjectHandler", "PickObject")) {
+            letGoOfStick(world);
+            press(world, *pick, kTapFinger);
+            note(world, "pick", {{"spear", spear_ ? spear_->path() : std::string()}});
+            return;
+        }
+    }
+    GameObject* nearest = nullptr;
+    float best = std::numeric_limits<float>::max();
+    for (GameObject* o : world.allObjects()) {
+        const Vec3 p = o->transform().position();
+        if (!o->activeInHierarchy() || o->isDestroyed() || !o->compareTag("HandleTrigger") ||
+            !o->collider() || !o->collider()->enabled() || std::abs(p.y - from.y) > kSpearReachUp) {
+            continue;
+        }
+        const float d = glm::length(ground(p) - ground(from));
+        if (d < best) {
+            best = d;
+            nearest = o;
+        }
+    }
+    if (!nearest) {
+        letGoOfStick(world);
+        return;
+    }
+    if (spear_.get() != nearest) {
+        spear_ = nearest;
+        note(world, "spear", {{"object", nearest->path()}, {"distance", platform::jsonFloat(best)}});
+    }
+    walkTo(world, from, nearest->transform().position(), 0.0f);
+}
+
+// Back on the lane, facing the mount along it, the aim sweeping; the throw goes when the
+// line the player sees would carry the spear into the mount's body.
+void Bot::aimAndThrow(platform::World& world, const GameObject& player, const GameObject& mount) {
+    const ThrowingObject* thrower = player.getBehaviour<ThrowingObject>();
+    if (!thrower || thrower->isReleased) {
+        return;
+    }
+    const Vec3 at = player.transform().position();
+    if (std::abs(at.z) > kLaneSlack) {
+        walkTo(world, at, Vec3(at.x, at.y, 0.0f), 1.0f);
+        return;
+    }
+    // A mount overhead can be hit facing either way; one clearly behind needs a turn.
+    const float facingX = player.transform().forward().x;
+    const float side = facingX >= 0.0f ? 1.0f : -1.0f;
+    const float ahead = (mount.transform().position().x - at.x) * side;
+    const float turnTo = ahead < -1.0f ? -side : side;
+    const Vec2 facing = glm::normalize(ground(player.transform().forward()) + Vec2(1e-6f, 0.0f));
+    if (facing.x * turnTo < kThrowFacing) {
+        steer(world, Vec2(turnTo, 0.0f), 0.3f);
+        return;
+    }
+    letGoOfStick(world);
+    if (!thrower->isAiming) {
+        if (GameObject* aim = buttonFor(world, "ThrowingObject", "Aiming")) {
+            press(world, *aim, kTapFinger);
+            note(world, "aim", {{"enemy", mount.path()}});
+        }
+        return;
+    }
+    if (!throwWouldHit(world, player, mount)) {
+        return;
+    }
+    if (GameObject* release = buttonFor(world, "ThrowingObject", "Throw")) {
+        const Vec3 line = thrower->throwingAim->transform().up();
+        press(world, *release, kTapFinger);
+        note(world, "throw",
+             {{"enemy", mount.path()},
+              {"elevation", platform::jsonFloat(glm::degrees(std::asin(std::clamp(line.y, -1.0f, 1.0f))))},
+              {"flying", BossLevel2::isFlying}});
+    }
+}
+
+// Follows the spear the aim would launch now, under gravity, against the mount moving
+// on as it moves: true if it meets the core of the mount's body.
+bool Bot::throwWouldHit(platform::World& world, const GameObject& player, const GameObject& mount) const {
+    const ThrowingObject* thrower = player.getBehaviour<ThrowingObject>();
+    const GameObject* aim = thrower->throwingAim.get();
+    const GameObject* spear = thrower->playerObject.get();
+    if (!aim || !spear || !thrower->playerHand) {
+        return false;
+    }
+    // The aim's up axis is the way the spear leaves; one pointing backward is bent upright.
+    const Vec3 direction = aim->transform().up();
+    if (glm::dot(direction, player.transform().forward()) < 0.0f) {
+        return false;
+    }
+    const platform::Collider* body = nullptr;
+    for (const auto& collider : mount.colliders()) {
+        if (collider->enabled() && collider->shape.type == platform::ShapeType::Box) {
+            body = collider.get();
+            break;
+        }
+    }
+    if (!body) {
+        return false;
+    }
+    const Vec3 scale = mount.transform().lossyScale();
+    const platform::Quat turn = mount.transform().rotation();
+    const Vec3 core = body->shape.size * scale * 0.5f * kBodyCore;
+    const bool falls = !spear->rigidBody() || spear->rigidBody()->useGravity();
+    const Vec3 gravity = falls ? world.physics().gravity() : Vec3(0.0f);
+    const Vec3 from = thrower->playerHand->position();
+    const Vec3 centre = mount.transform().position() + turn * (body->shape.center * scale);
+    const float step = world.time().fixedDeltaTime();
+    for (float t = step; t <= kSpearFlight; t += step) {
+        const Vec3 flight = from + direction * kSpearSpeed * t + 0.5f * gravity * t * t;
+        const Vec3 offset = glm::inverse(turn) * (flight - (centre + mountVelocity_ * t));
+        if (std::abs(offset.x) < core.x && std::abs(offset.y) < core.y && std::abs(offset.z) < core.z) {
+            return true;
+        }
+    }
+    return false;
 }
 
 } // namespace fistfall

@@ -26,7 +26,8 @@ namespace fistfall {
 // and the menus. It walks to the nearest living enemy, punches it (or fires
 // when a loaded gun is in hand), blocks the strikes it sees coming, fetches
 // health when low, walks on along the lane when the area is clear, taps the
-// interaction button when it shows, and takes the win menu's way on.
+// interaction button when it shows, and takes the win menu's way on. A flying
+// boss is out of reach of fists: it fetches a spear, aims and throws it there.
 class Bot {
   public:
     // `log`, when given, gets one JSON line per decision worth reading.
@@ -63,6 +64,15 @@ class Bot {
     void letGoOfStick(platform::World& world);
     void holdBlock(platform::World& world, bool hold);
     void press(platform::World& world, const platform::GameObject& button, int finger);
+    // Spears at a flying mount (an enemy out of reach of the fists).
+    bool throwSpears(platform::World& world, const platform::GameObject& player);
+    void fetchSpear(platform::World& world, platform::Vec3 from);
+    void aimAndThrow(platform::World& world, const platform::GameObject& player,
+                     const platform::GameObject& mount);
+    bool throwWouldHit(platform::World& world, const platform::GameObject& player,
+                       const platform::GameObject& mount) const;
+    const platform::GameObject* spearComing(platform::World& world, platform::Vec3 player) const;
+    void watchMount(platform::World& world, platform::GameObject* mount);
     void forgetScene();
     std::uint64_t roll(std::uint64_t outOf); // 0 .. outOf - 1
     void note(platform::World& world, const std::string& event, nlohmann::ordered_json details = {});
@@ -84,6 +94,11 @@ class Bot {
     std::optional<std::uint64_t> menuSeenFrame_;   // when a win or death menu showed
     std::optional<std::uint64_t> strikeSeenFrame_; // when the bot blocks the strike it saw coming
     std::optional<std::uint64_t> punchFrame_;      // when it presses for the next blow
+    platform::ObjectRef spear_;                    // the spear it walks to
+    platform::ObjectRef mount_;                    // the flying boss it watches
+    platform::Vec3 mountLast_{0.0f};
+    platform::Vec3 mountVelocity_{0.0f}; // from its moves between frames
+    double mountLastTime_ = 0.0;
 };
 
 } // namespace fistfall

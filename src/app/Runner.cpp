@@ -503,6 +503,13 @@ std::optional<Bot> makeBot(const RunOptions& options, std::ostream& log) {
     return Bot(options.seed, options.autoplayLog ? &log : nullptr);
 }
 
+platform::WorldOptions worldOptionsFor(const RunOptions& options) {
+    platform::WorldOptions worldOptions;
+    worldOptions.seed = options.seed;
+    worldOptions.strictScenes = options.strict;
+    return worldOptions;
+}
+
 void prepareWorld(platform::World& world, const RunOptions& options) {
     PreferenceStore::setDataFolder(options.dataDir);
     world.random().setSeed(options.seed);
@@ -525,10 +532,7 @@ int runHeadless(const RunOptions& options, std::ostream& out, std::ostream& err)
         InputScript script = options.inputScript.empty()
                                  ? InputScript::fromJson(nlohmann::json::array(), "input")
                                  : InputScript::fromFile(options.inputScript);
-        platform::WorldOptions worldOptions;
-        worldOptions.seed = options.seed;
-        worldOptions.strictScenes = options.strict;
-        platform::World world(worldOptions);
+        platform::World world(worldOptionsFor(options));
         prepareWorld(world, options);
         std::ofstream trace;
         if (!options.traceFile.empty()) {

@@ -12,6 +12,7 @@
 #include "app/StickFinger.h"
 #include "platform/InputDriver.h"
 #include "platform/Math.h"
+#include "platform/World.h"
 
 namespace platform {
 class World;
@@ -84,6 +85,8 @@ class InputScript {
 };
 
 // Sets up the data folder and the world for a run (both the window and the runner use it).
+// The world a run asks for: its seed and how strictly scenes load.
+platform::WorldOptions worldOptionsFor(const RunOptions& options);
 void prepareWorld(platform::World& world, const RunOptions& options);
 // Loads the scene named by the options into the world.
 void loadStartScene(platform::World& world, const std::string& scene);

@@ -110,10 +110,7 @@ class FingerIds {
 int runScreenshot(const RunOptions& options) {
     InputScript script = options.inputScript.empty() ? InputScript::fromJson(nlohmann::json::array(), "input")
                                                      : InputScript::fromFile(options.inputScript);
-    platform::WorldOptions worldOptions;
-    worldOptions.seed = options.seed;
-    worldOptions.strictScenes = options.strict;
-    platform::World world(worldOptions);
+    platform::World world(worldOptionsFor(options));
     prepareWorld(world, options);
     loadStartScene(world, options.scene);
     std::optional<Bot> bot = makeBot(options, std::cerr);
@@ -161,10 +158,7 @@ int runScreenshot(const RunOptions& options) {
 }
 
 int runWindow(const RunOptions& options) {
-    platform::WorldOptions worldOptions;
-    worldOptions.seed = options.seed;
-    worldOptions.strictScenes = options.strict;
-    platform::World world(worldOptions);
+    platform::World world(worldOptionsFor(options));
     prepareWorld(world, options);
     loadStartScene(world, options.scene);
     std::optional<Bot> bot = makeBot(options, std::cerr);

@@ -92,10 +92,11 @@ TEST_F(LevelScene, RetryOnTheDeathMenuStartsTheSameLevelAgain) {
     }
 }
 
-// The dog walks with the player in every level once level 5 is cleared, replays included.
-TEST_F(LevelScene, TheDogFollowsThePlayerOnceLevel5IsCleared) {
+// The dog walks with the player in every level once level 5 is cleared, replays included,
+// and its skill button shows once level 8 is.
+TEST_F(LevelScene, TheDogFollowsThePlayerOnceLevel5IsClearedAndItsSkillOnceLevel8Is) {
     for (const LevelRow& row : kLevels) {
-        for (const int cleared : {4, 5}) {
+        for (const int cleared : {4, 5, 8}) {
             SCOPED_TRACE("build index " + std::to_string(row.buildIndex) + ", " + std::to_string(cleared) +
                          " levels cleared");
             freshStart("level-dog");
@@ -110,6 +111,7 @@ TEST_F(LevelScene, TheDogFollowsThePlayerOnceLevel5IsCleared) {
             const platform::GameObject* dog = currentWorld().findPath("Player/PetDog");
             ASSERT_NE(dog, nullptr);
             EXPECT_EQ(dog->activeInHierarchy(), cleared >= 5);
+            EXPECT_EQ(currentWorld().findPath("Canvas/SkillButton")->activeSelf(), cleared >= 8);
         }
     }
 }

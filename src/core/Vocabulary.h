@@ -82,7 +82,9 @@ namespace inputs {
 inline const std::string Horizontal = "Horizontal";
 inline const std::string Vertical = "Vertical";
 inline const std::string JumpKey = "space";
-inline const std::string DogBiteKey = "a"; // also ends level 9 at once
+inline const std::string DogBiteKey = "a";
+// The same key: a shortcut to the closing ride of level 9.
+inline const std::string RideEndKey = "a";
 inline const std::string DoorKey = "e";
 } // namespace inputs
 

@@ -293,12 +293,12 @@ TEST_F(MenuTest, MovingToAMissingSceneIsLoggedNotFatal) {
     platform::World world;
     world.loadSceneNow(0);
     world.runFrame(kFrame);
-    world.findPath("Canvas")->getBehaviour<fistfall::Menu>()->MoveScene(9);
+    world.findPath("Canvas")->getBehaviour<fistfall::Menu>()->MoveScene(99);
     EXPECT_NO_THROW(world.runFrame(kFrame));
     EXPECT_NO_THROW(world.runFrame(kFrame));
     platform::setLogSink(previous);
     ASSERT_EQ(errors.size(), 1u);
-    EXPECT_NE(errors[0].find("9"), std::string::npos) << errors[0];
+    EXPECT_NE(errors[0].find("99"), std::string::npos) << errors[0];
 }
 
 } // namespace

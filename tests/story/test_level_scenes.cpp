@@ -12,10 +12,12 @@
 #include "core/PreferenceStore.h"
 #include "platform/GameObject.h"
 #include "platform/Registry.h"
+#include "story/Level10Script.h"
 #include "story/Level1Script.h"
 #include "story/Level2Script.h"
 #include "story/Level3Script.h"
 #include "story/Level5Script.h"
+#include "story/Level9Script.h"
 
 namespace {
 
@@ -29,6 +31,8 @@ struct LevelRow {
     int lastValue;
     // Counted kinds whose deaths this level's counter ignores: the level holds none.
     std::vector<std::string> ignoredKinds;
+    // Where the player stands in the scene: on level 9 it rides aboard the ferry.
+    std::string player = "Player";
 };
 
 const std::vector<LevelRow> kLevels{
@@ -36,6 +40,8 @@ const std::vector<LevelRow> kLevels{
     {2, "Level2Script", fistfall::Level2Script::kLastValue, {}},
     {3, "Level3Script", fistfall::Level3Script::kLastValue, {}},
     {5, "Level5Script", fistfall::Level5Script::kLastValue, {"EnemyShooter", "EnemyThrower"}},
+    {9, "Level9Script", fistfall::Level9Script::kLastValue, {}, "Ferry/Player"},
+    {10, "Level10Script", fistfall::Level10Script::kLastValue, {}},
 };
 
 class LevelScene : public testing_support::SceneTest {};
@@ -76,8 +82,8 @@ TEST_F(LevelScene, RetryOnTheDeathMenuStartsTheSameLevelAgain) {
         loadTestScene(row.buildIndex);
         platform::World& world = currentWorld();
         testing_support::runFrames(world, 90);
-        const platform::Vec3 spawn = world.findPath("Player")->transform().position();
-        world.findPath("Player")->transform().setPosition(spawn + platform::Vec3(12.0f, 0.0f, 0.0f));
+        const platform::Vec3 spawn = world.findPath(row.player)->transform().position();
+        world.findPath(row.player)->transform().setPosition(spawn + platform::Vec3(12.0f, 0.0f, 0.0f));
         world.findPath("DeathMenu")->setActive(true);
         const platform::Widget* retry = world.findPath("DeathMenu/RetryButton")->widget();
         ASSERT_NE(retry, nullptr);
@@ -86,7 +92,7 @@ TEST_F(LevelScene, RetryOnTheDeathMenuStartsTheSameLevelAgain) {
         }
         world.runFrame(testing_support::kFrame);
         EXPECT_EQ(world.sceneIndex(), row.buildIndex);
-        const platform::Vec3 again = world.findPath("Player")->transform().position();
+        const platform::Vec3 again = world.findPath(row.player)->transform().position();
         EXPECT_NEAR(again.x, spawn.x, 0.5f) << "a fresh copy of the level";
         EXPECT_FALSE(world.findPath("DeathMenu")->activeSelf());
     }
@@ -108,7 +114,7 @@ TEST_F(LevelScene, TheDogFollowsThePlayerOnceLevel5IsClearedAndItsSkillOnceLevel
             newWorld();
             loadTestScene(row.buildIndex);
             testing_support::runFrames(currentWorld(), 240);
-            const platform::GameObject* dog = currentWorld().findPath("Player/PetDog");
+            const platform::GameObject* dog = currentWorld().findPath(row.player + "/PetDog");
             ASSERT_NE(dog, nullptr);
             EXPECT_EQ(dog->activeInHierarchy(), cleared >= 5);
             EXPECT_EQ(currentWorld().findPath("Canvas/SkillButton")->activeSelf(), cleared >= 8);

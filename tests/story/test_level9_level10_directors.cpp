@@ -122,6 +122,13 @@ TEST_F(RideAndEscortTest, Level9TalksAtOnceAndStartsTheRideOnceWhenThePlayerStan
     EXPECT_EQ(ferry().phase, 1);
     EXPECT_NEAR(travelled(moored), 168.0f, 0.6f);
     EXPECT_NEAR(glm::length(ferryAt() - moored), 168.0f, 0.6f) << "along its right axis only";
+    // Standing on it after the ride starts nothing either.
+    EXPECT_EQ(firstLetter(), 'M');
+    at("Player").transform().setPosition(ferryAt() + Vec3(0.0f, 0.52f, 0.0f));
+    seconds(6.0);
+    EXPECT_EQ(ferry().moveSpeed, 0.0f);
+    EXPECT_EQ(firstLetter(), 'M');
+    EXPECT_NEAR(travelled(moored), 168.0f, 0.6f);
 }
 
 TEST_F(RideAndEscortTest, Level9RideKeepsItsTimetable) {

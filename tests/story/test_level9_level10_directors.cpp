@@ -344,6 +344,31 @@ TEST_F(RideAndEscortTest, Level10OpensBordersAndSendsWavesAtTheirValues) {
     EXPECT_TRUE(active("Interact"));
 }
 
+TEST_F(RideAndEscortTest, Level10StepsPassedByDeathsInOneFrameStillRunAndTheLevelEnds) {
+    start("level10_director.json");
+    kills(6); // 0 to 6: past 5
+    frames(1);
+    EXPECT_FALSE(active("Border2"));
+    EXPECT_TRUE(active("Wave2"));
+    EXPECT_TRUE(active("Border3"));
+    kills(13); // 6 to 19: past 9, 14 and 18
+    frames(1);
+    for (const char* border : {"Border3", "Border4", "Border5"}) {
+        EXPECT_FALSE(active(border)) << border;
+    }
+    for (const char* wave : {"Wave3", "Wave4", "Wave5"}) {
+        EXPECT_TRUE(active(wave)) << wave;
+    }
+    kills(5); // 19 to 24: past the last value
+    frames(1);
+    EXPECT_FALSE(active("Border6"));
+    EXPECT_TRUE(active("Interact"));
+    interact();
+    seconds(2.5);
+    EXPECT_TRUE(active("Canvas/WinMenu"));
+    expectSaved("level7clear");
+}
+
 TEST_F(RideAndEscortTest, Level10IsWonAsLevel7AfterTheClosingTalk) {
     start("level10_director.json");
     GameControl::killCount = 200;

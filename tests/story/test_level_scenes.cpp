@@ -123,3 +123,47 @@ TEST_F(LevelScene, TheDogFollowsThePlayerOnceLevel5IsClearedAndItsSkillOnceLevel
 }
 
 } // namespace
+
+namespace {
+
+// A charge's blow throws the player at 100 units a second, two units a physics step,
+// which carries it through a thin wall from close by. Aboard the ferry of level 9,
+// with the stern gate shut behind, no blow throws the player overboard, from
+// wherever it stands and whichever way it lands.
+TEST_F(LevelScene, Level9FerryKeepsAPlayerThrownAtItsRailsAboard) {
+    struct Throw {
+        platform::Vec3 direction;
+        platform::Vec3 wall; // a point of the wall's inner face, about the ferry
+    };
+    const Throw throws[] = {{{0.0f, 0.0f, -1.0f}, {0.0f, 0.0f, -4.0f}},
+                            {{0.0f, 0.0f, 1.0f}, {0.0f, 0.0f, 4.0f}},
+                            {{1.0f, 0.0f, 0.0f}, {18.0f, 0.0f, 0.0f}},
+                            {{-1.0f, 0.0f, 0.0f}, {-22.0f, 0.0f, 0.0f}}};
+    for (const Throw& blow : throws) {
+        for (const float distance : {0.8f, 1.2f, 1.6f, 2.0f, 2.4f}) {
+            SCOPED_TRACE("thrown along " + std::to_string(blow.direction.x) + ", " +
+                         std::to_string(blow.direction.z) + " from " + std::to_string(distance));
+            freshStart("level-ferry");
+            newWorld();
+            loadTestScene(9);
+            platform::World& world = currentWorld();
+            testing_support::runFrames(world, 2);
+            platform::GameObject& ferry = *world.findPath("Ferry");
+            platform::GameObject& player = *world.findPath("Ferry/Player");
+            world.findPath("Ferry/SternGate")->setActive(true);
+            const platform::Vec3 from =
+                blow.wall - blow.direction * distance + platform::Vec3(0.0f, 0.02f, 0.0f);
+            player.transform().setPosition(ferry.transform().position() + from);
+            testing_support::runFrames(world, 3);
+            player.rigidBody()->setVelocity(blow.direction * 100.0f);
+            testing_support::runFrames(world, 60);
+            const platform::Vec3 aboard = player.transform().position() - ferry.transform().position();
+            EXPECT_LT(std::abs(aboard.z), 4.0f);
+            EXPECT_GT(aboard.x, -22.2f);
+            EXPECT_LT(aboard.x, 18.0f);
+            EXPECT_NEAR(aboard.y, 0.0f, 0.1f) << "standing aboard";
+        }
+    }
+}
+
+} // namespace

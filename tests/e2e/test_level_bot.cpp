@@ -1,6 +1,7 @@
-// The bot plays levels 3 and 5 from a fresh save to the win menu: within a frame
-// budget, without dying, with the level's key and the kill count in the save
-// file and the win menu's way on ready to press.
+// The bot plays levels 3 and 5 from a fresh save, and levels 6 and 7 from a save
+// with the levels before them cleared (the dog at its side, as a player arrives
+// there), to the win menu: within a frame budget, without dying, with the level's
+// key and the kill count in the save file and the win menu's way on ready to press.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -12,6 +13,7 @@
 #include "app/Bot.h"
 #include "app/Runner.h"
 #include "core/GameControl.h"
+#include "core/PreferenceStore.h"
 #include "enemies/EnemyBasic.h"
 #include "enemies/EnemyBasicAnimal.h"
 #include "enemies/EnemyBasicCharger.h"
@@ -31,6 +33,7 @@ struct LevelRun {
     int nextIndex; // where the win menu's next button leads
     int budget;    // frames
     std::uint64_t seed;
+    int clearedBefore = 0; // levels 1 to this one cleared in the save it starts from
 };
 
 // Measured over eight seeds each: the win menu shows after 6150 to 6750 frames
@@ -40,6 +43,11 @@ const LevelRun kRuns[] = {
     {"level3.json", "level3clear", 36, 4, 12000, 4},
     {"level5.json", "level5clear", 28, 6, 10000, 1},
     {"level5.json", "level5clear", 28, 6, 10000, 6},
+    // Measured over seeds 1 to 20: level 6 in 7220 to 8210 frames, level 7 in 4160 to 4580.
+    {"level6.json", "level6clear", 53, 7, 12000, 1, 5},
+    {"level6.json", "level6clear", 53, 7, 12000, 2, 5},
+    {"level7.json", "level7clear", 23, 8, 8000, 1, 6},
+    {"level7.json", "level7clear", 23, 8, 8000, 3, 6},
 };
 
 int deadEnemies(const platform::World& world) {
@@ -78,6 +86,14 @@ TEST_P(BotWinsLevel, FromAFreshSaveToTheWinMenuWithTheWinSaved) {
     options.seed = level.seed;
     options.dataDir = testing_support::freshFolder("level-bot").string();
     options.autoplay = true;
+    if (level.clearedBefore > 0) {
+        fistfall::PreferenceStore::setDataFolder(options.dataDir);
+        for (int before = 1; before <= level.clearedBefore; ++before) {
+            fistfall::PreferenceStore::SetBool("level" + std::to_string(before) + "clear", true);
+        }
+        fistfall::PreferenceStore::Flush();
+        fistfall::PreferenceStore::reset();
+    }
     platform::WorldOptions worldOptions;
     worldOptions.seed = level.seed;
     platform::World world(worldOptions);
@@ -95,7 +111,12 @@ TEST_P(BotWinsLevel, FromAFreshSaveToTheWinMenuWithTheWinSaved) {
         ++frames;
         ASSERT_FALSE(fistfall::PlayerStatus::isDead) << "died at frame " << frames;
         if (!winMenu()->activeInHierarchy()) {
-            ASSERT_FALSE(std::filesystem::exists(save)) << "saved before the win, frame " << frames;
+            if (level.clearedBefore == 0) {
+                ASSERT_FALSE(std::filesystem::exists(save)) << "saved before the win, frame " << frames;
+            } else if (frames % 60 == 0) {
+                ASSERT_EQ(fileText(save).find(level.key), std::string::npos)
+                    << "saved before the win, frame " << frames;
+            }
         }
     }
     ASSERT_TRUE(winMenu()->activeInHierarchy()) << "no win within " << level.budget << " frames";

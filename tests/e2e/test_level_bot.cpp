@@ -43,7 +43,7 @@ const LevelRun kRuns[] = {
     {"level3.json", "level3clear", 36, 4, 12000, 4},
     {"level5.json", "level5clear", 28, 6, 10000, 1},
     {"level5.json", "level5clear", 28, 6, 10000, 6},
-    // Measured over seeds 1 to 20: level 6 in 7220 to 8210 frames, level 7 in 4160 to 4580.
+    // Measured over seeds 1 to 20: level 6 in 7010 to 8310 frames, level 7 in 4150 to 4580.
     {"level6.json", "level6clear", 53, 7, 12000, 1, 5},
     {"level6.json", "level6clear", 53, 7, 12000, 2, 5},
     {"level7.json", "level7clear", 23, 8, 8000, 1, 6},

@@ -292,6 +292,12 @@ const Bot::Enemy* Bot::strikeComing(platform::World& world, const std::vector<En
             continue;
         }
         for (const Enemy& enemy : all) {
+            // One that fights by release (a charger's charge, a thrower's rock, a shooter's
+            // bullet) releases again as soon as a volley is over: blocking it would never end.
+            // It is closed in on and hit instead.
+            if (!enemy.behaviour->type().field("weapon")) {
+                continue;
+            }
             const float d = glm::length(ground(enemy.object->transform().position()) - ground(player));
             if (enemy.object == w.enemy.get() && d <= best) {
                 best = d;

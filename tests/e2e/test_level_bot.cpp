@@ -1,5 +1,5 @@
-// The bot plays levels 3 and 5 from a fresh save, and levels 9 and 10 from a save
-// with the levels before them cleared (the dog at its side), to the win menu:
+// The bot plays levels 3 and 5 from a fresh save, and levels 6, 7, 9 and 10 from a
+// save with the levels before them cleared (the dog at its side), to the win menu:
 // within a frame budget, without dying, nothing saved before the win, the level's
 // key and the kill count in the save file and the win menu's way on ready to press.
 #include <gtest/gtest.h>
@@ -53,6 +53,11 @@ const LevelRun kRuns[] = {
     {"level3.json", "level3clear", 36, "NextButton", 4, 12000, 4},
     {"level5.json", "level5clear", 28, "NextButton", 6, 10000, 1},
     {"level5.json", "level5clear", 28, "NextButton", 6, 10000, 6},
+    // Measured over seeds 1 to 20: level 6 in 7010 to 8310 frames, level 7 in 4150 to 4580.
+    {"level6.json", "level6clear", 53, "NextButton", 7, 12000, 1, 5},
+    {"level6.json", "level6clear", 53, "NextButton", 7, 12000, 2, 5},
+    {"level7.json", "level7clear", 23, "NextButton", 8, 8000, 1, 6},
+    {"level7.json", "level7clear", 23, "NextButton", 8, 8000, 3, 6},
     // Level 9 stores its win as the closing ride sets off, 8 s before the win menu.
     {"level9.json", "level9clear", 24, "NextButton", 10, 9000, 1, 8, 480},
     {"level9.json", "level9clear", 24, "NextButton", 10, 9000, 3, 8, 480},
@@ -152,7 +157,7 @@ TEST_P(BotWinsLevel, FromItsSaveToTheWinMenuWithTheWinSaved) {
     EXPECT_EQ(next->widget()->onClick[0].operation, "MoveScene");
     EXPECT_EQ(next->widget()->onClick[0].argument, level.nextIndex);
 
-    if (const auto* ferry = world.findPath("Ferry")) {
+    if (const auto* ferry = world.findPath("Ferry"); ferry && level.file == std::string("level9.json")) {
         // Won by the kills, riding: the closing ride brought the player to the breakwater.
         EXPECT_EQ(ferry->getBehaviour<fistfall::Level9Script>()->phase, 3) << "the A key starts no phase";
         const platform::Vec3 player = world.findPath("Ferry/Player")->transform().position();
@@ -160,7 +165,7 @@ TEST_P(BotWinsLevel, FromItsSaveToTheWinMenuWithTheWinSaved) {
         EXPECT_NEAR(player.y, 0.0f, 0.1f) << "standing on the deck";
         EXPECT_NEAR(player.x, ferry->transform().position().x, 18.0f) << "aboard";
     }
-    if (const auto* hanne = world.findPath("Hanne")) {
+    if (const auto* hanne = world.findPath("Hanne"); hanne && level.file == std::string("level10.json")) {
         // The first talk sent her to her boathouse door, and she stays there.
         EXPECT_FALSE(hanne->getBehaviour<fistfall::NPCFollowTarget>()->enabled());
         EXPECT_TRUE(hanne->getBehaviour<fistfall::NPCMovesAToB>()->enabled());

@@ -3,6 +3,7 @@
 // its death menu starts the level again, and the dog joins once level 5 is cleared.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -17,6 +18,8 @@
 #include "story/Level2Script.h"
 #include "story/Level3Script.h"
 #include "story/Level5Script.h"
+#include "story/Level6Script.h"
+#include "story/Level7Script.h"
 #include "story/Level9Script.h"
 
 namespace {
@@ -40,6 +43,8 @@ const std::vector<LevelRow> kLevels{
     {2, "Level2Script", fistfall::Level2Script::kLastValue, {}},
     {3, "Level3Script", fistfall::Level3Script::kLastValue, {}},
     {5, "Level5Script", fistfall::Level5Script::kLastValue, {"EnemyShooter", "EnemyThrower"}},
+    {6, "Level6Script", fistfall::Level6Script::kLastValue, {}},
+    {7, "Level7Script", fistfall::Level7Script::kLastValue, {}},
     {9, "Level9Script", fistfall::Level9Script::kLastValue, {}, "Ferry/Player"},
     {10, "Level10Script", fistfall::Level10Script::kLastValue, {}},
 };
@@ -71,6 +76,58 @@ TEST_F(LevelScene, HoldsAsManyCountedEnemiesAsItsDirectorsLastValue) {
             ignored += byKind[kind];
         }
         EXPECT_EQ(counted - ignored, row.lastValue);
+    }
+}
+
+// A border opens at a kill value: exactly that many counted enemies stand west of it,
+// the way the lane runs, so the value can be reached before the border is passed.
+struct BorderRow {
+    int buildIndex;
+    const char* director;
+    std::vector<std::pair<std::string, int>> borders; // director field, kill value
+};
+
+const std::vector<BorderRow> kBorders{
+    {6, "Level6Script", {{"border1", 3}, {"border2", 13}, {"border3", 22}, {"border4", 31}, {"border5", 41}}},
+    {7,
+     "Level7Script",
+     {{"border", 3}, {"border2", 5}, {"border3", 9}, {"border4", 14}, {"border5", 18}, {"border6", 23}}},
+};
+
+TEST_F(LevelScene, EachBorderHasAsManyCountedEnemiesBeforeItAsItsKillValue) {
+    for (const BorderRow& row : kBorders) {
+        SCOPED_TRACE("build index " + std::to_string(row.buildIndex));
+        freshStart("level-borders");
+        newWorld();
+        loadTestScene(row.buildIndex);
+        platform::World& world = currentWorld();
+        const platform::Behaviour* director = nullptr;
+        std::vector<float> enemyX;
+        for (platform::GameObject* o : world.allObjects()) {
+            if (o->behaviour(row.director)) {
+                director = o->behaviour(row.director);
+            }
+            for (const std::string& kind : kCountedKinds) {
+                if (o->behaviour(kind)) {
+                    enemyX.push_back(o->transform().position().x);
+                }
+            }
+        }
+        ASSERT_NE(director, nullptr);
+        float previous = -1e9f;
+        for (const auto& [field, value] : row.borders) {
+            const platform::Json path = director->type().field(field)->dump(*director);
+            ASSERT_TRUE(path.is_string()) << field;
+            const platform::GameObject* border = world.findPath(path.get<std::string>());
+            ASSERT_NE(border, nullptr) << field;
+            EXPECT_TRUE(border->activeSelf()) << field << " starts closed";
+            EXPECT_TRUE(border->compareTag("Border")) << field;
+            const float x = border->transform().position().x;
+            EXPECT_GT(x, previous) << field << " lies on along the lane";
+            previous = x;
+            const auto before = std::count_if(enemyX.begin(), enemyX.end(), [x](float e) { return e < x; });
+            EXPECT_EQ(before, value) << field;
+        }
     }
 }
 

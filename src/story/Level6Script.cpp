@@ -1,0 +1,82 @@
+#include "story/Level6Script.h"
+
+#include "core/GameControl.h"
+#include "platform/World.h"
+#include "story/DirectorSteps.h"
+
+namespace fistfall {
+
+void Level6Script::onCreate() {
+    phase = 0;
+    GameControl::levelKillCount = 0;
+    kills_.reset();
+    startSequence(Intro());
+}
+
+platform::Sequence Level6Script::Intro() {
+    co_await platform::seconds(0.5f);
+    triggerDialogue(dialogue1);
+}
+
+void Level6Script::onFrameTick() {
+    kills_.read(GameControl::levelKillCount);
+    if (kills_.reached(3)) {
+        border1->setActive(false);
+    }
+    if (kills_.reached(13)) {
+        border2->setActive(false);
+    }
+    if (kills_.reached(22)) {
+        border3->setActive(false);
+    }
+    if (kills_.reached(31)) {
+        border4->setActive(false);
+    }
+    if (kills_.reached(41)) {
+        border5->setActive(false);
+    }
+    if (kills_.atLeast(kLastValue) && !isTriggering && phase == 0) {
+        interact->setActive(true);
+        phase = 1;
+    }
+    if (kills_.atLeast(kLastValue) && GameControl::isInteracting) {
+        isTriggering = true;
+        triggerDialogue(dialogue2);
+        if (!isCoro) {
+            startSequence(End());
+        }
+    }
+}
+
+platform::Sequence Level6Script::End() {
+    isCoro = true;
+    co_await platform::seconds(2.0f);
+    exclamation->setActive(false);
+    recordWin(6);
+    winMenu->setActive(true);
+}
+
+namespace {
+using platform::field;
+using platform::required;
+using platform::state;
+const platform::BehaviourType<Level6Script> type{
+    "Level6Script",
+    {
+        required(field("dialogue1", &Level6Script::dialogue1)),
+        required(field("dialogue2", &Level6Script::dialogue2)),
+        required(field("border1", &Level6Script::border1)),
+        required(field("border2", &Level6Script::border2)),
+        required(field("border3", &Level6Script::border3)),
+        required(field("border4", &Level6Script::border4)),
+        required(field("border5", &Level6Script::border5)),
+        required(field("winMenu", &Level6Script::winMenu)),
+        required(field("interact", &Level6Script::interact)),
+        state("phase", &Level6Script::phase),
+        required(field("exclamation", &Level6Script::exclamation)),
+        state("isCoro", &Level6Script::isCoro),
+        state("isTriggering", &Level6Script::isTriggering),
+    }};
+} // namespace
+
+} // namespace fistfall

@@ -476,12 +476,17 @@ struct Renderer::Impl {
         glm::mat4 frame = glm::translate(parent, t.localPosition()) * glm::mat4_cast(t.localRotation());
         if (const Animator* animator = object.animator(); animator && cues) {
             float height = 2.0f;
+            float lyingLift = 0.25f;
             if (const Look* look = object.look()) {
-                height = look->size.y * std::fabs(t.localScale().y);
+                const Vec3 scale = glm::abs(t.localScale());
+                height = look->size.y * scale.y;
+                lyingLift = lyingLiftFor(look->center * scale, look->size * scale);
             } else if (const CharacterMover* mover = object.characterMover()) {
                 height = mover->height;
+                lyingLift = lyingLiftFor(mover->center,
+                                         Vec3(2.0f * mover->radius, mover->height, 2.0f * mover->radius));
             }
-            const CuePose pose = evaluateCues(*animator, *cues, clock, height);
+            const CuePose pose = evaluateCues(*animator, *cues, clock, height, lyingLift);
             if (!pose.isRest()) {
                 frame = glm::scale(glm::translate(frame, pose.offset) *
                                        glm::mat4_cast(quatFromEuler(pose.rotation)),

@@ -707,6 +707,18 @@ struct Renderer::Impl {
         case Widget::Kind::Slider: {
             const float range = w.maxValue - w.minValue;
             const float t = range != 0.0f ? std::clamp((w.value() - w.minValue) / range, 0.0f, 1.0f) : 0.0f;
+            if (!w.interactable) {
+                // Nobody drags it: a gauge (health), a framed bar filled up to its value, no handle.
+                const float border = std::max(1.0f, 2.0f * s);
+                panel(min, size, glm::vec4(0.05f, 0.05f, 0.06f, 0.85f), 3.0f * s);
+                const Vec2 inner = size - Vec2(2.0f * border);
+                panel(min + Vec2(border), inner, glm::vec4(0.25f, 0.08f, 0.08f, 0.9f), 2.0f * s);
+                panel(min + Vec2(border), Vec2(inner.x * t, inner.y), w.color, 2.0f * s);
+                // A lighter upper band reads as a filled tube rather than a track.
+                panel(min + Vec2(border, border + inner.y * 0.55f), Vec2(inner.x * t, inner.y * 0.3f),
+                      glm::vec4(glm::mix(Vec3(w.color), Vec3(1.0f), 0.35f), 0.5f * w.color.w), 1.0f * s);
+                return;
+            }
             const float barHeight = std::min(size.y, 14.0f * s);
             const Vec2 barMin{min.x, min.y + (size.y - barHeight) * 0.5f};
             const glm::vec4 fill = w.interactable ? w.color : greyed(w.color);

@@ -7,7 +7,8 @@
 // their colour (buttons greyed when not interactable) with their text centred
 // in `textColor`; text widgets draw only their glyphs, in `textColor` with the
 // alpha of `color`; a toggle is a switch with its text beside it; a slider is
-// a bar filled up to its value. Later in scene order is drawn on top.
+// a bar filled up to its value with a handle; one that is not interactable is
+// a gauge (framed, filled, no handle). Later in scene order is drawn on top.
 #include <cstdint>
 #include <memory>
 #include <string>

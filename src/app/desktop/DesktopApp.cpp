@@ -254,7 +254,8 @@ int runWindow(const RunOptions& options) {
                 }
                 if (keyName(e.key.keysym.sym) == kFullScreenKey) {
                     window->setFullscreen(!window->fullscreen());
-                } else if (ownAdvert && e.key.keysym.sym == SDLK_ESCAPE) {
+                } else if (ownAdvert &&
+                           (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK)) {
                     world.adverts().closeShown();
                 } else {
                     driver.press(actionOf(controls().actionForKey(keyName(e.key.keysym.sym))));

@@ -14,6 +14,7 @@
 
 #include "app/Controls.h"
 #include "app/desktop/CueTable.h"
+#include "app/desktop/HealthBars.h"
 #include "platform/InputDriver.h"
 #include "platform/SceneLoader.h"
 #include "platform/World.h"
@@ -66,6 +67,7 @@ DrawOptions drawOptionsFor(double frameTime) {
     draw.cues = &cueTable();
     draw.stickBehaviour = controls().stickBehaviour;
     draw.advertPanelBehaviour = kAdvertPanelBehaviour;
+    draw.healthBar = hurtEnemyHealth;
     return draw;
 }
 

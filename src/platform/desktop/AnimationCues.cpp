@@ -109,6 +109,11 @@ void apply(CuePose& pose, Cue cue, float s, double playbackTime, float height, f
     case Cue::Open:
         pose.rotation.y -= 90.0f * s;
         break;
+    case Cue::Flinch:
+        pose.rotation.x -= 16.0f * s; // the head goes back
+        pose.offset.z -= 0.12f * s;
+        blendTint(pose, {1.0f, 0.96f, 0.9f, 1.0f}, 0.7f * s);
+        break;
     }
 }
 

@@ -34,6 +34,7 @@ enum class Cue : std::uint8_t {
     Sit,         // sitting: squashed down
     Spin,        // dancing: turning on the spot
     Open,        // a door: swung a quarter turn about its hinge (its origin); a panel: slid in
+    Flinch,      // struck: rocked back and flashed pale
 };
 
 enum class When : std::uint8_t {

@@ -16,6 +16,7 @@
 
 #include "platform/Math.h"
 #include "platform/desktop/AnimationCues.h"
+#include "platform/desktop/WorldBars.h"
 
 namespace platform {
 class World;
@@ -29,6 +30,7 @@ struct DrawOptions {
     const CueTable* cues = nullptr;   // animator parameter -> cue; no cues without one
     std::string stickBehaviour;       // the behaviour that makes a widget the stick's (round) knob
     std::string advertPanelBehaviour; // a scene's own panel for a shown advert
+    HealthBarProbe healthBar;         // which objects show a small health bar overhead
 };
 
 struct DrawStats {

@@ -692,6 +692,11 @@ struct Renderer::Impl {
             } else if (anchor.y == 0.5f && anchor.x > 0.5f) {
                 away = {layout.logical.x - rect.min().x, 0.0f};
             }
+            // A little past the edge: drop shadows and children at the rim leave with it.
+            const float length = glm::length(away);
+            if (length > 0.0f) {
+                away += away / length * 12.0f;
+            }
             offset += away * (1.0f - open);
         }
         return offset;

@@ -254,6 +254,29 @@ TEST_F(ScreenSizes, TheScreenshotsShowThePunchButtonWhereTheLayoutPutsIt) {
         }
         EXPECT_GT(static_cast<double>(red) / all, 0.7)
             << size.name << ": the punch button is drawn where it is laid out";
+
+        // The health bar reads as a gauge: filled red from its left end, and no pale
+        // handle anywhere on or around it as a slider that takes a finger would have.
+        const Box bar = windowBox(*world().findPath("Canvas/HealthBar"), layout);
+        int filled = 0;
+        int samples = 0;
+        int pale = 0;
+        const float h = bar.max.y - bar.min.y;
+        for (int y = static_cast<int>(bar.min.y - h); y < static_cast<int>(bar.max.y + h); ++y) {
+            for (int x = static_cast<int>(bar.min.x - h); x < static_cast<int>(bar.max.x + h); ++x) {
+                const auto p = image.at(x, image.height - 1 - y);
+                pale += std::min({p.r, p.g, p.b}) > 215 ? 1 : 0;
+                const bool inLeftPart = x > bar.min.x + 6 && x < bar.min.x + 0.4f * (bar.max.x - bar.min.x) &&
+                                        y > bar.min.y + 0.3f * h && y < bar.max.y - 0.3f * h;
+                if (inLeftPart) {
+                    filled += p.r > 170 && p.g < 110 && p.b < 110 ? 1 : 0;
+                    ++samples;
+                }
+            }
+        }
+        ASSERT_GT(samples, 0);
+        EXPECT_GT(static_cast<double>(filled) / samples, 0.7) << size.name << ": the gauge is filled";
+        EXPECT_EQ(pale, 0) << size.name << ": no handle on the health gauge";
     }
     fs::remove_all(folder);
 }

@@ -73,6 +73,59 @@ bool isFightControl(const GameObject& o) {
     return false;
 }
 
+std::vector<const GameObject*> shownButtons(const platform::World& world) {
+    std::vector<const GameObject*> out;
+    for (const GameObject* o : world.allObjects()) {
+        if (o->widget() && o->widget()->kind == platform::Widget::Kind::Button && takesPointer(*o) &&
+            o->widget()->size.x < 1000.0f) {
+            out.push_back(o);
+        }
+    }
+    return out;
+}
+
+// Every shown button on screen, apart, 48 dp across, the fight's within reach.
+void expectButtonsFit(const platform::World& world, const std::string& scene, std::size_t minimumButtons) {
+    const std::vector<const GameObject*> buttons = shownButtons(world);
+    ASSERT_GE(buttons.size(), minimumButtons) << scene << ": stick aside, the fight's buttons and pause";
+    for (const Size& size : kSizes) {
+        const OverlayLayout layout = OverlayLayout::forWindow(size.pixels);
+        const float minimum = 48.0f * pixelsPerDp(size.pixels);
+        const float reach = 0.8f * std::min(size.pixels.x, size.pixels.y);
+        std::vector<Box> boxes;
+        for (const GameObject* b : buttons) {
+            const Box box = windowBox(*b, layout);
+            const std::string what = scene + " " + size.name + " " + b->name();
+            EXPECT_GE(box.min.x, 0.0f) << what;
+            EXPECT_GE(box.min.y, 0.0f) << what;
+            EXPECT_LE(box.max.x, size.pixels.x) << what;
+            EXPECT_LE(box.max.y, size.pixels.y) << what;
+            EXPECT_GE(box.max.x - box.min.x, minimum) << what << ": 48 dp wide";
+            EXPECT_GE(box.max.y - box.min.y, minimum) << what << ": 48 dp tall";
+            if (isFightControl(*b)) {
+                const Vec2 centre = (box.min + box.max) * 0.5f;
+                const float toCorner =
+                    std::min(glm::length(centre), glm::length(centre - Vec2(size.pixels.x, 0.0f)));
+                EXPECT_LE(toCorner, reach) << what << ": within a thumb's reach of a bottom corner";
+            }
+            boxes.push_back(box);
+        }
+        // The stick's base takes the left thumb's corner.
+        const GameObject* stick = world.findPath("Canvas/JoystickBase");
+        ASSERT_NE(stick, nullptr);
+        const Box stickBox = windowBox(*stick, layout);
+        for (std::size_t i = 0; i < boxes.size(); ++i) {
+            EXPECT_FALSE(boxes[i].overlaps(stickBox))
+                << scene << " " << size.name << " " << buttons[i]->name() << " and the stick";
+            for (std::size_t j = i + 1; j < boxes.size(); ++j) {
+                EXPECT_FALSE(boxes[i].overlaps(boxes[j]))
+                    << scene << " " << size.name << " " << buttons[i]->name() << " and "
+                    << buttons[j]->name();
+            }
+        }
+    }
+}
+
 class ScreenSizes : public testing_support::SceneTest {
   public:
     void SetUp() override {
@@ -87,16 +140,6 @@ class ScreenSizes : public testing_support::SceneTest {
     }
     platform::World& world() const { return currentWorld(); }
 
-    std::vector<const GameObject*> shownButtons() const {
-        std::vector<const GameObject*> out;
-        for (const GameObject* o : world().allObjects()) {
-            if (o->widget() && o->widget()->kind == platform::Widget::Kind::Button && takesPointer(*o) &&
-                o->widget()->size.x < 1000.0f) {
-                out.push_back(o);
-            }
-        }
-        return out;
-    }
     // Where a world point falls in the window (origin bottom left); false behind the eye.
     bool project(Vec3 point, Vec2 window, Vec2& at) const {
         const GameObject* eye = nullptr;
@@ -136,42 +179,20 @@ class ScreenSizes : public testing_support::SceneTest {
 };
 
 TEST_F(ScreenSizes, ButtonsAreOnScreenApartBigEnoughAndWithinReach) {
-    const std::vector<const GameObject*> buttons = shownButtons();
-    ASSERT_GE(buttons.size(), 6u) << "stick aside: punch, block, jump, fire, weapons, pause";
-    for (const Size& size : kSizes) {
-        const OverlayLayout layout = OverlayLayout::forWindow(size.pixels);
-        const float minimum = 48.0f * pixelsPerDp(size.pixels);
-        const float reach = 0.8f * std::min(size.pixels.x, size.pixels.y);
-        std::vector<Box> boxes;
-        for (const GameObject* b : buttons) {
-            const Box box = windowBox(*b, layout);
-            const std::string what = std::string(size.name) + " " + b->name();
-            EXPECT_GE(box.min.x, 0.0f) << what;
-            EXPECT_GE(box.min.y, 0.0f) << what;
-            EXPECT_LE(box.max.x, size.pixels.x) << what;
-            EXPECT_LE(box.max.y, size.pixels.y) << what;
-            EXPECT_GE(box.max.x - box.min.x, minimum) << what << ": 48 dp wide";
-            EXPECT_GE(box.max.y - box.min.y, minimum) << what << ": 48 dp tall";
-            if (isFightControl(*b)) {
-                const Vec2 centre = (box.min + box.max) * 0.5f;
-                const float toCorner =
-                    std::min(glm::length(centre), glm::length(centre - Vec2(size.pixels.x, 0.0f)));
-                EXPECT_LE(toCorner, reach) << what << ": within a thumb's reach of a bottom corner";
-            }
-            boxes.push_back(box);
+    expectButtonsFit(world(), std::string(kLevel) + " mid-fight", 6);
+}
+
+// Each level as it opens, with whatever its first moments show (a conversation's button too).
+TEST_F(ScreenSizes, EveryLevelsButtonsFitAtTheThreeSizes) {
+    for (const char* scene : {"level1.json", "level2.json", "level3.json", "level4.json", "level8.json",
+                              "training.json", "roster.json", "workshop.json"}) {
+        freshStart("screen-sizes");
+        newWorld();
+        loadAssetScene(scene);
+        for (int i = 0; i < 120; ++i) {
+            world().runFrame(1.0 / 60.0);
         }
-        // The stick's base takes the left thumb's corner.
-        const GameObject* stick = world().findPath("Canvas/JoystickBase");
-        ASSERT_NE(stick, nullptr);
-        const Box stickBox = windowBox(*stick, layout);
-        for (std::size_t i = 0; i < boxes.size(); ++i) {
-            EXPECT_FALSE(boxes[i].overlaps(stickBox))
-                << size.name << " " << buttons[i]->name() << " and the stick";
-            for (std::size_t j = i + 1; j < boxes.size(); ++j) {
-                EXPECT_FALSE(boxes[i].overlaps(boxes[j]))
-                    << size.name << " " << buttons[i]->name() << " and " << buttons[j]->name();
-            }
-        }
+        expectButtonsFit(world(), scene, 2);
     }
 }
 

@@ -29,8 +29,10 @@ platform::InputBindings makeControls() {
     set(Action::Pistol, {"", StickDirection::None, {"ChangeToPistol"}, false, {}, {}});
     set(Action::Shotgun, {"", StickDirection::None, {"ChangeToRifle"}, false, {}, {}});
     set(Action::Interact, {"", StickDirection::None, {"Interact"}, false, {}, {}});
-    // Escape in the pause menu resumes, never through a button that also leaves the scene.
-    set(Action::Pause, {"", StickDirection::None, {"Pause"}, false, {"Resume"}, {"MoveScene", "Quit"}});
+    // Escape (or a phone's back key) in the pause menu resumes, never through a button that
+    // also leaves the scene; over an advert it closes the advert.
+    set(Action::Pause,
+        {"", StickDirection::None, {"Pause"}, false, {"Resume", "Close"}, {"MoveScene", "Quit"}});
 
     auto key = [&t](const std::string& name, Action action) { t.keys[name] = static_cast<int>(action); };
     key(inputs::JumpKey, Action::Jump);
@@ -51,6 +53,7 @@ platform::InputBindings makeControls() {
     key("keypad 3", Action::Shotgun);
     key("f", Action::Interact);
     key("escape", Action::Pause);
+    key("ac back", Action::Pause); // a phone's back key
 
     auto button = [&t](const std::string& name, Action action) {
         t.gamepadButtons[name] = static_cast<int>(action);

@@ -5,9 +5,9 @@
 // Keys: arrows move the on-screen stick; space jumps; J punches; K blocks while
 // held; L fires; 1, 2, 3 pick bare hands, pistol, shotgun; F presses the
 // interaction button while it is shown; A is the dog's bite; E opens doors;
-// Escape pauses; F11 toggles full screen (the window's own key).
-// Gamepad: left stick (or d-pad) moves; A jumps; X punches; B blocks while
-// held; Y fires; right shoulder interacts; Start pauses.
+// Escape (or the back key) pauses, resumes, or closes an advert; F11 toggles full screen (the window's own
+// key). Gamepad: left stick (or d-pad) moves; A jumps; X punches; B blocks while held; Y fires; right
+// shoulder interacts; Start pauses.
 #include <string>
 
 #include "platform/InputDriver.h"

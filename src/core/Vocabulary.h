@@ -57,6 +57,8 @@ inline const std::string IsWaiting = "IsWaiting";
 inline const std::string IsRunning = "IsRunning";
 inline const std::string IsDancing = "IsDancing";
 inline const std::string IsHurting = "IsHurting";
+// Fired when a blow lands on a character (its flinch).
+inline const std::string Hit = "Hit";
 inline const std::string IsOpen = "IsOpen";
 inline const std::string Attack1 = "Attack1";
 inline const std::string Attack2 = "Attack2";

@@ -141,7 +141,9 @@ class AudioSource {
 
 // What the renderer draws for an object. Pure data for the front end.
 struct Look {
-    enum class Shape : std::uint8_t { Box, Sphere, Capsule, Cylinder, Plane };
+    // A burst is a hit effect: a flash and sparks flying out from the object's
+    // place from the moment it appears, `size` across, in `color`.
+    enum class Shape : std::uint8_t { Box, Sphere, Capsule, Cylinder, Plane, Burst };
     Shape shape = Shape::Box;
     Vec3 size{1.0f};
     Vec3 center{0.0f};
@@ -150,10 +152,18 @@ struct Look {
 
 // A viewpoint the renderer can look through (the object's pose is the eye).
 struct Camera {
-    float fieldOfView = 60.0f; // vertical, degrees
+    float fieldOfView = 60.0f; // vertical, degrees, on a screen of the reference aspect (16:9) or wider
     float nearPlane = 0.1f;
     float farPlane = 500.0f;
     glm::vec4 background{0.45f, 0.62f, 0.8f, 1.0f};
+    // On a screen narrower than 16:9 (a phone held upright) the view keeps this
+    // share of the reference's width at `focusDistance` metres ahead: it widens
+    // up to `maxFieldOfView`, then the eye is drawn farther back along its view.
+    // 0 keeps the vertical angle as it is. Drawing only: the camera's pose in
+    // the game does not change, so play is the same on every screen.
+    float keepWidth = 0.0f;
+    float maxFieldOfView = 90.0f;
+    float focusDistance = 10.0f;
 };
 
 // A call from a UI widget to an operation of a behaviour, authored in scene data.

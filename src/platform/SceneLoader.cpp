@@ -57,14 +57,14 @@ ShapeDesc readShape(const Json& j) {
 }
 
 Look::Shape readLookShape(const std::string& name) {
-    static const std::map<std::string, Look::Shape> shapes{{"box", Look::Shape::Box},
-                                                           {"sphere", Look::Shape::Sphere},
-                                                           {"capsule", Look::Shape::Capsule},
-                                                           {"cylinder", Look::Shape::Cylinder},
-                                                           {"plane", Look::Shape::Plane}};
+    static const std::map<std::string, Look::Shape> shapes{
+        {"box", Look::Shape::Box},         {"sphere", Look::Shape::Sphere},
+        {"capsule", Look::Shape::Capsule}, {"cylinder", Look::Shape::Cylinder},
+        {"plane", Look::Shape::Plane},     {"burst", Look::Shape::Burst}};
     auto it = shapes.find(name);
     if (it == shapes.end()) {
-        throw FieldError("'shape': expected box, sphere, capsule, cylinder or plane, got \"" + name + "\"");
+        throw FieldError("'shape': expected box, sphere, capsule, cylinder, plane or burst, got \"" + name +
+                         "\"");
     }
     return it->second;
 }
@@ -599,9 +599,15 @@ void SceneLoader::readComponents(Build& build, GameObject& object, const Json& j
         if (j.contains("camera")) {
             part = "camera";
             const Json& c = j["camera"];
-            checkKeys(build.file, path, c, {"fieldOfView", "near", "far", "background"}, "'camera': ");
+            checkKeys(
+                build.file, path, c,
+                {"fieldOfView", "near", "far", "background", "keepWidth", "maxFieldOfView", "focusDistance"},
+                "'camera': ");
             Camera camera;
             camera.fieldOfView = numberAt(c, "fieldOfView", camera.fieldOfView);
+            camera.keepWidth = numberAt(c, "keepWidth", camera.keepWidth);
+            camera.maxFieldOfView = numberAt(c, "maxFieldOfView", camera.maxFieldOfView);
+            camera.focusDistance = numberAt(c, "focusDistance", camera.focusDistance);
             camera.nearPlane = numberAt(c, "near", camera.nearPlane);
             camera.farPlane = numberAt(c, "far", camera.farPlane);
             camera.background = colorAt(c, "background", camera.background);

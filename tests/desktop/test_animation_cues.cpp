@@ -2,12 +2,16 @@
 #if FISTFALL_HAS_DESKTOP
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <set>
 #include <string>
 
 #include "app/desktop/CueTable.h"
 #include "core/Vocabulary.h"
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "platform/Math.h"
 #include "platform/World.h"
 #include "platform/desktop/AnimationCues.h"
 
@@ -65,7 +69,7 @@ TEST_F(AnimationCues, EachParameterGivesItsCue) {
         {"stunned wobbles", [](auto& a) { a.setBool(params::IsStunned, true); }, Cue::Wobble,
          [](const CuePose& p) { return std::fabs(p.rotation.z) > 1.0f; }},
         {"dying lies down", [](auto& a) { a.setBool(params::IsDying, true); }, Cue::LieDown,
-         [](const CuePose& p) { return p.rotation.x == -90.0f && p.offset.y < -0.5f; }},
+         [](const CuePose& p) { return p.rotation.x == -90.0f && p.offset.y > 0.0f; }},
         {"pistol pose", [](auto& a) { a.setBool(params::IsPistol, true); }, Cue::PistolPose,
          [](const CuePose& p) { return p.weapon == Weapon::Pistol; }},
         {"shotgun pose", [](auto& a) { a.setBool(params::IsShotgun, true); }, Cue::ShotgunPose,
@@ -160,12 +164,39 @@ TEST_F(AnimationCues, OneCueFromTwoParametersShowsOnceAndStatesCombine) {
     EXPECT_TRUE(pose.has(Cue::BlockTint));
 }
 
-TEST_F(AnimationCues, LyingDownSinksByTheObjectsHeight) {
+// A body laid on its back rests on the ground its feet stood on, whatever its
+// shape and wherever its origin: never sunk under the floor, never floating.
+TEST_F(AnimationCues, LyingDownRestsOnTheGroundItStoodOn) {
     animator->setBool(params::IsDying, true);
-    const float tall = evaluateCues(*animator, fistfall::cueTable(), now(), 2.0f).offset.y;
-    const float small = evaluateCues(*animator, fistfall::cueTable(), now(), 0.5f).offset.y;
-    EXPECT_LT(tall, small);
-    EXPECT_LT(small, 0.0f);
+    struct Case {
+        const char* what;
+        platform::Vec3 centre;
+        platform::Vec3 size;
+    };
+    const std::vector<Case> cases{
+        {"an enemy capsule standing on its origin", {0.0f, 0.9f, 0.0f}, {0.7f, 1.8f, 0.7f}},
+        {"a body centred on its origin", {0.0f, 0.0f, 0.0f}, {0.8f, 2.0f, 0.5f}},
+        {"a long, flat animal", {0.0f, 0.4f, 0.2f}, {0.6f, 0.8f, 1.6f}},
+    };
+    for (const Case& c : cases) {
+        const float lift = platform::desktop::lyingLiftFor(c.centre, c.size);
+        const CuePose pose = evaluateCues(*animator, fistfall::cueTable(), now(), c.size.y, lift);
+        // Where the look's corners go under the pose: rotate, then offset.
+        const glm::mat4 frame = glm::translate(glm::mat4(1.0f), pose.offset) *
+                                glm::mat4_cast(platform::quatFromEuler(pose.rotation));
+        float lowest = 1e9f;
+        float highest = -1e9f;
+        for (int corner = 0; corner < 8; ++corner) {
+            const platform::Vec3 sign{corner & 1 ? 0.5f : -0.5f, corner & 2 ? 0.5f : -0.5f,
+                                      corner & 4 ? 0.5f : -0.5f};
+            const glm::vec4 p = frame * glm::vec4(c.centre + sign * c.size, 1.0f);
+            lowest = std::min(lowest, p.y);
+            highest = std::max(highest, p.y);
+        }
+        const float feet = c.centre.y - 0.5f * c.size.y;
+        EXPECT_NEAR(lowest, feet, 1e-4f) << c.what;
+        EXPECT_NEAR(highest - lowest, c.size.z, 1e-4f) << c.what << ": lying flat, as deep as it is thick";
+    }
 }
 
 // Opening eases in over a few frames from the frame it changed, both ways: a

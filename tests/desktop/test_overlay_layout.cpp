@@ -34,16 +34,22 @@ TEST(OverlayLayout, ScalesToFitAndGivesTheSpareRoomToTheLongerSide) {
         Vec2 logical;
     };
     const Case cases[] = {
-        {{1280, 720}, 1.0f, {1280, 720}},       {{1920, 1080}, 1.5f, {1280, 720}},
-        {{2560, 1080}, 1.5f, {1706.667f, 720}}, {{1000, 1000}, 0.78125f, {1280, 1280}},
-        {{640, 720}, 0.5f, {1280, 1440}},
+        {{1280, 720}, 1.0f, {1280, 720}},
+        {{1920, 1080}, 1.5f, {1280, 720}},
+        {{2560, 1080}, 1.5f, {1706.667f, 720}},
+        {{1000, 1000}, 0.78125f, {1280, 1280}},
+        // Upright, the width spans 720 overlay pixels, not the reference's 1280.
+        {{640, 720}, 640.0f / 720.0f, {720, 810}},
+        {{1080, 2400}, 1.5f, {720, 1600}},
     };
     for (const Case& c : cases) {
         const OverlayLayout l = OverlayLayout::forWindow(c.window);
         EXPECT_FLOAT_EQ(l.scale, c.scale) << c.window.x << "x" << c.window.y;
         EXPECT_NEAR(l.logical.x, c.logical.x, 1e-2f);
         EXPECT_NEAR(l.logical.y, c.logical.y, 1e-2f);
-        EXPECT_GE(l.growth().x, 0.0f);
+        if (c.window.x >= c.window.y) {
+            EXPECT_GE(l.growth().x, 0.0f);
+        }
         EXPECT_GE(l.growth().y, 0.0f);
     }
 }

@@ -339,6 +339,8 @@ TEST_F(Screenshot, AStoryPageCoversTheScreenWithItsTextCentredAndWrapped) {
         ASSERT_LT(glyphs.x0, glyphs.x1);
         EXPECT_GE(glyphs.x0, page.x0 - 1) << "wrapped inside the page";
         EXPECT_LE(glyphs.x1, page.x1 + 1);
+        EXPECT_GT(glyphs.x0, 2) << "and the page inside the screen";
+        EXPECT_LT(glyphs.x1, c.width - 3);
         EXPECT_NEAR((glyphs.x0 + glyphs.x1) / 2, c.width / 2, c.width / 50) << "centred across";
         EXPECT_NEAR((glyphs.y0 + glyphs.y1) / 2, c.height / 2, c.height / 30) << "and down";
         EXPECT_GE(textLines(image, page), 3);

@@ -63,5 +63,31 @@ TEST_F(HudCounterTest, AShotFiredByAnObjectThatTicksLaterShowsInItsFrame) {
     }
 }
 
+// The ammunition shows with a gun in hand and hides with bare fists, from the
+// frame the weapon changes; the kills show always.
+TEST_F(HudCounterTest, AmmunitionShowsOnlyWithAGunInHand) {
+    struct Step {
+        const char* what;
+        bool pistol, shotgun;
+        bool shown;
+    };
+    const Step steps[] = {
+        {"bare fists", false, false, false},     {"the pistol", true, false, true},
+        {"back to fists", false, false, false},  {"the shotgun", false, true, true},
+        {"the pistol again", true, false, true}, {"fists once more", false, false, false},
+    };
+    for (const Step& s : steps) {
+        GameControl::isPistol = s.pistol;
+        GameControl::isRifle = s.shotgun;
+        GameControl::isUnarmed = !s.pistol && !s.shotgun;
+        frames(1);
+        for (const char* part : {"AmmoLabel", "AmmoText"}) {
+            EXPECT_EQ(world().findPath("Hud/" + std::string(part))->activeInHierarchy(), s.shown)
+                << s.what << ": " << part;
+        }
+        EXPECT_TRUE(world().findPath("Hud/KillText")->activeInHierarchy()) << s.what;
+    }
+}
+
 } // namespace
 } // namespace enemy_testing

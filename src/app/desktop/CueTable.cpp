@@ -32,6 +32,7 @@ const platform::desktop::CueTable& cueTable() {
         {p::ShootPistol, When::TriggerRecent, Cue::Recoil},
         {p::ShootShotgun, When::TriggerRecent, Cue::Recoil},
         {p::Shoot, When::TriggerRecent, Cue::Recoil},
+        {p::Hit, When::TriggerRecent, Cue::Flinch},
         {p::IsHurting, When::BoolOn, Cue::HurtFlash},
         {p::IsBlocking, When::BoolOn, Cue::BlockTint},
         {p::IsStunned, When::BoolOn, Cue::Wobble},

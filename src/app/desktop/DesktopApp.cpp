@@ -14,6 +14,7 @@
 
 #include "app/Controls.h"
 #include "app/desktop/CueTable.h"
+#include "app/desktop/HealthBars.h"
 #include "platform/InputDriver.h"
 #include "platform/SceneLoader.h"
 #include "platform/World.h"
@@ -66,6 +67,7 @@ DrawOptions drawOptionsFor(double frameTime) {
     draw.cues = &cueTable();
     draw.stickBehaviour = controls().stickBehaviour;
     draw.advertPanelBehaviour = kAdvertPanelBehaviour;
+    draw.healthBar = hurtEnemyHealth;
     return draw;
 }
 
@@ -254,7 +256,8 @@ int runWindow(const RunOptions& options) {
                 }
                 if (keyName(e.key.keysym.sym) == kFullScreenKey) {
                     window->setFullscreen(!window->fullscreen());
-                } else if (ownAdvert && e.key.keysym.sym == SDLK_ESCAPE) {
+                } else if (ownAdvert &&
+                           (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK)) {
                     world.adverts().closeShown();
                 } else {
                     driver.press(actionOf(controls().actionForKey(keyName(e.key.keysym.sym))));

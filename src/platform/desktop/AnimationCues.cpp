@@ -54,7 +54,7 @@ void blendTint(CuePose& pose, glm::vec4 colour, float amount) {
     }
 }
 
-void apply(CuePose& pose, Cue cue, float s, double playbackTime, float height) {
+void apply(CuePose& pose, Cue cue, float s, double playbackTime, float height, float lyingLift) {
     const auto t = static_cast<float>(playbackTime);
     switch (cue) {
     case Cue::Bob:
@@ -84,8 +84,9 @@ void apply(CuePose& pose, Cue cue, float s, double playbackTime, float height) {
         pose.rotation.x += 5.0f * s * std::cos(t * kTau * 1.7f);
         break;
     case Cue::LieDown:
-        pose.rotation.x -= 90.0f * s; // up turns to the back: lying face up
-        pose.offset.y -= 0.35f * height * s;
+        // Up turns to the back: lying face up, resting on the ground, never under it.
+        pose.rotation.x -= 90.0f * s;
+        pose.offset.y += lyingLift * s;
         break;
     case Cue::PistolPose:
         if (pose.weapon == Weapon::None) {
@@ -108,12 +109,18 @@ void apply(CuePose& pose, Cue cue, float s, double playbackTime, float height) {
     case Cue::Open:
         pose.rotation.y -= 90.0f * s;
         break;
+    case Cue::Flinch:
+        pose.rotation.x -= 16.0f * s; // the head goes back
+        pose.offset.z -= 0.12f * s;
+        blendTint(pose, {1.0f, 0.96f, 0.9f, 1.0f}, 0.7f * s);
+        break;
     }
 }
 
 } // namespace
 
-CuePose evaluateCues(const Animator& animator, const CueTable& table, const CueClock& clock, float height) {
+CuePose evaluateCues(const Animator& animator, const CueTable& table, const CueClock& clock, float height,
+                     float lyingLift) {
     CuePose pose;
     const float speed = std::isfinite(animator.speed) ? std::max(animator.speed, 0.0f) : 1.0f;
     const double playbackTime = clock.time * static_cast<double>(speed);
@@ -127,9 +134,15 @@ CuePose evaluateCues(const Animator& animator, const CueTable& table, const CueC
             continue; // two parameters with one cue (MoveSpeed, IsRunning) show it once
         }
         pose.active.push_back({rule.cue, s});
-        apply(pose, rule.cue, s, playbackTime, height);
+        apply(pose, rule.cue, s, playbackTime, height, lyingLift);
     }
     return pose;
+}
+
+float lyingLiftFor(Vec3 centre, Vec3 size) {
+    const float feet = centre.y - 0.5f * std::fabs(size.y);
+    const float backOnGround = centre.z - 0.5f * std::fabs(size.z);
+    return feet - backOnGround;
 }
 
 float cueStrength(const Animator& animator, const CueTable& table, Cue cue, const CueClock& clock) {

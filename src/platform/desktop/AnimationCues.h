@@ -34,6 +34,7 @@ enum class Cue : std::uint8_t {
     Sit,         // sitting: squashed down
     Spin,        // dancing: turning on the spot
     Open,        // a door: swung a quarter turn about its hinge (its origin); a panel: slid in
+    Flinch,      // struck: rocked back and flashed pale
 };
 
 enum class When : std::uint8_t {
@@ -81,9 +82,16 @@ struct CueClock {
 };
 
 // The pose for an animator's parameters. `height` is the animated object's
-// height in metres (how far it sinks when lying down).
+// height in metres (how far it squats when sitting); `lyingLift` raises a body
+// laid on its back so that it rests on the ground its feet stood on (see
+// lyingLiftFor).
 CuePose evaluateCues(const Animator& animator, const CueTable& table, const CueClock& clock,
-                     float height = 2.0f);
+                     float height = 2.0f, float lyingLift = 0.25f);
+
+// How far a look of this centre and size (in the object's axes, scale applied)
+// must rise once turned onto its back for its lowest point to stay where its
+// feet were: its depth becomes its height.
+float lyingLiftFor(Vec3 centre, Vec3 size);
 
 // How far one cue shows (0..1) on an animator, or below 0 when none of the
 // cue's parameters is on the animator at all (a panel without it never slides).

@@ -10,7 +10,11 @@ namespace platform::desktop {
 OverlayLayout OverlayLayout::forWindow(Vec2 windowPixels) {
     OverlayLayout layout;
     layout.window = glm::max(windowPixels, Vec2(1.0f));
-    layout.scale = std::min(layout.window.x / kReferenceSize.x, layout.window.y / kReferenceSize.y);
+    // Landscape fits the reference. Upright, fitting its width would shrink every button
+    // under a fingertip: the width spans 720 overlay pixels instead.
+    const float fit = std::min(layout.window.x / kReferenceSize.x, layout.window.y / kReferenceSize.y);
+    const bool upright = layout.window.y > layout.window.x;
+    layout.scale = upright ? std::max(fit, layout.window.x / kReferenceSize.y) : fit;
     layout.logical = layout.window / layout.scale;
     return layout;
 }

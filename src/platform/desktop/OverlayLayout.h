@@ -1,9 +1,12 @@
 #pragma once
 // Where the overlay stands in a window of any size. The engine keeps every
-// widget in pixels of the 1280 x 720 reference; the window shows that overlay
-// scaled to fit, and when the window's aspect differs the spare room goes
-// where each widget's anchor says (a stick anchored bottom-left stays in the
-// corner of an ultra-wide screen). Pure functions: no SDL, no GL.
+// widget in pixels of the 1280 x 720 reference; a landscape window shows that
+// overlay scaled to fit, an upright one with its width spanning 720 overlay
+// pixels (fitting 1280 would shrink every button under a fingertip); when the
+// window's aspect differs the spare room goes where each widget's anchor says
+// (a stick anchored bottom-left stays in the corner of an ultra-wide screen).
+// Upright, a phone shows 720 overlay pixels across: widgets anchored to the
+// two sides must leave room between them. Pure functions: no SDL, no GL.
 #include <map>
 
 #include "platform/Math.h"
@@ -21,7 +24,7 @@ inline constexpr Vec2 kReferenceSize{1280.0f, 720.0f};
 struct OverlayLayout {
     Vec2 window{kReferenceSize};  // drawable pixels
     float scale = 1.0f;           // window pixels per overlay pixel
-    Vec2 logical{kReferenceSize}; // the window in overlay pixels: at least the reference on both axes
+    Vec2 logical{kReferenceSize}; // the window in overlay pixels (upright: 720 wide)
 
     static OverlayLayout forWindow(Vec2 windowPixels);
     // The room the window adds to the reference, in overlay pixels.

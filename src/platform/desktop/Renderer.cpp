@@ -19,7 +19,10 @@
 
 #include "platform/World.h"
 #include "platform/desktop/AnimationCues.h"
+#include "platform/desktop/CameraFraming.h"
 #include "platform/desktop/OverlayLayout.h"
+#include "platform/desktop/Particles.h"
+#include "platform/desktop/WorldBars.h"
 
 namespace platform::desktop {
 
@@ -47,8 +50,13 @@ uniform vec3 uToLight;
 uniform vec3 uLightColour;
 uniform vec3 uAmbient;
 uniform float uTwoSided;
+uniform float uGlow;
 out vec4 oColour;
 void main() {
+    if (uGlow > 0.5) {
+        oColour = uColour; // sparks and flashes give light, they take none
+        return;
+    }
     vec3 n = normalize(vNormal);
     float d = dot(n, uToLight);
     d = uTwoSided > 0.5 ? abs(d) : max(d, 0.0);
@@ -257,6 +265,7 @@ struct DrawItem {
     glm::vec4 colour;
     MeshKind mesh;
     float depth;
+    bool glow = false; // a hit effect: unlit, added on top of everything
 };
 
 struct TextTexture {
@@ -312,14 +321,18 @@ struct Renderer::Impl {
     std::map<int, TTF_Font*> fonts;
     std::unordered_map<std::string, TextTexture> texts;
     std::uint64_t frame = 0;
+    BurstClock bursts;
+    glm::mat4 viewProjection{1.0f}; // this frame's, for what the overlay pins to the world
+    bool hasEye = false;
     std::vector<DrawItem> opaque;
+    std::vector<DrawItem> glows;
     std::vector<DrawItem> transparent;
     DrawStats* stats = nullptr;
     const CueTable* cues = nullptr; // this frame's, from the draw options
 
     // Scene uniforms
     GLint uModel = -1, uViewProjection = -1, uNormalMatrix = -1, uColour = -1, uToLight = -1,
-          uLightColour = -1, uAmbient = -1, uTwoSided = -1;
+          uLightColour = -1, uAmbient = -1, uTwoSided = -1, uGlow = -1;
     // Overlay uniforms
     GLint oRect = -1, oScreen = -1, oColour = -1, oRadius = -1, oTextured = -1, oTexture = -1;
 
@@ -421,6 +434,8 @@ struct Renderer::Impl {
         case Look::Shape::Plane:
             emit(glm::scale(at, Vec3(size.x, 1.0f, size.z)), colour, kPlane, view);
             break;
+        case Look::Shape::Burst:
+            break; // drawn by emitBurst, which knows its age
         case Look::Shape::Capsule: {
             // Round ends of the smaller width; the straight part takes what height is left.
             const float radius = 0.5f * std::min(size.x, size.z);
@@ -467,6 +482,18 @@ struct Renderer::Impl {
         }
     }
 
+    // A hit effect: its flash and sparks at their age, upright whatever the object's turn.
+    void emitBurst(const GameObject& object, const Look& look, const glm::mat4& model, double now) {
+        const float age = bursts.ageOf(object, now);
+        const Vec3 centre{model * glm::vec4(look.center, 1.0f)};
+        const float spread = look.size.x * glm::length(Vec3(model[0]));
+        for (const Spark& spark : burstAt(age, spread, look.color, bursts.seedOf(object))) {
+            const glm::mat4 at =
+                glm::scale(glm::translate(glm::mat4(1.0f), centre + spark.position), Vec3(spark.size));
+            glows.push_back(DrawItem{at, spark.colour, spark.isFlash ? kSphere : kBox, 0.0f, true});
+        }
+    }
+
     void visit(const GameObject& object, const glm::mat4& parent, glm::vec4 tint, const CueClock& clock,
                const CueTable* cues, const glm::mat4& view) {
         if (!object.activeSelf() || object.isDestroyed() || object.widget()) {
@@ -476,12 +503,17 @@ struct Renderer::Impl {
         glm::mat4 frame = glm::translate(parent, t.localPosition()) * glm::mat4_cast(t.localRotation());
         if (const Animator* animator = object.animator(); animator && cues) {
             float height = 2.0f;
+            float lyingLift = 0.25f;
             if (const Look* look = object.look()) {
-                height = look->size.y * std::fabs(t.localScale().y);
+                const Vec3 scale = glm::abs(t.localScale());
+                height = look->size.y * scale.y;
+                lyingLift = lyingLiftFor(look->center * scale, look->size * scale);
             } else if (const CharacterMover* mover = object.characterMover()) {
                 height = mover->height;
+                lyingLift = lyingLiftFor(mover->center,
+                                         Vec3(2.0f * mover->radius, mover->height, 2.0f * mover->radius));
             }
-            const CuePose pose = evaluateCues(*animator, *cues, clock, height);
+            const CuePose pose = evaluateCues(*animator, *cues, clock, height, lyingLift);
             if (!pose.isRest()) {
                 frame = glm::scale(glm::translate(frame, pose.offset) *
                                        glm::mat4_cast(quatFromEuler(pose.rotation)),
@@ -495,7 +527,11 @@ struct Renderer::Impl {
         const glm::mat4 model = glm::scale(frame, t.localScale());
         if (const Look* look = object.look()) {
             ++stats->objects;
-            emitLook(*look, model, applyTint(look->color, tint), view);
+            if (look->shape == Look::Shape::Burst) {
+                emitBurst(object, *look, model, clock.time);
+            } else {
+                emitLook(*look, model, applyTint(look->color, tint), view);
+            }
         }
         for (const GameObject* child : object.children()) {
             visit(*child, model, tint, clock, cues, view);
@@ -509,6 +545,7 @@ struct Renderer::Impl {
         glUniformMatrix3fv(uNormalMatrix, 1, GL_FALSE, glm::value_ptr(normal));
         glUniform4fv(uColour, 1, glm::value_ptr(item.colour));
         glUniform1f(uTwoSided, mesh.twoSided ? 1.0f : 0.0f);
+        glUniform1f(uGlow, item.glow ? 1.0f : 0.0f);
         glBindVertexArray(mesh.vao);
         glDrawElements(GL_TRIANGLES, mesh.count, GL_UNSIGNED_INT, nullptr);
         ++stats->drawCalls;
@@ -519,21 +556,24 @@ struct Renderer::Impl {
         const Camera camera = eye ? *eye->camera() : Camera{};
         glClearColor(camera.background.x, camera.background.y, camera.background.z, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        hasEye = false;
+        bursts.prune();
         if (!eye) {
             return;
         }
-        // The eye looks along its +Z with Y up in a left-handed space, so the view is the
-        // plain inverse of its pose and the projection is the left-handed one.
-        const glm::mat4 view =
-            glm::inverse(trs(eye->transform().position(), eye->transform().rotation(), Vec3(1)));
+        // A screen held upright widens the view or draws the eye farther back (CameraFraming).
         const float aspect = screen.x / std::max(screen.y, 1.0f);
-        const glm::mat4 projection = glm::perspectiveLH_NO(
-            glm::radians(std::clamp(camera.fieldOfView, 1.0f, 179.0f)), aspect,
-            std::max(camera.nearPlane, 0.001f), std::max(camera.farPlane, camera.nearPlane + 0.01f));
-        const glm::mat4 viewProjection = projection * view;
+        const Framing framing = framingFor(camera, aspect);
+        const Vec3 at =
+            eye->transform().position() - eye->transform().rotation() * Vec3(0, 0, framing.pullBack);
+        const glm::mat4 view = glm::inverse(trs(at, eye->transform().rotation(), Vec3(1)));
+        viewProjection =
+            viewProjectionFor(camera, eye->transform().position(), eye->transform().rotation(), aspect);
+        hasEye = true;
 
         opaque.clear();
         transparent.clear();
+        glows.clear();
         const CueClock clock{world.time().frameCount(), world.time().time(), options.triggerFrames};
         for (const GameObject* root : world.roots()) {
             visit(*root, glm::mat4(1.0f), glm::vec4(0.0f), clock, options.cues, view);
@@ -563,6 +603,16 @@ struct Renderer::Impl {
                 drawItem(item);
             }
             glDepthMask(GL_TRUE);
+        }
+        if (!glows.empty()) {
+            // A blow lands inside a body or behind an arm: its flash shows through.
+            glDisable(GL_DEPTH_TEST);
+            glEnable(GL_BLEND);
+            glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
+            for (const DrawItem& item : glows) {
+                drawItem(item);
+            }
+            glEnable(GL_DEPTH_TEST);
         }
         glBindVertexArray(0);
     }
@@ -642,6 +692,11 @@ struct Renderer::Impl {
             } else if (anchor.y == 0.5f && anchor.x > 0.5f) {
                 away = {layout.logical.x - rect.min().x, 0.0f};
             }
+            // A little past the edge: drop shadows and children at the rim leave with it.
+            const float length = glm::length(away);
+            if (length > 0.0f) {
+                away += away / length * 12.0f;
+            }
             offset += away * (1.0f - open);
         }
         return offset;
@@ -702,6 +757,18 @@ struct Renderer::Impl {
         case Widget::Kind::Slider: {
             const float range = w.maxValue - w.minValue;
             const float t = range != 0.0f ? std::clamp((w.value() - w.minValue) / range, 0.0f, 1.0f) : 0.0f;
+            if (!w.interactable) {
+                // Nobody drags it: a gauge (health), a framed bar filled up to its value, no handle.
+                const float border = std::max(1.0f, 2.0f * s);
+                panel(min, size, glm::vec4(0.05f, 0.05f, 0.06f, 0.85f), 3.0f * s);
+                const Vec2 inner = size - Vec2(2.0f * border);
+                panel(min + Vec2(border), inner, glm::vec4(0.25f, 0.08f, 0.08f, 0.9f), 2.0f * s);
+                panel(min + Vec2(border), Vec2(inner.x * t, inner.y), w.color, 2.0f * s);
+                // A lighter upper band reads as a filled tube rather than a track.
+                panel(min + Vec2(border, border + inner.y * 0.55f), Vec2(inner.x * t, inner.y * 0.3f),
+                      glm::vec4(glm::mix(Vec3(w.color), Vec3(1.0f), 0.35f), 0.5f * w.color.w), 1.0f * s);
+                return;
+            }
             const float barHeight = std::min(size.y, 14.0f * s);
             const Vec2 barMin{min.x, min.y + (size.y - barHeight) * 0.5f};
             const glm::vec4 fill = w.interactable ? w.color : greyed(w.color);
@@ -712,6 +779,22 @@ struct Renderer::Impl {
                   glm::vec4(0.97f, 0.97f, 0.97f, 1.0f), handle);
             return;
         }
+        }
+    }
+
+    // Under the HUD: a framed bar over each hurt character, green when full to red when low.
+    void drawWorldBars(World& world, const OverlayLayout& layout, const DrawOptions& options) {
+        for (const WorldBar& bar :
+             worldBars(world, viewProjection, screen, layout.scale, options.healthBar)) {
+            const float border = std::max(1.0f, 1.5f * layout.scale);
+            const glm::vec4 fill =
+                bar.share > 0.5f ? glm::mix(glm::vec4(0.95f, 0.8f, 0.15f, 1.0f),
+                                            glm::vec4(0.3f, 0.85f, 0.3f, 1.0f), (bar.share - 0.5f) * 2.0f)
+                                 : glm::mix(glm::vec4(0.9f, 0.2f, 0.15f, 1.0f),
+                                            glm::vec4(0.95f, 0.8f, 0.15f, 1.0f), bar.share * 2.0f);
+            panel(bar.min, bar.size, glm::vec4(0.05f, 0.05f, 0.06f, 0.85f), 2.0f * layout.scale);
+            const Vec2 inner = bar.size - Vec2(2.0f * border);
+            panel(bar.min + Vec2(border), Vec2(inner.x * bar.share, inner.y), fill, 1.0f * layout.scale);
         }
     }
 
@@ -736,6 +819,9 @@ struct Renderer::Impl {
                 knob = o;
                 break;
             }
+        }
+        if (hasEye) {
+            drawWorldBars(world, layout, options);
         }
         for (const GameObject* o : objects) {
             if (o->widget() && o->activeInHierarchy() && canvasShown(*o)) {
@@ -782,6 +868,7 @@ Renderer::Renderer(const std::string& fontPath) : impl_(std::make_unique<Impl>()
     d.uLightColour = glGetUniformLocation(d.sceneProgram, "uLightColour");
     d.uAmbient = glGetUniformLocation(d.sceneProgram, "uAmbient");
     d.uTwoSided = glGetUniformLocation(d.sceneProgram, "uTwoSided");
+    d.uGlow = glGetUniformLocation(d.sceneProgram, "uGlow");
 
     d.overlayProgram = link(kOverlayVertex, kOverlayFragment);
     d.oRect = glGetUniformLocation(d.overlayProgram, "uRect");

@@ -7,7 +7,8 @@
 // their colour (buttons greyed when not interactable) with their text centred
 // in `textColor`; text widgets draw only their glyphs, in `textColor` with the
 // alpha of `color`; a toggle is a switch with its text beside it; a slider is
-// a bar filled up to its value. Later in scene order is drawn on top.
+// a bar filled up to its value with a handle; one that is not interactable is
+// a gauge (framed, filled, no handle). Later in scene order is drawn on top.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -15,6 +16,7 @@
 
 #include "platform/Math.h"
 #include "platform/desktop/AnimationCues.h"
+#include "platform/desktop/WorldBars.h"
 
 namespace platform {
 class World;
@@ -28,6 +30,7 @@ struct DrawOptions {
     const CueTable* cues = nullptr;   // animator parameter -> cue; no cues without one
     std::string stickBehaviour;       // the behaviour that makes a widget the stick's (round) knob
     std::string advertPanelBehaviour; // a scene's own panel for a shown advert
+    HealthBarProbe healthBar;         // which objects show a small health bar overhead
 };
 
 struct DrawStats {

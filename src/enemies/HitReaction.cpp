@@ -1,0 +1,123 @@
+#include "enemies/HitReaction.h"
+
+#include <algorithm>
+
+#include "core/Vocabulary.h"
+#include "platform/GameObject.h"
+#include "platform/Registry.h"
+#include "platform/Time.h"
+
+namespace fistfall {
+
+void HitReaction::onCreate() {
+    float health = 0.0f;
+    fullHealth = readHealth(health) ? health : 0.0f;
+    healthShare = 1.0f;
+}
+
+void HitReaction::onTriggerEnter(const platform::Collision& collision) {
+    if (std::find(hitTags.begin(), hitTags.end(), collision.tag()) == hitTags.end()) {
+        return;
+    }
+    ++hitCount;
+    const platform::Vec3 self = transform().position();
+    hitPoint = collision.other->transform().position();
+    if (platform::Animator* animator = object().animator()) {
+        animator->setTrigger(params::Hit);
+    }
+    // Away from the blow along x: the level lies on z = 0. A blow from dead centre
+    // (a bullet passing through) pushes the body back from where it faces.
+    float away = self.x - hitPoint.x;
+    if (std::abs(away) < 0.05f) {
+        away = -(transform().rotation() * platform::Vec3(0.0f, 0.0f, 1.0f)).x;
+    }
+    if (knockBackDistance > 0.0f && knockBackTime > 0.0f && !isCoroKnockBack && away != 0.0f) {
+        startSequence(KnockBack(platform::Vec3(away > 0.0f ? 1.0f : -1.0f, 0.0f, 0.0f)));
+    }
+}
+
+void HitReaction::onLateTick() {
+    float health = 0.0f;
+    if (fullHealth <= 0.0f || !readHealth(health)) {
+        return;
+    }
+    healthShare = std::clamp(health / fullHealth, 0.0f, 1.0f);
+    isHurt = hitCount > 0 && healthShare < 1.0f;
+    bool dead = false;
+    isDown = health <= 0.0f || (readBool("isDead", dead) && dead);
+}
+
+// Evenly over its time, frame by frame: the shove is a slide, not a jump. It
+// starts the frame after the blow, once the blow has taken its health.
+platform::Sequence HitReaction::KnockBack(platform::Vec3 direction) {
+    isCoroKnockBack = true;
+    float moved = 0.0f;
+    float elapsed = 0.0f;
+    while (elapsed < knockBackTime) {
+        co_await platform::nextFrame();
+        bool dead = false;
+        if (readBool("isDead", dead) && dead) {
+            break; // a killing blow leaves the body where it fell
+        }
+        elapsed += time().deltaTime();
+        const float step =
+            std::min(knockBackDistance, knockBackDistance * std::min(elapsed / knockBackTime, 1.0f)) - moved;
+        moved += step;
+        transform().translate(direction * step);
+    }
+    isCoroKnockBack = false;
+}
+
+namespace {
+// The value of a field of the other behaviours on the same object, by name.
+platform::Json siblingField(const platform::Behaviour& self, const std::string& name) {
+    for (const auto& behaviour : self.object().behaviours()) {
+        if (behaviour.get() == &self) {
+            continue;
+        }
+        if (const platform::FieldInfo* field = behaviour->type().field(name)) {
+            return field->dump(*behaviour);
+        }
+    }
+    return {};
+}
+} // namespace
+
+bool HitReaction::readHealth(float& health) const {
+    const platform::Json value = siblingField(*this, "health");
+    if (value.is_number()) {
+        health = value.get<float>();
+        return true;
+    }
+    return false;
+}
+
+bool HitReaction::readBool(const std::string& name, bool& flag) const {
+    const platform::Json value = siblingField(*this, name);
+    if (value.is_boolean()) {
+        flag = value.get<bool>();
+        return true;
+    }
+    return false;
+}
+
+namespace {
+using platform::field;
+using platform::state;
+using H = HitReaction;
+const platform::BehaviourType<H> type{"HitReaction",
+                                      {
+                                          field("hitTags", &H::hitTags),
+                                          field("knockBackDistance", &H::knockBackDistance),
+                                          field("knockBackTime", &H::knockBackTime),
+                                          state("fullHealth", &H::fullHealth),
+                                          state("healthShare", &H::healthShare),
+                                          state("isHurt", &H::isHurt),
+                                          state("isDown", &H::isDown),
+                                          state("hitCount", &H::hitCount),
+                                          state("hitPoint", &H::hitPoint),
+                                          state("isCoroKnockBack", &H::isCoroKnockBack),
+                                      }};
+} // namespace
+
+} // namespace fistfall

@@ -20,6 +20,7 @@
 #include "platform/World.h"
 #include "platform/desktop/AnimationCues.h"
 #include "platform/desktop/OverlayLayout.h"
+#include "platform/desktop/SkinnedRenderer.h"
 
 namespace platform::desktop {
 
@@ -316,6 +317,7 @@ struct Renderer::Impl {
     std::vector<DrawItem> transparent;
     DrawStats* stats = nullptr;
     const CueTable* cues = nullptr; // this frame's, from the draw options
+    SkinnedRenderer skinned{&link}; // looks that name a model
 
     // Scene uniforms
     GLint uModel = -1, uViewProjection = -1, uNormalMatrix = -1, uColour = -1, uToLight = -1,
@@ -482,7 +484,12 @@ struct Renderer::Impl {
                 height = mover->height;
             }
             const CuePose pose = evaluateCues(*animator, *cues, clock, height);
-            if (!pose.isRest()) {
+            if (const Look* look = object.look(); look && !look->model.empty()) {
+                // A model shows its animator through its clips; of the cues only the hurt flash stays.
+                if (const float hurt = cueStrength(*animator, *cues, Cue::HurtFlash, clock); hurt > tint.w) {
+                    tint = glm::vec4(1.0f, 0.1f, 0.05f, 0.55f * hurt);
+                }
+            } else if (!pose.isRest()) {
                 frame = glm::scale(glm::translate(frame, pose.offset) *
                                        glm::mat4_cast(quatFromEuler(pose.rotation)),
                                    pose.scale);
@@ -495,7 +502,9 @@ struct Renderer::Impl {
         const glm::mat4 model = glm::scale(frame, t.localScale());
         if (const Look* look = object.look()) {
             ++stats->objects;
-            emitLook(*look, model, applyTint(look->color, tint), view);
+            if (look->model.empty() || !skinned.add(object, *look, model, tint)) {
+                emitLook(*look, model, applyTint(look->color, tint), view);
+            }
         }
         for (const GameObject* child : object.children()) {
             visit(*child, model, tint, clock, cues, view);
@@ -535,6 +544,7 @@ struct Renderer::Impl {
         opaque.clear();
         transparent.clear();
         const CueClock clock{world.time().frameCount(), world.time().time(), options.triggerFrames};
+        skinned.begin(world.time().time(), world.assetsDir() + "/models", options.animationStates);
         for (const GameObject* root : world.roots()) {
             visit(*root, glm::mat4(1.0f), glm::vec4(0.0f), clock, options.cues, view);
         }
@@ -553,6 +563,9 @@ struct Renderer::Impl {
         for (const DrawItem& item : opaque) {
             drawItem(item);
         }
+        stats->drawCalls += skinned.draw(viewProjection, SceneLight{toLight, Vec3(0.72f, 0.7f, 0.66f),
+                                                                    Vec3(0.38f, 0.4f, 0.45f)});
+        glUseProgram(sceneProgram);
         if (!transparent.empty()) {
             std::sort(transparent.begin(), transparent.end(),
                       [](const DrawItem& a, const DrawItem& b) { return a.depth > b.depth; });

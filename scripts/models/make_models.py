@@ -234,12 +234,12 @@ def humanoid(scale=1.0, bulk=1.0):
     s.joint("chest", "spine", S(0, 1.32, 0))
     s.joint("head", "chest", S(0, 1.55, 0))
     for side, x in (("L", -1), ("R", 1)):
-        s.joint("upperArm" + side, "chest", S(0.23 * x, 1.46, 0))
-        s.joint("foreArm" + side, "upperArm" + side, S(0.25 * x, 1.18, 0))
-        s.joint("hand" + side, "foreArm" + side, S(0.26 * x, 0.93, 0))
-        s.joint("thigh" + side, "hips", S(0.1 * x, 0.92, 0))
-        s.joint("shin" + side, "thigh" + side, S(0.1 * x, 0.5, 0))
-        s.joint("foot" + side, "shin" + side, S(0.1 * x, 0.09, 0))
+        s.joint("upperArm" + side, "chest", S(0.28 * x, 1.46, 0))
+        s.joint("foreArm" + side, "upperArm" + side, S(0.3 * x, 1.18, 0))
+        s.joint("hand" + side, "foreArm" + side, S(0.31 * x, 0.93, 0))
+        s.joint("thigh" + side, "hips", S(0.12 * x, 0.92, 0))
+        s.joint("shin" + side, "thigh" + side, S(0.12 * x, 0.5, 0))
+        s.joint("foot" + side, "shin" + side, S(0.12 * x, 0.1, 0))
     return s
 
 
@@ -250,11 +250,11 @@ def humanoid_mesh(s, palette, scale=1.0, bulk=1.0, head_size=1.0, big_fists=Fals
     skin, shirt, trousers = palette["skin"], palette["shirt"], palette["trousers"]
     shoes, hair_colour = palette["shoes"], palette["hair"]
     hips, spine, chest, head = (s.index(n) for n in ("hips", "spine", "chest", "head"))
-    box(m, (0, 0.93 * k, 0), (0.34 * w, 0.18 * k, 0.2 * w), trousers, rigid(hips))
-    box(m, (0, 1.12 * k, 0), (0.32 * w, 0.22 * k, 0.2 * w), shirt, rigid(spine), taper=1.1)
-    box(m, (0, 1.36 * k, 0.01 * k), (0.4 * w, 0.28 * k, 0.24 * w), shirt, rigid(chest), taper=1.12)
-    prism(m, (0, 1.48 * k, 0), (0, 1.6 * k, 0), 0.05 * w, 0.05 * w, skin, rigid(head))
-    hr = 0.12 * k * head_size
+    box(m, (0, 0.93 * k, 0), (0.42 * w, 0.2 * k, 0.26 * w), trousers, rigid(hips))
+    box(m, (0, 1.12 * k, 0), (0.4 * w, 0.24 * k, 0.26 * w), shirt, rigid(spine), taper=1.08)
+    box(m, (0, 1.37 * k, 0.01 * k), (0.48 * w, 0.3 * k, 0.3 * w), shirt, rigid(chest), taper=1.1)
+    prism(m, (0, 1.48 * k, 0), (0, 1.6 * k, 0), 0.065 * w, 0.065 * w, skin, rigid(head))
+    hr = 0.14 * k * head_size
     hc = (0, 1.6 * k + hr, 0.01 * k)
     ball(m, hc, (hr * 0.92, hr, hr), skin, rigid(head), rings=5, segments=8)
     if hair:
@@ -264,16 +264,16 @@ def humanoid_mesh(s, palette, scale=1.0, bulk=1.0, head_size=1.0, big_fists=Fals
         box(m, add(hc, (x * hr * 0.38, hr * 0.12, hr * 0.9)), (hr * 0.2, hr * 0.16, hr * 0.1), (0.08, 0.08, 0.1, 0.0), rigid(head))
     box(m, add(hc, (0, -hr * 0.15, hr * 0.98)), (hr * 0.22, hr * 0.3, hr * 0.25), skin, rigid(head))
     for side in ("L", "R"):
-        s.limb(m, "upperArm" + side, "foreArm" + side, 0.07 * w, 0.06 * w, shirt, start_pad=0.04 * k)
-        s.limb(m, "foreArm" + side, "hand" + side, 0.055 * w, 0.045 * w, skin, start_pad=0.02 * k)
+        s.limb(m, "upperArm" + side, "foreArm" + side, 0.095 * w, 0.08 * w, shirt, start_pad=0.05 * k)
+        s.limb(m, "foreArm" + side, "hand" + side, 0.075 * w, 0.062 * w, skin, start_pad=0.02 * k)
         hand = s.index("hand" + side)
-        fist = 0.075 if big_fists else 0.055
+        fist = 0.1 if big_fists else 0.072
         ball(m, add(s.at("hand" + side), (0, -0.05 * k, 0)), (fist * w, fist * 1.1 * k, fist * w), skin if not big_fists else palette["fists"], rigid(hand))
-        s.limb(m, "thigh" + side, "shin" + side, 0.085 * w, 0.07 * w, trousers, start_pad=0.03 * k)
-        s.limb(m, "shin" + side, "foot" + side, 0.065 * w, 0.055 * w, trousers, start_pad=0.02 * k)
+        s.limb(m, "thigh" + side, "shin" + side, 0.115 * w, 0.092 * w, trousers, start_pad=0.04 * k)
+        s.limb(m, "shin" + side, "foot" + side, 0.088 * w, 0.07 * w, trousers, start_pad=0.02 * k)
         foot = s.index("foot" + side)
         fp = s.at("foot" + side)
-        box(m, (fp[0], 0.045 * k, fp[2] + 0.05 * k), (0.11 * w, 0.09 * k, 0.26 * k), shoes, rigid(foot))
+        box(m, (fp[0], 0.05 * k, fp[2] + 0.05 * k), (0.15 * w, 0.1 * k, 0.3 * k), shoes, rigid(foot))
     return m
 
 

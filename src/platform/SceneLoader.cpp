@@ -597,10 +597,10 @@ void SceneLoader::readComponents(Build& build, GameObject& object, const Json& j
             look.color = colorAt(l, "color", look.color);
             look.model = textAt(l, "model", "");
             look.tint = colorAt(l, "tint", look.tint);
-            if (l.contains("model") && !std::filesystem::is_regular_file(world_.assetsDir() + "/models/" +
-                                                                          look.model + ".glb")) {
-                throw FieldError("'look': unknown model '" + look.model + "' (no assets/models/" + look.model +
-                                 ".glb)");
+            if (l.contains("model") &&
+                !std::filesystem::is_regular_file(world_.assetsDir() + "/models/" + look.model + ".glb")) {
+                throw FieldError("'look': unknown model '" + look.model + "' (no assets/models/" +
+                                 look.model + ".glb)");
             }
             object.addLook(look);
         }

@@ -201,8 +201,8 @@ bool propShown(const AnimationStateTable& table, const Animator& animator, const
     return it == table.props.end() || animator.getBool(it->second);
 }
 
-void AnimationPlayback::update(const Animator& animator, const AnimationStateTable& table, const SkinnedModel& model,
-                               float seconds, float height) {
+void AnimationPlayback::update(const Animator& animator, const AnimationStateTable& table,
+                               const SkinnedModel& model, float seconds, float height) {
     if (model_ != &model || table_ != &table) {
         *this = AnimationPlayback{};
         model_ = &model;
@@ -295,14 +295,15 @@ void AnimationPlayback::update(const Animator& animator, const AnimationStateTab
         }
         layers_ = {first};
     } else if (layers_.back().state != chosen ||
-               (chosen >= 0 && table.states[static_cast<std::size_t>(chosen)].when ==
-                                   StateRule::When::TriggerFired &&
+               (chosen >= 0 &&
+                table.states[static_cast<std::size_t>(chosen)].when == StateRule::When::TriggerFired &&
                 triggers_[static_cast<std::size_t>(chosen)].elapsed < layers_.back().time)) {
         // A new state, or the same trigger fired again: it starts over and fades in.
         Layer next;
         next.state = chosen;
         next.weight = table.fadeSeconds > 0.0f ? 0.0f : 1.0f;
-        if (chosen >= 0 && table.states[static_cast<std::size_t>(chosen)].when == StateRule::When::TriggerFired) {
+        if (chosen >= 0 &&
+            table.states[static_cast<std::size_t>(chosen)].when == StateRule::When::TriggerFired) {
             next.time = triggers_[static_cast<std::size_t>(chosen)].elapsed;
         }
         layers_.push_back(next);
@@ -322,8 +323,9 @@ void AnimationPlayback::update(const Animator& animator, const AnimationStateTab
     for (std::size_t i = 0; i + 1 < layers_.size(); ++i) {
         layers_[i].weight = older > 0.0f ? layers_[i].weight / older * room : 0.0f;
     }
-    layers_.erase(std::remove_if(layers_.begin(), layers_.end() - 1, [](const Layer& l) { return l.weight < 1e-3f; }),
-                  layers_.end() - 1);
+    layers_.erase(
+        std::remove_if(layers_.begin(), layers_.end() - 1, [](const Layer& l) { return l.weight < 1e-3f; }),
+        layers_.end() - 1);
 }
 
 std::vector<WeightedClip> AnimationPlayback::layerClips(const Layer& layer) const {
@@ -406,7 +408,8 @@ SkeletonPose AnimationPlayback::pose(const SkinnedModel& model) const {
     SkeletonPose sum;
     float total = 0.0f;
     for (const WeightedClip& c : parts) {
-        accumulate(sum, sampleClip(model, model.clips[static_cast<std::size_t>(c.clip)], c.time, c.loop), c.weight);
+        accumulate(sum, sampleClip(model, model.clips[static_cast<std::size_t>(c.clip)], c.time, c.loop),
+                   c.weight);
         total += c.weight;
     }
     normalise(sum, total);

@@ -64,7 +64,8 @@ class Reader {
         }
         const tinygltf::BufferView& view = gltf_.bufferViews[static_cast<std::size_t>(a.bufferView)];
         const tinygltf::Buffer& buffer = gltf_.buffers.at(static_cast<std::size_t>(view.buffer));
-        const int componentSize = tinygltf::GetComponentSizeInBytes(static_cast<std::uint32_t>(a.componentType));
+        const int componentSize =
+            tinygltf::GetComponentSizeInBytes(static_cast<std::uint32_t>(a.componentType));
         if (componentSize <= 0) {
             fail("accessor " + std::to_string(index) + " has an unknown component type");
         }
@@ -127,7 +128,8 @@ SkinnedModel loadModel(const std::string& path) {
     std::string error;
     std::string warning;
     if (!loader.LoadBinaryFromFile(&gltf, &error, &warning, path)) {
-        throw std::runtime_error(path + ": not a readable glTF binary file" + (error.empty() ? "" : ": " + error));
+        throw std::runtime_error(path + ": not a readable glTF binary file" +
+                                 (error.empty() ? "" : ": " + error));
     }
     const Reader read(gltf, path);
     if (gltf.skins.size() != 1) {
@@ -236,14 +238,16 @@ SkinnedModel loadModel(const std::string& path) {
                 v.position = Vec3(positions[3 * i], positions[3 * i + 1], positions[3 * i + 2]);
                 v.normal = Vec3(normals[3 * i], normals[3 * i + 1], normals[3 * i + 2]);
                 if (!colours.empty()) {
-                    v.colour = glm::vec4(colours[4 * i], colours[4 * i + 1], colours[4 * i + 2], colours[4 * i + 3]);
+                    v.colour =
+                        glm::vec4(colours[4 * i], colours[4 * i + 1], colours[4 * i + 2], colours[4 * i + 3]);
                 }
                 float sum = 0.0f;
                 for (int k = 0; k < 4; ++k) {
                     const float joint = joints[4 * i + static_cast<std::size_t>(k)];
                     if (joint < 0.0f || joint >= static_cast<float>(model.joints.size())) {
-                        read.fail("mesh '" + out.name + "' names joint " + std::to_string(static_cast<int>(joint)) +
-                                  " of " + std::to_string(model.joints.size()));
+                        read.fail("mesh '" + out.name + "' names joint " +
+                                  std::to_string(static_cast<int>(joint)) + " of " +
+                                  std::to_string(model.joints.size()));
                     }
                     v.joints[k] = static_cast<std::uint8_t>(joint);
                     v.weights[k] = weights[4 * i + static_cast<std::size_t>(k)];
@@ -281,7 +285,8 @@ SkinnedModel loadModel(const std::string& path) {
         clip.name = animation.name;
         std::vector<int> channelOfJoint(model.joints.size(), -1);
         for (const tinygltf::AnimationChannel& channel : animation.channels) {
-            if (channel.target_node < 0 || static_cast<std::size_t>(channel.target_node) >= gltf.nodes.size()) {
+            if (channel.target_node < 0 ||
+                static_cast<std::size_t>(channel.target_node) >= gltf.nodes.size()) {
                 continue;
             }
             const int joint = jointOfNode[static_cast<std::size_t>(channel.target_node)];
@@ -289,9 +294,11 @@ SkinnedModel loadModel(const std::string& path) {
                 static_cast<std::size_t>(channel.sampler) >= animation.samplers.size()) {
                 continue; // animates something that is not part of the skin
             }
-            const tinygltf::AnimationSampler& sampler = animation.samplers[static_cast<std::size_t>(channel.sampler)];
+            const tinygltf::AnimationSampler& sampler =
+                animation.samplers[static_cast<std::size_t>(channel.sampler)];
             if (sampler.interpolation != "LINEAR" && sampler.interpolation != "STEP") {
-                read.fail("clip '" + clip.name + "' uses " + sampler.interpolation + " keys; only linear are read");
+                read.fail("clip '" + clip.name + "' uses " + sampler.interpolation +
+                          " keys; only linear are read");
             }
             int& slot = channelOfJoint[static_cast<std::size_t>(joint)];
             if (slot < 0) {
@@ -312,7 +319,8 @@ SkinnedModel loadModel(const std::string& path) {
             const bool rotation = channel.target_path == "rotation";
             const std::vector<float> values = read.floats(sampler.output, rotation ? 4 : 3);
             if (values.size() != times.size() * (rotation ? 4u : 3u)) {
-                read.fail("clip '" + clip.name + "' has " + std::to_string(times.size()) + " times but not as many keys");
+                read.fail("clip '" + clip.name + "' has " + std::to_string(times.size()) +
+                          " times but not as many keys");
             }
             for (std::size_t i = 0; i < times.size(); ++i) {
                 const float* v = values.data() + i * (rotation ? 4 : 3);

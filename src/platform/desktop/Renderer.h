@@ -25,8 +25,8 @@ namespace platform::desktop {
 
 // What the renderer knows of the game it draws comes in here, as data.
 struct DrawOptions {
-    int triggerFrames = 15;           // how many frames an attack trigger shows
-    const CueTable* cues = nullptr;   // animator parameter -> cue; no cues without one
+    int triggerFrames = 15;                                // how many frames an attack trigger shows
+    const CueTable* cues = nullptr;                        // animator parameter -> cue; no cues without one
     const AnimationStateTables* animationStates = nullptr; // per model: parameters -> clips
     std::string stickBehaviour;       // the behaviour that makes a widget the stick's (round) knob
     std::string advertPanelBehaviour; // a scene's own panel for a shown advert

@@ -64,7 +64,8 @@ SkeletonPose sampleClip(const SkinnedModel& model, const ModelClip& clip, float 
         if (!channel.rotations.empty()) {
             const Span s = spanAt(channel.rotationTimes, t);
             const Quat a = channel.rotations[s.from];
-            joint.rotation = glm::normalize(glm::slerp(a, sameHemisphere(a, channel.rotations[s.to]), s.blend));
+            joint.rotation =
+                glm::normalize(glm::slerp(a, sameHemisphere(a, channel.rotations[s.to]), s.blend));
         }
         if (!channel.scales.empty()) {
             const Span s = spanAt(channel.scaleTimes, t);

@@ -98,21 +98,23 @@ GpuMesh upload(const ModelMesh& mesh) {
     data.reserve(mesh.vertices.size() * 18);
     for (const ModelVertex& v : mesh.vertices) {
         data.insert(data.end(), {v.position.x, v.position.y, v.position.z, v.normal.x, v.normal.y, v.normal.z,
-                                 v.colour.x, v.colour.y, v.colour.z, v.colour.w, static_cast<float>(v.joints[0]),
-                                 static_cast<float>(v.joints[1]), static_cast<float>(v.joints[2]),
-                                 static_cast<float>(v.joints[3]), v.weights[0], v.weights[1], v.weights[2],
-                                 v.weights[3]});
+                                 v.colour.x, v.colour.y, v.colour.z, v.colour.w,
+                                 static_cast<float>(v.joints[0]), static_cast<float>(v.joints[1]),
+                                 static_cast<float>(v.joints[2]), static_cast<float>(v.joints[3]),
+                                 v.weights[0], v.weights[1], v.weights[2], v.weights[3]});
     }
     gpu.count = static_cast<GLsizei>(mesh.indices.size());
     glGenVertexArrays(1, &gpu.vao);
     glBindVertexArray(gpu.vao);
     glGenBuffers(1, &gpu.vbo);
     glBindBuffer(GL_ARRAY_BUFFER, gpu.vbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(float)), data.data(), GL_STATIC_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(float)), data.data(),
+                 GL_STATIC_DRAW);
     glGenBuffers(1, &gpu.ibo);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gpu.ibo);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.indices.size() * sizeof(std::uint32_t)),
-                 mesh.indices.data(), GL_STATIC_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(mesh.indices.size() * sizeof(std::uint32_t)), mesh.indices.data(),
+                 GL_STATIC_DRAW);
     const GLsizei stride = 18 * sizeof(float);
     const int widths[5] = {3, 3, 4, 4, 4};
     std::size_t offset = 0;
@@ -178,7 +180,8 @@ SkinnedRenderer::~SkinnedRenderer() {
     glDeleteProgram(impl_->program);
 }
 
-void SkinnedRenderer::begin(double gameTime, const std::string& modelsDir, const AnimationStateTables* tables) {
+void SkinnedRenderer::begin(double gameTime, const std::string& modelsDir,
+                            const AnimationStateTables* tables) {
     Impl& d = *impl_;
     ++d.frame;
     d.queue.clear();
@@ -212,7 +215,8 @@ const SkinnedModel* SkinnedRenderer::model(const std::string& name) {
     return it->second ? &it->second->data : nullptr;
 }
 
-bool SkinnedRenderer::add(const GameObject& object, const Look& look, const glm::mat4& frame, glm::vec4 flash) {
+bool SkinnedRenderer::add(const GameObject& object, const Look& look, const glm::mat4& frame,
+                          glm::vec4 flash) {
     Impl& d = *impl_;
     if (!model(look.model)) {
         return false;
@@ -235,7 +239,8 @@ bool SkinnedRenderer::add(const GameObject& object, const Look& look, const glm:
     const Animator& animator = object.animator() ? *object.animator() : still;
     SkeletonPose pose;
     if (table == &d.fallback) {
-        pose = gpu.data.clips.empty() ? restPose(gpu.data) : sampleClip(gpu.data, gpu.data.clips.front(), 0.0f, true);
+        pose = gpu.data.clips.empty() ? restPose(gpu.data)
+                                      : sampleClip(gpu.data, gpu.data.clips.front(), 0.0f, true);
     } else {
         Tracked& t = d.tracked[&object];
         t.seen = d.frame;

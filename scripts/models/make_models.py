@@ -104,8 +104,17 @@ class Mesh:
         self.indices.extend([base, base + 1, base + 2])
 
     def quad(self, a, b, c, d, colour, influence):
-        self.triangle(a, b, c, colour, influence)
-        self.triangle(a, c, d, colour, influence)
+        # Four corners shared by both halves: a flat face needs no more.
+        n = norm(add(cross(sub(b, a), sub(c, a)), cross(sub(c, a), sub(d, a))))
+        base = len(self.positions)
+        for p in (a, b, c, d):
+            self.positions.append(r6(p))
+            self.normals.append(r6(n))
+            self.colours.append(colour)
+            joints, weights = influence(p)
+            self.joints.append(joints)
+            self.weights.append(weights)
+        self.indices.extend([base, base + 1, base + 2, base, base + 2, base + 3])
 
 
 def rigid(joint):

@@ -343,15 +343,13 @@ def quadruped_mesh(s, palette, height, length, width, snout=0.25, horns=False, e
             wj = s.index("wing" + side)
             tj = s.index("wingTip" + side)
             a, b = s.at("wing" + side), s.at("wingTip" + side)
-            back = (0, 0, -0.45 * l)
+            back = (0, -0.1 * h, -0.5 * l)
             mid = mul(add(a, b), 0.5)
-            skinc = palette["wing"]
-            m.triangle(a, b if side == "R" else add(mid, back), add(mid, back) if side == "R" else b, skinc, rigid(wj))
-            m.triangle(a, add(mid, back) if side == "R" else b, b if side == "R" else add(mid, back), skinc, rigid(wj))
-            m.triangle(mid, b, add(b, back), skinc, rigid(tj))
-            m.triangle(mid, add(b, back), b, skinc, rigid(tj))
-            m.triangle(mid, add(b, back), add(mid, back), skinc, rigid(tj))
-            m.triangle(mid, add(mid, back), add(b, back), skinc, rigid(tj))
+            membrane = palette["wing"]
+            # One sheet: the renderer lights its underside as well.
+            for p, q, r, t, joint in ((a, mid, add(mid, back), add(a, mul(back, 1.1)), wj),
+                                      (mid, b, add(b, mul(back, 0.45)), add(mid, back), tj)):
+                m.quad(p, q, r, t, membrane, rigid(joint))
             s.limb(m, "wing" + side, "wingTip" + side, w * 0.07, w * 0.03, dark)
     return m
 
@@ -867,8 +865,8 @@ def q_wings_folded(clip):
     def folded(u):
         p = clip(u)
         for side, x in (("L", -1), ("R", 1)):
-            p.setdefault("wing" + side, (0, 0, x * -55))
-            p.setdefault("wingTip" + side, (0, 0, x * -95))
+            p.setdefault("wing" + side, (0, x * 75, x * -15))
+            p.setdefault("wingTip" + side, (0, x * 20, 0))
         return p
 
     return folded

@@ -563,8 +563,9 @@ struct Renderer::Impl {
         for (const DrawItem& item : opaque) {
             drawItem(item);
         }
-        stats->drawCalls += skinned.draw(
-            viewProjection, SceneLight{toLight, Vec3(0.72f, 0.7f, 0.66f), Vec3(0.38f, 0.4f, 0.45f)});
+        stats->drawCalls +=
+            skinned.draw(viewProjection, SceneLight{toLight, Vec3(0.72f, 0.7f, 0.66f),
+                                                    Vec3(0.38f, 0.4f, 0.45f), eye->transform().position()});
         glUseProgram(sceneProgram);
         if (!transparent.empty()) {
             std::sort(transparent.begin(), transparent.end(),

@@ -32,20 +32,25 @@ uniform mat3 uNormalMatrix;
 uniform mat4 uViewProjection;
 uniform mat4 uJoints[32];
 out vec3 vNormal;
+out vec3 vWorld;
 out vec4 vColour;
 void main() {
     mat4 skin = aWeights.x * uJoints[int(aJoints.x)] + aWeights.y * uJoints[int(aJoints.y)] +
                 aWeights.z * uJoints[int(aJoints.z)] + aWeights.w * uJoints[int(aJoints.w)];
     vNormal = uNormalMatrix * (mat3(skin) * aNormal);
     vColour = aColour;
-    gl_Position = uViewProjection * (uModel * (skin * vec4(aPosition, 1.0)));
+    vec4 world = uModel * (skin * vec4(aPosition, 1.0));
+    vWorld = world.xyz;
+    gl_Position = uViewProjection * world;
 }
 )";
 
 const char* kSkinnedFragment = R"(
 precision mediump float;
 in vec3 vNormal;
+in vec3 vWorld;
 in vec4 vColour;
+uniform vec3 uEye;
 uniform vec4 uTint;
 uniform vec4 uFlash;
 uniform vec3 uToLight;
@@ -53,7 +58,9 @@ uniform vec3 uLightColour;
 uniform vec3 uAmbient;
 out vec4 oColour;
 void main() {
+    // Thin sheets (wings) are seen from both sides: the side shown faces the eye.
     vec3 n = normalize(vNormal);
+    n = dot(n, uEye - vWorld) < 0.0 ? -n : n;
     float d = max(dot(n, uToLight), 0.0);
     vec3 base = mix(vColour.rgb, vColour.rgb * uTint.rgb, vColour.a);
     vec3 ambient = uAmbient * (0.85 + 0.15 * n.y);
@@ -133,7 +140,7 @@ GpuMesh upload(const ModelMesh& mesh) {
 struct SkinnedRenderer::Impl {
     GLuint program = 0;
     GLint uModel = -1, uNormalMatrix = -1, uViewProjection = -1, uJoints = -1, uTint = -1, uFlash = -1,
-          uToLight = -1, uLightColour = -1, uAmbient = -1;
+          uToLight = -1, uLightColour = -1, uAmbient = -1, uEye = -1;
     std::string modelsDir;
     const AnimationStateTables* tables = nullptr;
     std::map<std::string, std::unique_ptr<GpuModel>> models; // null: could not be loaded
@@ -164,6 +171,7 @@ SkinnedRenderer::SkinnedRenderer(Link link) : impl_(std::make_unique<Impl>()) {
     d.uToLight = glGetUniformLocation(d.program, "uToLight");
     d.uLightColour = glGetUniformLocation(d.program, "uLightColour");
     d.uAmbient = glGetUniformLocation(d.program, "uAmbient");
+    d.uEye = glGetUniformLocation(d.program, "uEye");
 }
 
 SkinnedRenderer::~SkinnedRenderer() {
@@ -269,6 +277,7 @@ int SkinnedRenderer::draw(const glm::mat4& viewProjection, const SceneLight& lig
     glUniform3fv(d.uToLight, 1, glm::value_ptr(light.toLight));
     glUniform3fv(d.uLightColour, 1, glm::value_ptr(light.colour));
     glUniform3fv(d.uAmbient, 1, glm::value_ptr(light.ambient));
+    glUniform3fv(d.uEye, 1, glm::value_ptr(light.eye));
     for (const Queued& item : d.queue) {
         const glm::mat3 normal = glm::inverseTranspose(glm::mat3(item.frame));
         glUniformMatrix4fv(d.uModel, 1, GL_FALSE, glm::value_ptr(item.frame));

@@ -25,6 +25,7 @@ struct SceneLight {
     Vec3 toLight{0.0f, 1.0f, 0.0f};
     Vec3 colour{1.0f};
     Vec3 ambient{0.3f};
+    Vec3 eye{0.0f}; // world position of the camera
 };
 
 class SkinnedRenderer {

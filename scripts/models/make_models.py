@@ -712,9 +712,11 @@ def h_hurting(u):
 def boss_wind(n):
     """The first boss's blows: a slow gather, then a crushing swing."""
 
+    # The boss gathers at half pace: 0.4 s of clip is its 0.8 s wind-up, so the
+    # blow falls as its weapon window opens.
     def clip(u):
         p = h_idle("fists")(0)
-        t = keyed(u, [(0, 0), (0.55, 1), (0.7, -1), (1, 0)])
+        t = keyed(u, [(0, 0), (0.35, 1), (0.5, -1), (1, 0)])
         up, down = max(t, 0), max(-t, 0)
         if n == 1:  # right hook
             p["upperArmR"] = (-40 - 30 * up - 40 * down, 40 * up - 30 * down, 40 * up + 60 * down)
@@ -736,8 +738,9 @@ def boss_wind(n):
 
 
 def boss_special(u):
+    # Gathered at a fifth of the pace: the release comes 0.2 s into the clip.
     p = h_idle("fists")(0)
-    t = keyed(u, [(0, 0), (0.5, 1), (0.7, -1), (1, -0.6)])
+    t = keyed(u, [(0, 0), (0.17, 1), (0.3, -1), (1, -0.6)])
     up, down = max(t, 0), max(-t, 0)
     p["upperArmL"] = (-30 - 80 * up + 20 * down, 0, -60 * up - 10)
     p["upperArmR"] = (-30 - 80 * up + 20 * down, 0, 60 * up + 10)
@@ -1039,9 +1042,11 @@ def humanoid_model(name, palette, style, props, extra, scale=1.0, bulk=1.0, **kw
 def states_table():
     """Which parameter plays which clip, first match first; the engine reads
     it through the game's front end."""
+    hit = {"trigger": "Hit", "clip": "Hit"}
     melee = lambda trigger: [  # noqa: E731
         {"when": "IsDying", "clip": "Dying", "hold": True},
         {"when": "IsStunned", "clip": "Stun"},
+        hit,
         {"trigger": trigger, "clip": "Attack"},
         {"when": "IsSitting", "clip": "Sit"},
         {"when": "IsWaiting", "clip": "Wait"},
@@ -1058,7 +1063,7 @@ def states_table():
                 {"trigger": "Attack3", "clip": "Punch3"}, {"trigger": "Attack4", "clip": "Punch4"},
                 {"trigger": "ShootPistol", "clip": "PistolShot"}, {"trigger": "ShootShotgun", "clip": "ShotgunShot"},
                 {"trigger": "Throw", "clip": "Throw"},
-                {"when": "IsHurting", "clip": "Hit"},
+                {"when": "IsHurting", "clip": "Hit"}, hit,
                 {"when": "IsJumping", "clip": "Jump", "then": "Fall"},
                 {"when": "IsBlocking", "clip": "Block"},
                 {"when": "IsShotgun", "clip": "ShotgunAim", "standing": True},
@@ -1071,13 +1076,13 @@ def states_table():
         "EnemyMeleeBat": {"locomotion": walker, "states": melee("AttackBat") + [{"trigger": "Attack", "clip": "Attack"}]},
         "EnemyMeleeKnife": {"locomotion": walker, "states": melee("AttackKnife") + [{"trigger": "Attack", "clip": "Attack"}]},
         "EnemyShooter": {"locomotion": walker, "states": [
-            {"when": "IsDying", "clip": "Dying", "hold": True}, {"when": "IsStunned", "clip": "Stun"},
+            {"when": "IsDying", "clip": "Dying", "hold": True}, {"when": "IsStunned", "clip": "Stun"}, hit,
             {"trigger": "Shoot", "clip": "Shot"}]},
         "EnemyThrower": {"locomotion": walker, "states": [
-            {"when": "IsDying", "clip": "Dying", "hold": True}, {"when": "IsStunned", "clip": "Stun"},
+            {"when": "IsDying", "clip": "Dying", "hold": True}, {"when": "IsStunned", "clip": "Stun"}, hit,
             {"trigger": "Throw", "clip": "Throw"}]},
         "EnemyCharger": {"locomotion": walker, "states": [
-            {"when": "IsDying", "clip": "Dying", "hold": True}, {"when": "IsStunned", "clip": "Stun"},
+            {"when": "IsDying", "clip": "Dying", "hold": True}, {"when": "IsStunned", "clip": "Stun"}, hit,
             {"trigger": "BiteAttack", "clip": "Charge"}, {"trigger": "AttackSpear", "clip": "Charge"},
             {"trigger": "AttackBat", "clip": "Attack"}, {"trigger": "AttackKnife", "clip": "Attack"}]},
         "EnemyAnimal": {"locomotion": quad, "states": [
@@ -1097,7 +1102,7 @@ def states_table():
             {"when": "IsDying", "clip": "Dying", "hold": True}, {"whenAbove": 2.0, "clip": "Fly"},
             {"trigger": "Attack", "clip": "Rear"}]},
         "BossLevel2Rider": {"locomotion": {"idle": "Sit", "speedParameters": []}, "states": [
-            {"when": "IsDying", "clip": "Dying", "hold": True}, {"trigger": "Throw", "clip": "Throw"}]},
+            {"when": "IsDying", "clip": "Dying", "hold": True}, hit, {"trigger": "Throw", "clip": "Throw"}]},
         "Dog": {"locomotion": runner, "states": [
             {"when": "IsDying", "clip": "Dying", "hold": True}, {"trigger": "Skill", "clip": "Skill"},
             {"trigger": "Attack", "clip": "Bite"}, {"when": "IsJumping", "clip": "Jump"},

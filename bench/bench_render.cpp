@@ -15,6 +15,7 @@
 
 #include "app/Runner.h"
 #include "app/desktop/AnimationStateTable.h"
+#include "app/desktop/CueTable.h"
 #include "platform/Components.h"
 #include "platform/Registry.h"
 #include "platform/World.h"
@@ -116,6 +117,7 @@ void BM_DrawAnimatedLevel(benchmark::State& state) {
     const platform::Vec2 size{static_cast<float>(width), static_cast<float>(height)};
     platform::desktop::DrawOptions options;
     options.animationStates = &fistfall::animationStates(FISTFALL_ASSETS_DIR);
+    options.cues = &fistfall::cueTable();
     target.bind();
     renderer.draw(world, size, options);
     glFinish();

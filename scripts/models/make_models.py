@@ -661,6 +661,8 @@ def h_dying(style):
         p.update(thighL=(-40 * buckle - 5 * k, 0, -8 * k), thighR=(-30 * buckle - 5 * k, 0, 10 * k))
         p.update(shinL=(70 * buckle + 8 * k, 0, 0), shinR=(60 * buckle + 4 * k, 0, 0))
         p.update(upperArmL=(-10 * buckle, 0, -70 * k), upperArmR=(-10 * buckle, 0, 75 * k), foreArmL=(-15 * k, 0, 0), foreArmR=(-20 * k, 0, 0))
+        if style in ("bat", "knife", "rock", "fists", "pistol"):
+            p["handR"] = (-80 * k, 0, 0)  # the grip opens: the weapon lies flat, not upright
         p["chest"] = (18 * buckle, 0, 0)
         p["head"] = (20 * buckle - 8 * k, 15 * k, 0)
         p["root"] = (0, -0.82 * k - 0.12 * buckle, -0.25 * k)

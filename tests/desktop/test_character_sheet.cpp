@@ -2,11 +2,14 @@
 // model, one column per pose (idle, walking, then the states of its table),
 // drawn in process and written to character-sheet.png in the working folder.
 // The check is that each figure stands where the scene puts it, not its
-// pixels. Needs a display (CI runs it under xvfb-run); skipped without one.
+// pixels. The drawing happens in a child process, so that the graphics
+// driver's own leftovers at exit stay out of the leak check. Needs a display
+// (CI runs it under xvfb-run); skipped without one.
 #if FISTFALL_HAS_DESKTOP
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -14,10 +17,13 @@
 #include <string>
 #include <vector>
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <nlohmann/json.hpp>
+
+#include "PngReader.h"
 
 #include "app/desktop/AnimationStateTable.h"
 #include "platform/World.h"
@@ -111,18 +117,47 @@ class CharacterSheet : public ::testing::Test {
         if (!display || !*display) {
             GTEST_SKIP() << "no display: run the screenshot test under xvfb-run -a";
         }
-        GlWindowOptions options;
-        options.width = 64;
-        options.height = 64;
-        options.hidden = true;
-        options.resizable = false;
-        options.multisample = false;
-        std::string error;
-        window = GlWindow::open(options, error);
-        ASSERT_TRUE(window) << error;
     }
-    std::unique_ptr<GlWindow> window;
 };
+
+// Runs the scene, firing each cell's trigger on time, and writes the last frame.
+// Returns a process exit code; it runs in the child.
+int drawSheet(const std::string& scenePath, const std::vector<Cell>& cells,
+              const AnimationStateTables& tables, const std::string& output) {
+    GlWindowOptions windowOptions;
+    windowOptions.width = 64;
+    windowOptions.height = 64;
+    windowOptions.hidden = true;
+    windowOptions.resizable = false;
+    windowOptions.multisample = false;
+    std::string error;
+    const std::unique_ptr<GlWindow> window = GlWindow::open(windowOptions, error);
+    if (!window) {
+        std::fprintf(stderr, "no window: %s\n", error.c_str());
+        return 2;
+    }
+    platform::World world;
+    world.loadSceneFileNow(scenePath);
+    Renderer renderer;
+    OffscreenTarget target(kWidth, kHeight);
+    DrawOptions options;
+    options.animationStates = &tables;
+    for (int frame = 1; frame <= kCaptureFrame; ++frame) {
+        for (std::size_t i = 0; i < cells.size(); ++i) {
+            const Pose& pose = cells[i].pose;
+            const int fireAt =
+                kCaptureFrame - static_cast<int>(std::lround(0.45f * pose.triggerClip / pose.speed * 60.0f));
+            if (!pose.trigger.empty() && frame == std::max(2, fireAt)) {
+                world.find("Cell" + std::to_string(i))->animator()->setTrigger(pose.trigger);
+            }
+        }
+        world.runFrame(1.0 / 60.0);
+        target.bind();
+        renderer.draw(world, Vec2(kWidth, kHeight), options);
+    }
+    writePng(output, kWidth, kHeight, target.readRgb());
+    return 0;
+}
 
 TEST_F(CharacterSheet, EveryModelStandsInItsCellInEachOfItsMainPoses) {
     const std::string assets = FISTFALL_ASSETS_DIR;
@@ -175,33 +210,31 @@ TEST_F(CharacterSheet, EveryModelStandsInItsCellInEachOfItsMainPoses) {
     const fs::path scene =
         fs::temp_directory_path() / ("fistfall-sheet-" + std::to_string(::getpid()) + ".json");
     std::ofstream(scene) << Json{{"name", "Sheet"}, {"objects", objects}}.dump();
-    platform::World world;
-    world.loadSceneFileNow(scene.string());
-    fs::remove(scene);
-
-    Renderer renderer;
-    OffscreenTarget target(kWidth, kHeight);
-    DrawOptions options;
-    options.animationStates = &tables;
-    for (int frame = 1; frame <= kCaptureFrame; ++frame) {
-        for (std::size_t i = 0; i < cells.size(); ++i) {
-            const Pose& pose = cells[i].pose;
-            const int fireAt =
-                kCaptureFrame - static_cast<int>(std::lround(0.45f * pose.triggerClip / pose.speed * 60.0f));
-            if (!pose.trigger.empty() && frame == std::max(2, fireAt)) {
-                world.find("Cell" + std::to_string(i))->animator()->setTrigger(pose.trigger);
-            }
+    const std::string output = (fs::current_path() / "character-sheet.png").string();
+    fs::remove(output);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        int code = 3;
+        try {
+            code = drawSheet(scene.string(), cells, tables, output);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "drawing the sheet failed: %s\n", e.what());
         }
-        world.runFrame(1.0 / 60.0);
-        target.bind();
-        renderer.draw(world, Vec2(kWidth, kHeight), options);
+        std::fflush(nullptr);
+        ::_exit(code);
     }
-    const std::vector<std::uint8_t> rgb = target.readRgb();
-    writePng("character-sheet.png", kWidth, kHeight, rgb);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    fs::remove(scene);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the sheet was not drawn";
+    const png_test::Image image = png_test::readFile(output);
+    ASSERT_EQ(image.width, kWidth);
+    ASSERT_EQ(image.height, kHeight);
 
     auto figure = [&](int x, int y) {
-        const std::size_t i = (static_cast<std::size_t>(y) * kWidth + static_cast<std::size_t>(x)) * 3;
-        return std::abs(rgb[i] - 25) > 20 || std::abs(rgb[i + 1] - 25) > 20 || std::abs(rgb[i + 2] - 31) > 20;
+        const png_test::Image::Pixel p = image.at(x, y);
+        return std::abs(p.r - 25) > 20 || std::abs(p.g - 25) > 20 || std::abs(p.b - 31) > 20;
     };
     const glm::mat4 projection =
         glm::perspectiveLH_NO(glm::radians(kFieldOfView), static_cast<float>(kWidth) / kHeight, 1.0f, 300.0f);

@@ -1053,6 +1053,7 @@ def states_table():
         {"when": "IsSitting", "clip": "Sit"},
         {"when": "IsWaiting", "clip": "Wait"},
     ]
+    others = lambda own: [{"trigger": t, "clip": "Attack"} for t in ("Attack", "AttackSpear", "AttackBat", "AttackKnife") if t != own]  # noqa: E731
     walker = {"idle": "Idle", "walk": "Walk", "run": "Run", "speedParameters": ["MoveSpeed"], "walkAt": 1.0, "runAt": 2.0}
     runner = {"idle": "Idle", "walk": "Walk", "run": "Run", "speedParameters": ["MoveSpeed"], "walkAt": 0.5, "runAt": 1.0}
     quad = {"idle": "Idle", "walk": "Walk", "run": "Run", "speedParameters": ["MoveSpeed"], "walkAt": 1.0, "runAt": 2.0}
@@ -1073,10 +1074,12 @@ def states_table():
             ],
             "props": {"Pistol": "IsPistol", "Shotgun": "IsShotgun"},
         },
-        "EnemyMeleeStrike": {"locomotion": walker, "states": melee("Attack")},
-        "EnemyMeleeSpear": {"locomotion": walker, "states": melee("AttackSpear") + [{"trigger": "Attack", "clip": "Attack"}]},
-        "EnemyMeleeBat": {"locomotion": walker, "states": melee("AttackBat") + [{"trigger": "Attack", "clip": "Attack"}]},
-        "EnemyMeleeKnife": {"locomotion": walker, "states": melee("AttackKnife") + [{"trigger": "Attack", "clip": "Attack"}]},
+        # Any attack trigger swings the weapon in hand: a walker's practice names
+        # the move its scene picked, whatever it holds.
+        "EnemyMeleeStrike": {"locomotion": walker, "states": melee("Attack") + others("Attack")},
+        "EnemyMeleeSpear": {"locomotion": walker, "states": melee("AttackSpear") + others("AttackSpear")},
+        "EnemyMeleeBat": {"locomotion": walker, "states": melee("AttackBat") + others("AttackBat")},
+        "EnemyMeleeKnife": {"locomotion": walker, "states": melee("AttackKnife") + others("AttackKnife")},
         "EnemyShooter": {"locomotion": walker, "states": [
             {"when": "IsDying", "clip": "Dying", "hold": True}, {"when": "IsStunned", "clip": "Stun"}, hit,
             {"trigger": "Shoot", "clip": "Shot"}]},

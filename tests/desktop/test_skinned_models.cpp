@@ -17,6 +17,9 @@
 #include "platform/desktop/AnimationStates.h"
 #include "platform/desktop/ModelLoader.h"
 #include "platform/desktop/SkeletonPose.h"
+#include "platform/desktop/SkinnedRenderer.h"
+
+#include <glm/gtc/matrix_transform.hpp>
 
 namespace {
 
@@ -318,6 +321,22 @@ TEST_F(Playback, AStandingStateGivesWayToWalkingAndPropsFollowTheirBool) {
     run(1.0f);
     EXPECT_FLOAT_EQ(weightOf("PistolAim"), 0.0f);
     EXPECT_GT(weightOf("Run"), 0.9f);
+}
+
+TEST(FigureCulling, OnlyAFigureWhollyOutOfViewIsSkipped) {
+    // An eye at the origin looking along +Z, 60 degrees high, 16:9.
+    const glm::mat4 toClip = glm::perspectiveLH_NO(glm::radians(60.0f), 16.0f / 9.0f, 0.1f, 100.0f);
+    struct Case {
+        Vec3 at;
+        bool outside;
+        const char* what;
+    };
+    for (const Case& c :
+         {Case{{0, 0, 10}, false, "straight ahead"}, Case{{0, 0, -10}, true, "behind the eye"},
+          Case{{40, 0, 10}, true, "far to the right"}, Case{{0, 0, 150}, true, "past the far plane"},
+          Case{{9.5f, 0, 10}, false, "partly in at the right edge"}}) {
+        EXPECT_EQ(boxOutsideView(toClip, c.at - Vec3(1.0f), c.at + Vec3(1.0f)), c.outside) << c.what;
+    }
 }
 
 TEST(AnimationStateTables, FaultsNameTheModelAndTheKey) {

@@ -80,7 +80,12 @@ struct GpuMesh {
 struct GpuModel {
     SkinnedModel data;
     std::vector<GpuMesh> meshes;
+    Vec3 reachMin{0.0f}; // a box round every pose: the bind pose's bounds and a reach beyond
+    Vec3 reachMax{0.0f};
 };
+
+// A limb thrown out or a body fallen flat stays within this of the bind pose.
+constexpr float kPoseReach = 1.2f;
 
 struct Queued {
     const GpuModel* model = nullptr;
@@ -136,6 +141,26 @@ GpuMesh upload(const ModelMesh& mesh) {
 }
 
 } // namespace
+
+bool boxOutsideView(const glm::mat4& toClip, Vec3 lo, Vec3 hi) {
+    int outside[6] = {0, 0, 0, 0, 0, 0};
+    for (int corner = 0; corner < 8; ++corner) {
+        const glm::vec4 c = toClip * glm::vec4((corner & 1) ? hi.x : lo.x, (corner & 2) ? hi.y : lo.y,
+                                               (corner & 4) ? hi.z : lo.z, 1.0f);
+        outside[0] += c.x < -c.w ? 1 : 0;
+        outside[1] += c.x > c.w ? 1 : 0;
+        outside[2] += c.y < -c.w ? 1 : 0;
+        outside[3] += c.y > c.w ? 1 : 0;
+        outside[4] += c.z < -c.w ? 1 : 0;
+        outside[5] += c.z > c.w ? 1 : 0;
+    }
+    for (const int count : outside) {
+        if (count == 8) {
+            return true;
+        }
+    }
+    return false;
+}
 
 struct SkinnedRenderer::Impl {
     GLuint program = 0;
@@ -214,6 +239,16 @@ const SkinnedModel* SkinnedRenderer::model(const std::string& name) {
             for (const ModelMesh& mesh : data.meshes) {
                 loaded->meshes.push_back(upload(mesh));
             }
+            loaded->reachMin = Vec3(1e9f);
+            loaded->reachMax = Vec3(-1e9f);
+            for (const ModelMesh& mesh : data.meshes) {
+                for (const ModelVertex& v : mesh.vertices) {
+                    loaded->reachMin = glm::min(loaded->reachMin, v.position);
+                    loaded->reachMax = glm::max(loaded->reachMax, v.position);
+                }
+            }
+            loaded->reachMin -= Vec3(kPoseReach);
+            loaded->reachMax += Vec3(kPoseReach);
             loaded->data = std::move(data);
         } catch (const std::exception& e) {
             d.report(std::string("cannot draw the model '") + name + "': " + e.what());
@@ -279,6 +314,9 @@ int SkinnedRenderer::draw(const glm::mat4& viewProjection, const SceneLight& lig
     glUniform3fv(d.uAmbient, 1, glm::value_ptr(light.ambient));
     glUniform3fv(d.uEye, 1, glm::value_ptr(light.eye));
     for (const Queued& item : d.queue) {
+        if (boxOutsideView(viewProjection * item.frame, item.model->reachMin, item.model->reachMax)) {
+            continue; // posed all the same, so it moves on in step when it comes into view
+        }
         const glm::mat3 normal = glm::inverseTranspose(glm::mat3(item.frame));
         glUniformMatrix4fv(d.uModel, 1, GL_FALSE, glm::value_ptr(item.frame));
         glUniformMatrix3fv(d.uNormalMatrix, 1, GL_FALSE, glm::value_ptr(normal));

@@ -28,6 +28,10 @@ struct SceneLight {
     Vec3 eye{0.0f}; // world position of the camera
 };
 
+// True when the box (lo..hi, in the space `toClip` takes to clip space) lies wholly
+// beyond one side of the view: nothing of it can show, so its figure is not drawn.
+bool boxOutsideView(const glm::mat4& toClip, Vec3 lo, Vec3 hi);
+
 class SkinnedRenderer {
   public:
     // `compile` links a program from vertex and fragment bodies (the renderer's own,

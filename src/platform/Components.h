@@ -148,6 +148,10 @@ struct Look {
     Vec3 size{1.0f};
     Vec3 center{0.0f};
     glm::vec4 color{0.8f, 0.8f, 0.8f, 1.0f};
+    // A character model under assets/models (its stem) drawn instead of the shape;
+    // `tint` colours the parts the model marks as taking it.
+    std::string model;
+    glm::vec4 tint{1.0f};
 };
 
 // A viewpoint the renderer can look through (the object's pose is the eye).

@@ -1,6 +1,7 @@
 #include "platform/SceneLoader.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <set>
 
@@ -588,12 +589,19 @@ void SceneLoader::readComponents(Build& build, GameObject& object, const Json& j
         if (j.contains("look")) {
             part = "look";
             const Json& l = j["look"];
-            checkKeys(build.file, path, l, {"shape", "size", "center", "color"}, "'look': ");
+            checkKeys(build.file, path, l, {"shape", "size", "center", "color", "model", "tint"}, "'look': ");
             Look look;
             look.shape = readLookShape(textAt(l, "shape", "box"));
             look.size = vec3At(l, "size", Vec3(1.0f));
             look.center = vec3At(l, "center", Vec3(0.0f));
             look.color = colorAt(l, "color", look.color);
+            look.model = textAt(l, "model", "");
+            look.tint = colorAt(l, "tint", look.tint);
+            if (l.contains("model") &&
+                !std::filesystem::is_regular_file(world_.assetsDir() + "/models/" + look.model + ".glb")) {
+                throw FieldError("'look': unknown model '" + look.model + "' (no assets/models/" +
+                                 look.model + ".glb)");
+            }
             object.addLook(look);
         }
         if (j.contains("camera")) {

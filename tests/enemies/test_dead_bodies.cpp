@@ -37,6 +37,11 @@ float lowestDrawnPoint(const GameObject& object, std::uint64_t frame, double tim
 }
 
 TEST_F(EnemyTest, AKilledEnemyStaysLyingWhereItFellForTheRestOfTheLevel) {
+    // A model lies down through its own dying clip; a shape look through the cue, measured here.
+    enemyObject->look()->model.clear();
+    enemyObject->look()->shape = Look::Shape::Capsule;
+    enemyObject->look()->size = Vec3(0.7f, 1.8f, 0.7f);
+    enemyObject->look()->center = Vec3(0.0f, 0.9f, 0.0f);
     frames(1);
     const Vec3 fellAt = enemyObject->transform().position();
     clone("PlayerPistolBullet", fellAt + Vec3(0.0f, 1.0f, 0.0f));

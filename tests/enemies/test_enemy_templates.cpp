@@ -2,6 +2,7 @@
 #include "EnemyFixture.h"
 
 #include <set>
+#include <string>
 
 #include "enemies/EnemyBasicWeapon.h"
 #include "enemies/ProjectileAttackToTarget.h"
@@ -73,6 +74,7 @@ TEST_F(EnemyTest, EachMeleeTemplateStrikesThePlayerWithItsOwnWeapon) {
         {"EnemyMeleeKnife", 3, "AttackKnife", "EnemyBasicKnife"},
     };
     std::set<std::vector<float>> colours;
+    std::set<std::string> models;
     for (const Case& c : cases) {
         SetUp();
         GameObject* fighter = clone(c.name, {-28.8f, 0.0f, 0.0f}, quatFromYaw(-90.0f));
@@ -82,14 +84,16 @@ TEST_F(EnemyTest, EachMeleeTemplateStrikesThePlayerWithItsOwnWeapon) {
         EXPECT_EQ(basic->weapon->tag(), c.weaponTag) << c.name;
         EXPECT_EQ(basic->weapon->parent(), fighter) << c.name << ": the weapon is the clone's own";
         ASSERT_NE(fighter->look(), nullptr) << c.name;
-        EXPECT_EQ(fighter->look()->shape, Look::Shape::Capsule) << c.name;
-        const glm::vec4 colour = fighter->look()->color;
+        EXPECT_EQ(fighter->look()->model, c.name) << c.name << " is drawn as its own figure";
+        models.insert(fighter->look()->model);
+        const glm::vec4 colour = fighter->look()->tint;
         colours.insert({colour.x, colour.y, colour.z});
         frames(2 * kFramesPerSecond);
         EXPECT_EQ(fighter->animator()->triggerCount(c.animation), 1) << c.name;
         EXPECT_EQ(hits().count(c.weaponTag), 1) << c.name;
     }
     EXPECT_EQ(colours.size(), cases.size()) << "a colour per type";
+    EXPECT_EQ(models.size(), cases.size()) << "a figure per type";
 }
 
 } // namespace

@@ -253,6 +253,8 @@ Workspace makeWorkspace(const std::string& name) {
     fs::create_directories(w.assets);
     fs::copy(FISTFALL_ASSETS_DIR "/scenes", w.assets / "scenes", fs::copy_options::recursive);
     fs::copy(FISTFALL_ASSETS_DIR "/templates", w.assets / "templates", fs::copy_options::recursive);
+    // Models are never mutated: the shipped folder itself will do.
+    fs::create_directory_symlink(FISTFALL_ASSETS_DIR "/models", w.assets / "models");
     return w;
 }
 

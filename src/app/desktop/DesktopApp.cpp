@@ -13,6 +13,7 @@
 #include <stdexcept>
 
 #include "app/Controls.h"
+#include "app/desktop/AnimationStateTable.h"
 #include "app/desktop/CueTable.h"
 #include "app/desktop/HealthBars.h"
 #include "platform/InputDriver.h"
@@ -65,6 +66,7 @@ DrawOptions drawOptionsFor(double frameTime) {
     DrawOptions draw;
     draw.triggerFrames = triggerFramesFor(frameTime);
     draw.cues = &cueTable();
+    draw.animationStates = &animationStates(FISTFALL_ASSETS_DIR);
     draw.stickBehaviour = controls().stickBehaviour;
     draw.advertPanelBehaviour = kAdvertPanelBehaviour;
     draw.healthBar = hurtEnemyHealth;

@@ -23,6 +23,7 @@
 #include "platform/desktop/OverlayLayout.h"
 #include "platform/desktop/Particles.h"
 #include "platform/desktop/WorldBars.h"
+#include "platform/desktop/SkinnedRenderer.h"
 
 namespace platform::desktop {
 
@@ -329,6 +330,7 @@ struct Renderer::Impl {
     std::vector<DrawItem> transparent;
     DrawStats* stats = nullptr;
     const CueTable* cues = nullptr; // this frame's, from the draw options
+    SkinnedRenderer skinned{&link}; // looks that name a model
 
     // Scene uniforms
     GLint uModel = -1, uViewProjection = -1, uNormalMatrix = -1, uColour = -1, uToLight = -1,
@@ -514,7 +516,12 @@ struct Renderer::Impl {
                                          Vec3(2.0f * mover->radius, mover->height, 2.0f * mover->radius));
             }
             const CuePose pose = evaluateCues(*animator, *cues, clock, height, lyingLift);
-            if (!pose.isRest()) {
+            if (const Look* look = object.look(); look && !look->model.empty()) {
+                // A model shows its animator through its clips; of the cues only the hurt flash stays.
+                if (const float hurt = cueStrength(*animator, *cues, Cue::HurtFlash, clock); hurt > tint.w) {
+                    tint = glm::vec4(1.0f, 0.1f, 0.05f, 0.55f * hurt);
+                }
+            } else if (!pose.isRest()) {
                 frame = glm::scale(glm::translate(frame, pose.offset) *
                                        glm::mat4_cast(quatFromEuler(pose.rotation)),
                                    pose.scale);
@@ -529,7 +536,7 @@ struct Renderer::Impl {
             ++stats->objects;
             if (look->shape == Look::Shape::Burst) {
                 emitBurst(object, *look, model, clock.time);
-            } else {
+            } else if (look->model.empty() || !skinned.add(object, *look, model, tint)) {
                 emitLook(*look, model, applyTint(look->color, tint), view);
             }
         }
@@ -575,6 +582,7 @@ struct Renderer::Impl {
         transparent.clear();
         glows.clear();
         const CueClock clock{world.time().frameCount(), world.time().time(), options.triggerFrames};
+        skinned.begin(world.time().time(), world.assetsDir() + "/models", options.animationStates);
         for (const GameObject* root : world.roots()) {
             visit(*root, glm::mat4(1.0f), glm::vec4(0.0f), clock, options.cues, view);
         }
@@ -593,6 +601,10 @@ struct Renderer::Impl {
         for (const DrawItem& item : opaque) {
             drawItem(item);
         }
+        stats->drawCalls +=
+            skinned.draw(viewProjection, SceneLight{toLight, Vec3(0.72f, 0.7f, 0.66f),
+                                                    Vec3(0.38f, 0.4f, 0.45f), eye->transform().position()});
+        glUseProgram(sceneProgram);
         if (!transparent.empty()) {
             std::sort(transparent.begin(), transparent.end(),
                       [](const DrawItem& a, const DrawItem& b) { return a.depth > b.depth; });

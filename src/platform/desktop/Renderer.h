@@ -17,6 +17,7 @@
 #include "platform/Math.h"
 #include "platform/desktop/AnimationCues.h"
 #include "platform/desktop/WorldBars.h"
+#include "platform/desktop/AnimationStates.h"
 
 namespace platform {
 class World;
@@ -26,8 +27,9 @@ namespace platform::desktop {
 
 // What the renderer knows of the game it draws comes in here, as data.
 struct DrawOptions {
-    int triggerFrames = 15;           // how many frames an attack trigger shows
-    const CueTable* cues = nullptr;   // animator parameter -> cue; no cues without one
+    int triggerFrames = 15;                                // how many frames an attack trigger shows
+    const CueTable* cues = nullptr;                        // animator parameter -> cue; no cues without one
+    const AnimationStateTables* animationStates = nullptr; // per model: parameters -> clips
     std::string stickBehaviour;       // the behaviour that makes a widget the stick's (round) knob
     std::string advertPanelBehaviour; // a scene's own panel for a shown advert
     HealthBarProbe healthBar;         // which objects show a small health bar overhead

@@ -8,6 +8,7 @@
 #include <glm/vec4.hpp>
 #include <nlohmann/json.hpp>
 
+#include "platform/LookMaterial.h"
 #include "platform/Math.h"
 #include "platform/PhysicsWorld.h"
 #include "platform/Ref.h"
@@ -146,6 +147,7 @@ struct Look {
     Vec3 size{1.0f};
     Vec3 center{0.0f};
     glm::vec4 color{0.8f, 0.8f, 0.8f, 1.0f};
+    LookMaterial material = LookMaterial::Plain;
 };
 
 // A viewpoint the renderer can look through (the object's pose is the eye).

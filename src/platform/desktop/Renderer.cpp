@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <limits>
 #include <map>
 #include <stdexcept>
 #include <unordered_map>
@@ -19,7 +20,10 @@
 
 #include "platform/World.h"
 #include "platform/desktop/AnimationCues.h"
+#include "platform/desktop/Backdrop.h"
+#include "platform/desktop/Materials.h"
 #include "platform/desktop/OverlayLayout.h"
+#include "platform/desktop/Shadows.h"
 
 namespace platform::desktop {
 
@@ -33,29 +37,17 @@ uniform mat4 uModel;
 uniform mat4 uViewProjection;
 uniform mat3 uNormalMatrix;
 out vec3 vNormal;
+out highp vec3 vWorld;
+out highp vec3 vLocal;
 void main() {
     vNormal = uNormalMatrix * aNormal;
-    gl_Position = uViewProjection * (uModel * vec4(aPosition, 1.0));
+    vLocal = aPosition;
+    vec4 world = uModel * vec4(aPosition, 1.0);
+    vWorld = world.xyz;
+    gl_Position = uViewProjection * world;
 }
 )";
-
-const char* kSceneFragment = R"(
-precision mediump float;
-in vec3 vNormal;
-uniform vec4 uColour;
-uniform vec3 uToLight;
-uniform vec3 uLightColour;
-uniform vec3 uAmbient;
-uniform float uTwoSided;
-out vec4 oColour;
-void main() {
-    vec3 n = normalize(vNormal);
-    float d = dot(n, uToLight);
-    d = uTwoSided > 0.5 ? abs(d) : max(d, 0.0);
-    vec3 ambient = uAmbient * (0.85 + 0.15 * n.y);
-    oColour = vec4(uColour.rgb * (ambient + uLightColour * d), uColour.a);
-}
-)";
+// The scene's fragment shader is the surface shading's (Materials.cpp).
 
 const char* kOverlayVertex = R"(
 layout(location = 0) in vec2 aCorner;
@@ -257,6 +249,7 @@ struct DrawItem {
     glm::vec4 colour;
     MeshKind mesh;
     float depth;
+    SurfaceShading shading = SurfaceShading::Plain;
 };
 
 struct TextTexture {
@@ -306,6 +299,7 @@ struct Renderer::Impl {
     std::string fontPath;
     GLuint sceneProgram = 0;
     GLuint overlayProgram = 0;
+    GLuint backdropProgram = 0;
     Mesh meshes[kMeshCount];
     GLuint quadVao = 0;
     GLuint quadVbo = 0;
@@ -314,12 +308,18 @@ struct Renderer::Impl {
     std::uint64_t frame = 0;
     std::vector<DrawItem> opaque;
     std::vector<DrawItem> transparent;
+    std::vector<ShadowCaster> casters;   // this frame's animated figures
+    std::vector<ShadowSurface> surfaces; // and what they may stand on
+    int figureDepth = 0;                 // > 0 while visiting a figure's parts
     DrawStats* stats = nullptr;
     const CueTable* cues = nullptr; // this frame's, from the draw options
 
     // Scene uniforms
     GLint uModel = -1, uViewProjection = -1, uNormalMatrix = -1, uColour = -1, uToLight = -1,
-          uLightColour = -1, uAmbient = -1, uTwoSided = -1;
+          uLightColour = -1, uAmbient = -1, uTwoSided = -1, uMaterial = -1, uEye = -1, uTime = -1,
+          uFogColour = -1, uFogRange = -1, uDeepColour = -1;
+    // Backdrop uniforms
+    GLint bForward = -1, bRight = -1, bUp = -1, bZenith = -1, bHorizon = -1, bDeep = -1;
     // Overlay uniforms
     GLint oRect = -1, oScreen = -1, oColour = -1, oRadius = -1, oTextured = -1, oTexture = -1;
 
@@ -400,26 +400,49 @@ struct Renderer::Impl {
 
     // --- the scene ----------------------------------------------------------
 
-    void emit(const glm::mat4& model, glm::vec4 colour, MeshKind mesh, const glm::mat4& view) {
+    void emit(const glm::mat4& model, glm::vec4 colour, MeshKind mesh, const glm::mat4& view,
+              SurfaceShading shading = SurfaceShading::Plain) {
         const float depth = (view * model * glm::vec4(0, 0, 0, 1)).z;
-        (colour.w < 0.999f ? transparent : opaque).push_back(DrawItem{model, colour, mesh, depth});
+        (colour.w < 0.999f ? transparent : opaque).push_back(DrawItem{model, colour, mesh, depth, shading});
+        if (figureDepth == 0 && colour.w >= 0.999f && (mesh == kBox || mesh == kPlane) &&
+            shading != SurfaceShading::Void) {
+            surfaces.push_back(worldBoxOf(model, mesh));
+        }
+    }
+
+    // The world box around a unit box or plane placed by `model`.
+    static ShadowSurface worldBoxOf(const glm::mat4& model, MeshKind mesh) {
+        const float height = mesh == kPlane ? 0.0f : 0.5f;
+        ShadowSurface box{Vec3(std::numeric_limits<float>::max()),
+                          Vec3(std::numeric_limits<float>::lowest())};
+        for (const float x : {-0.5f, 0.5f}) {
+            for (const float y : {-height, height}) {
+                for (const float z : {-0.5f, 0.5f}) {
+                    const Vec3 corner{model * glm::vec4(x, y, z, 1.0f)};
+                    box.min = glm::min(box.min, corner);
+                    box.max = glm::max(box.max, corner);
+                }
+            }
+        }
+        return box;
     }
 
     void emitLook(const Look& look, const glm::mat4& m, glm::vec4 colour, const glm::mat4& view) {
         const glm::mat4 at = glm::translate(m, look.center);
         const Vec3 size = look.size;
+        const SurfaceShading shading = shadingOf(look.material);
         switch (look.shape) {
         case Look::Shape::Box:
-            emit(glm::scale(at, size), colour, kBox, view);
+            emit(glm::scale(at, size), colour, kBox, view, shading);
             break;
         case Look::Shape::Sphere:
-            emit(glm::scale(at, size), colour, kSphere, view);
+            emit(glm::scale(at, size), colour, kSphere, view, shading);
             break;
         case Look::Shape::Cylinder:
-            emit(glm::scale(at, size), colour, kCylinder, view);
+            emit(glm::scale(at, size), colour, kCylinder, view, shading);
             break;
         case Look::Shape::Plane:
-            emit(glm::scale(at, Vec3(size.x, 1.0f, size.z)), colour, kPlane, view);
+            emit(glm::scale(at, Vec3(size.x, 1.0f, size.z)), colour, kPlane, view, shading);
             break;
         case Look::Shape::Capsule: {
             // Round ends of the smaller width; the straight part takes what height is left.
@@ -474,6 +497,11 @@ struct Renderer::Impl {
         }
         const Transform& t = object.transform();
         glm::mat4 frame = glm::translate(parent, t.localPosition()) * glm::mat4_cast(t.localRotation());
+        const bool figure = object.animator() && object.look();
+        if (figure) {
+            addShadowCaster(object);
+        }
+        figureDepth += figure ? 1 : 0;
         if (const Animator* animator = object.animator(); animator && cues) {
             float height = 2.0f;
             if (const Look* look = object.look()) {
@@ -500,6 +528,56 @@ struct Renderer::Impl {
         for (const GameObject* child : object.children()) {
             visit(*child, model, tint, clock, cues, view);
         }
+        figureDepth -= figure ? 1 : 0;
+    }
+
+    void addShadowCaster(const GameObject& object) {
+        const Vec3 scale = glm::abs(object.transform().lossyScale());
+        const Vec3 size = object.look()->size * scale;
+        casters.push_back(ShadowCaster{object.transform().position(), Vec2(size.x, size.z),
+                                       object.transform().eulerAngles().y});
+    }
+
+    void drawShadows(const glm::mat4& view) {
+        const std::vector<BlobShadow> shadows = placeBlobShadows(casters, surfaces);
+        if (shadows.empty()) {
+            return;
+        }
+        glEnable(GL_BLEND);
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
+        glDepthMask(GL_FALSE);
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glPolygonOffset(-2.0f, -2.0f);
+        for (const BlobShadow& s : shadows) {
+            const glm::mat4 model =
+                glm::scale(glm::rotate(glm::translate(glm::mat4(1.0f), s.centre + Vec3(0.0f, 0.01f, 0.0f)),
+                                       glm::radians(s.yaw), Vec3(0, 1, 0)),
+                           Vec3(s.size.x, 1.0f, s.size.y));
+            drawItem(DrawItem{model, glm::vec4(0, 0, 0, 0.5f * s.strength), kPlane,
+                              (view * glm::vec4(s.centre, 1.0f)).z, SurfaceShading::BlobShadow});
+        }
+        glDisable(GL_POLYGON_OFFSET_FILL);
+        glDepthMask(GL_TRUE);
+        glDisable(GL_BLEND);
+    }
+
+    void drawBackdrop(const GameObject& eye, const Camera& camera, const BackdropLook& look) {
+        const Transform& t = eye.transform();
+        const float tanHalf = std::tan(glm::radians(std::clamp(camera.fieldOfView, 1.0f, 179.0f)) * 0.5f);
+        const float aspect = screen.x / std::max(screen.y, 1.0f);
+        glDisable(GL_DEPTH_TEST);
+        glDepthMask(GL_FALSE);
+        glUseProgram(backdropProgram);
+        glUniform3fv(bForward, 1, glm::value_ptr(t.forward()));
+        glUniform3fv(bRight, 1, glm::value_ptr(t.right() * (tanHalf * aspect)));
+        glUniform3fv(bUp, 1, glm::value_ptr(t.up() * tanHalf));
+        glUniform3fv(bZenith, 1, glm::value_ptr(look.zenith));
+        glUniform3fv(bHorizon, 1, glm::value_ptr(look.horizon));
+        glUniform3fv(bDeep, 1, glm::value_ptr(look.deep));
+        glBindVertexArray(quadVao);
+        glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+        ++stats->drawCalls;
+        glDepthMask(GL_TRUE);
     }
 
     void drawItem(const DrawItem& item) {
@@ -509,6 +587,7 @@ struct Renderer::Impl {
         glUniformMatrix3fv(uNormalMatrix, 1, GL_FALSE, glm::value_ptr(normal));
         glUniform4fv(uColour, 1, glm::value_ptr(item.colour));
         glUniform1f(uTwoSided, mesh.twoSided ? 1.0f : 0.0f);
+        glUniform1f(uMaterial, static_cast<float>(item.shading));
         glBindVertexArray(mesh.vao);
         glDrawElements(GL_TRIANGLES, mesh.count, GL_UNSIGNED_INT, nullptr);
         ++stats->drawCalls;
@@ -532,8 +611,13 @@ struct Renderer::Impl {
             std::max(camera.nearPlane, 0.001f), std::max(camera.farPlane, camera.nearPlane + 0.01f));
         const glm::mat4 viewProjection = projection * view;
 
+        const BackdropLook backdrop = backdropFor(camera);
+        drawBackdrop(*eye, camera, backdrop);
+
         opaque.clear();
         transparent.clear();
+        casters.clear();
+        surfaces.clear();
         const CueClock clock{world.time().frameCount(), world.time().time(), options.triggerFrames};
         for (const GameObject* root : world.roots()) {
             visit(*root, glm::mat4(1.0f), glm::vec4(0.0f), clock, options.cues, view);
@@ -550,9 +634,15 @@ struct Renderer::Impl {
         glUniform3fv(uToLight, 1, glm::value_ptr(toLight));
         glUniform3f(uLightColour, 0.72f, 0.7f, 0.66f);
         glUniform3f(uAmbient, 0.38f, 0.4f, 0.45f);
+        glUniform3fv(uEye, 1, glm::value_ptr(eye->transform().position()));
+        glUniform1f(uTime, static_cast<float>(std::fmod(world.time().time(), 3600.0)));
+        glUniform3fv(uFogColour, 1, glm::value_ptr(backdrop.horizon));
+        glUniform2f(uFogRange, backdrop.fogStart, backdrop.fogEnd);
+        glUniform3fv(uDeepColour, 1, glm::value_ptr(backdrop.deep));
         for (const DrawItem& item : opaque) {
             drawItem(item);
         }
+        drawShadows(view);
         if (!transparent.empty()) {
             std::sort(transparent.begin(), transparent.end(),
                       [](const DrawItem& a, const DrawItem& b) { return a.depth > b.depth; });
@@ -773,7 +863,7 @@ Renderer::Renderer(const std::string& fontPath) : impl_(std::make_unique<Impl>()
     d.fontPath = fontPath;
     d.font(24); // fails now rather than mid-game when the file is no font
 
-    d.sceneProgram = link(kSceneVertex, kSceneFragment);
+    d.sceneProgram = link(kSceneVertex, sceneFragmentShader());
     d.uModel = glGetUniformLocation(d.sceneProgram, "uModel");
     d.uViewProjection = glGetUniformLocation(d.sceneProgram, "uViewProjection");
     d.uNormalMatrix = glGetUniformLocation(d.sceneProgram, "uNormalMatrix");
@@ -782,6 +872,20 @@ Renderer::Renderer(const std::string& fontPath) : impl_(std::make_unique<Impl>()
     d.uLightColour = glGetUniformLocation(d.sceneProgram, "uLightColour");
     d.uAmbient = glGetUniformLocation(d.sceneProgram, "uAmbient");
     d.uTwoSided = glGetUniformLocation(d.sceneProgram, "uTwoSided");
+    d.uMaterial = glGetUniformLocation(d.sceneProgram, "uMaterial");
+    d.uEye = glGetUniformLocation(d.sceneProgram, "uEye");
+    d.uTime = glGetUniformLocation(d.sceneProgram, "uTime");
+    d.uFogColour = glGetUniformLocation(d.sceneProgram, "uFogColour");
+    d.uFogRange = glGetUniformLocation(d.sceneProgram, "uFogRange");
+    d.uDeepColour = glGetUniformLocation(d.sceneProgram, "uDeepColour");
+
+    d.backdropProgram = link(backdropVertexShader(), backdropFragmentShader());
+    d.bForward = glGetUniformLocation(d.backdropProgram, "uForward");
+    d.bRight = glGetUniformLocation(d.backdropProgram, "uRight");
+    d.bUp = glGetUniformLocation(d.backdropProgram, "uUp");
+    d.bZenith = glGetUniformLocation(d.backdropProgram, "uZenith");
+    d.bHorizon = glGetUniformLocation(d.backdropProgram, "uHorizon");
+    d.bDeep = glGetUniformLocation(d.backdropProgram, "uDeep");
 
     d.overlayProgram = link(kOverlayVertex, kOverlayFragment);
     d.oRect = glGetUniformLocation(d.overlayProgram, "uRect");
@@ -821,6 +925,7 @@ Renderer::~Renderer() {
     glDeleteBuffers(1, &d.quadVbo);
     glDeleteVertexArrays(1, &d.quadVao);
     glDeleteProgram(d.sceneProgram);
+    glDeleteProgram(d.backdropProgram);
     glDeleteProgram(d.overlayProgram);
 }
 

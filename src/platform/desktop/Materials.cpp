@@ -72,7 +72,7 @@ void main() {
             highp vec2 p = vWorld.xz;
             vec2 stone = vec2(1.2, 1.2);
             float tone = 0.9 + 0.16 * cellNoise(floor(p / stone));
-            albedo *= mix(1.0, tone * mix(0.72, 1.0, joints(p, stone, 0.05)), detail);
+            albedo *= mix(1.0, tone * mix(0.8, 1.0, joints(p, stone, 0.05)), detail);
         } else {
             // The cut side of the ground: earth in layers, darker further down.
             float layer = 0.88 + 0.08 * step(0.5, fract(vWorld.y * 1.6));

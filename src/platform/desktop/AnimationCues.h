@@ -80,6 +80,11 @@ struct CueClock {
     int triggerFrames = 15;  // how long a trigger shows
 };
 
+// A moving figure's steps: the bob lands once per step, and the step sounds
+// keep its pace (steps counted over the animator's playback time).
+constexpr float kStepsPerSecond = 3.2f;
+double stepCount(const Animator& animator, const CueClock& clock);
+
 // The pose for an animator's parameters. `height` is the animated object's
 // height in metres (how far it sinks when lying down).
 CuePose evaluateCues(const Animator& animator, const CueTable& table, const CueClock& clock,

@@ -11,7 +11,7 @@ namespace {
 constexpr float kFogStart = 30.0f;
 constexpr float kFogEnd = 110.0f;
 const glm::vec3 kHazeWhite{0.93f, 0.92f, 0.9f};
-const glm::vec3 kDepthShade{0.05f, 0.05f, 0.06f};
+const glm::vec3 kMist{0.4f, 0.39f, 0.38f};
 } // namespace
 
 BackdropLook backdropFor(const Camera& camera) {
@@ -20,8 +20,11 @@ BackdropLook backdropFor(const Camera& camera) {
     look.zenith = background * 0.82f;
     // A dark sky (the menu's) gets a faint haze, not a bright band.
     const float brightness = glm::dot(background, glm::vec3(0.3f, 0.59f, 0.11f));
-    look.horizon = glm::mix(background, kHazeWhite, 0.4f * std::clamp(brightness * 2.0f, 0.25f, 1.0f));
-    look.deep = glm::mix(background * 0.3f, kDepthShade, 0.6f);
+    const float haze = std::clamp(brightness * 2.0f, 0.25f, 1.0f);
+    look.horizon = glm::mix(background, kHazeWhite, 0.4f * haze);
+    // Below the horizon a mist thickens downward: the world ends in it rather than in a
+    // hole, and what shows through it (the HUD's translucent pieces) stays readable.
+    look.deep = glm::mix(background, kMist, 0.9f * haze) * 0.95f;
     // Fog ends inside the far plane, so nothing is cut off before it has faded out.
     const float farPlane = std::max(camera.farPlane, camera.nearPlane + 0.01f);
     look.fogEnd = std::min(kFogEnd, farPlane * 0.95f);
@@ -55,7 +58,7 @@ out vec4 oColour;
 void main() {
     float e = normalize(vRay).y;
     vec3 sky = mix(uHorizon, uZenith, smoothstep(0.0, 0.55, e));
-    vec3 below = mix(uHorizon, uDeep, smoothstep(0.0, 0.2, -e));
+    vec3 below = mix(uHorizon, uDeep, smoothstep(0.0, 0.35, -e));
     oColour = vec4(e >= 0.0 ? sky : below, 1.0);
 }
 )";

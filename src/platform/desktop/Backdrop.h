@@ -1,7 +1,7 @@
 #pragma once
 // What closes the world: a sky that runs from the camera's background colour
-// overhead to a pale haze at the horizon, a dark depth below the horizon (so
-// a pit or the space under a level's edge never shows sky), and fog that
+// overhead to a pale haze at the horizon, a mist that thickens below the horizon
+// (so a pit or the space under a level's edge never shows sky), and fog that
 // blends far geometry into the haze. Everything follows from the camera's
 // background colour and far plane, so every scene gets it without authoring.
 #include <glm/vec3.hpp>

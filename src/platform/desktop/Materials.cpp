@@ -60,8 +60,8 @@ void main() {
         return;
     }
     if (uMaterial > 3.5) {
-        // A void shows the depth below the horizon, unlit and unfogged: no floor, no sky.
-        oColour = vec4(uDeepColour, uColour.a);
+        // A void is the mist below the horizon gone dark, unlit and unfogged: no floor, no sky.
+        oColour = vec4(uDeepColour * 0.35, uColour.a);
         return;
     }
     vec3 albedo = uColour.rgb;

@@ -540,6 +540,7 @@ struct Renderer::Impl {
 
     void drawShadows(const glm::mat4& view) {
         const std::vector<BlobShadow> shadows = placeBlobShadows(casters, surfaces);
+        stats->shadows = static_cast<int>(shadows.size());
         if (shadows.empty()) {
             return;
         }

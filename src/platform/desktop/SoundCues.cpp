@@ -138,7 +138,7 @@ std::vector<AudioPlay> SoundCues::listen(World& world, const SoundTable& sounds,
     }
 
     std::vector<AudioPlay> out;
-    hearStatics(sounds, out);
+    hearStatics(sounds, frame, out);
     const Vec3 listener = listenerPosition(objects);
     const CueClock clock{frame, world.time().time(), triggerFrames};
     for (GameObject* o : objects) {
@@ -163,7 +163,7 @@ std::vector<AudioPlay> SoundCues::listen(World& world, const SoundTable& sounds,
     return out;
 }
 
-void SoundCues::hearStatics(const SoundTable& sounds, std::vector<AudioPlay>& out) {
+void SoundCues::hearStatics(const SoundTable& sounds, std::uint64_t frame, std::vector<AudioPlay>& out) {
     std::map<std::string, float> now;
     for (const SoundRule& rule : sounds) {
         if (rule.hear != Hear::StaticDrops || now.count(rule.name) ||
@@ -178,13 +178,23 @@ void SoundCues::hearStatics(const SoundTable& sounds, std::vector<AudioPlay>& ou
     for (const SoundRule& rule : sounds) {
         auto is = now.find(rule.name);
         auto was = statics_.find(rule.name);
-        if (rule.hear == Hear::StaticDrops && is != now.end() && was != statics_.end() &&
-            is->second < was->second && allowed(rule)) {
+        if (rule.hear != Hear::StaticDrops || is == now.end() || was == statics_.end() ||
+            is->second >= was->second.value || !allowed(rule)) {
+            continue;
+        }
+        const bool settling = was->second.riseFrame + 1 == frame && is->second >= was->second.riseFrom;
+        if (!settling) {
             out.push_back(AudioPlay{rule.clip, rule.volume, false});
         }
     }
     for (const auto& [name, value] : now) {
-        statics_[name] = value;
+        auto [it, firstSight] = statics_.try_emplace(name, StaticSeen{value, value, 0});
+        StaticSeen& seen = it->second;
+        if (!firstSight && value > seen.value) {
+            seen.riseFrom = seen.value;
+            seen.riseFrame = frame;
+        }
+        seen.value = value;
     }
 }
 

@@ -28,8 +28,9 @@ enum class Hear : std::uint8_t {
     TurnsOff,     // `name`: an animator bool turned false
     Steps,        // each step while the cue table shows an object's Bob (not while raised or lying)
     FieldDrops,   // `name` "Type.field" (Type "*": any behaviour): a number field fell
-    StaticDrops,  // `name` "Class.value": a class-wide number fell
-    TextTyped,    // `name` "Type.field": the text widget that field names grew by a visible letter
+    StaticDrops,  // `name` "Class.value": a class-wide number fell (not just back from the frame before's
+                 // rise: a capped overshoot settling)
+    TextTyped, // `name` "Type.field": the text widget that field names grew by a visible letter
 };
 
 // Where the object that changed is: in the 3D world or on the overlay.
@@ -72,10 +73,15 @@ class SoundCues {
     bool allowed(const SoundRule& rule) const;
     void hearObject(GameObject& object, Seen& was, bool firstSight, const SoundTable& sounds,
                     const CueTable& cues, const CueClock& clock, float loudness, std::vector<AudioPlay>& out);
-    void hearStatics(const SoundTable& sounds, std::vector<AudioPlay>& out);
+    void hearStatics(const SoundTable& sounds, std::uint64_t frame, std::vector<AudioPlay>& out);
 
     std::map<const GameObject*, Seen> objects_;
-    std::map<std::string, float> statics_;
+    struct StaticSeen {
+        float value = 0.0f;
+        float riseFrom = 0.0f;       // the value before its last rise
+        std::uint64_t riseFrame = 0; // and the frame of that rise
+    };
+    std::map<std::string, StaticSeen> statics_;
     std::map<std::string, bool> conditions_; // this frame's: is some animator's bool on
     std::string scene_;
     std::uint64_t lastFrame_ = 0;

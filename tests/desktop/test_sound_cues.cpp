@@ -6,9 +6,14 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <map>
+#include <optional>
 #include <set>
+#include <sstream>
 
 #include "../platform/TestSupport.h"
+#include "app/Bot.h"
+#include "app/Runner.h"
 #include "app/desktop/CueTable.h"
 #include "core/Vocabulary.h"
 #include "platform/Registry.h"
@@ -251,6 +256,39 @@ TEST_F(SoundCuesTest, WhatIsAlreadySoWhenFirstSeenMakesNoSound) {
     world.findPath("Door_01")->animator()->setBool(params::IsOpen, true);
     world.findPath("Door_01")->setActive(true);
     EXPECT_EQ(hear(), Clips{});
+}
+
+TEST(SoundCuesInPlay, TheBotsFightInLevelFiveSoundsLikeOne) {
+    // Steps, landed blows, deaths, and the conversation after the third kill being typed.
+    platform::StaticRegistry::instance().restoreStartValues();
+    const std::string scene = std::string(FISTFALL_ASSETS_DIR) + "/scenes/level5.json";
+    fistfall::RunOptions options;
+    options.scene = scene;
+    options.dataDir = testing_support::freshFolder("sound-bot").string();
+    options.autoplay = true;
+    platform::World world;
+    fistfall::prepareWorld(world, options);
+    fistfall::loadStartScene(world, scene);
+    std::ostringstream log;
+    std::optional<fistfall::Bot> bot(fistfall::makeBot(options, log).value());
+    SoundCues listener;
+    std::map<std::string, int> heard;
+    for (int frame = 0; frame < 3600; ++frame) {
+        bot->beforeFrame(world);
+        world.runFrame(testing_support::kFrame);
+        for (const AudioPlay& play : listener.listen(world, fistfall::soundTable(), fistfall::cueTable())) {
+            ++heard[play.clip];
+            EXPECT_GT(play.volume, 0.0f) << play.clip;
+        }
+    }
+    EXPECT_GT(heard["step"], 20);
+    EXPECT_GE(heard["blow"], 3);
+    EXPECT_GE(heard["death"], 3);
+    EXPECT_GT(heard["type"], 10) << "the conversation after the third kill";
+    EXPECT_EQ(heard["click"], 1) << "its box slid in once";
+    EXPECT_GE(heard["hurt"] + heard["block"], 1) << "the enemies land some blows too";
+    EXPECT_EQ(heard["door"], 0) << "level 5 has no doors";
+    EXPECT_EQ(heard["pistol"], 0) << "nor shooters";
 }
 
 } // namespace

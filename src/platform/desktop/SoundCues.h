@@ -29,8 +29,8 @@ enum class Hear : std::uint8_t {
     Steps,        // each step while the cue table shows an object's Bob (not while raised or lying)
     FieldDrops,   // `name` "Type.field" (Type "*": any behaviour): a number field fell
     StaticDrops,  // `name` "Class.value": a class-wide number fell (not just back from the frame before's
-                 // rise: a capped overshoot settling)
-    TextTyped, // `name` "Type.field": the text widget that field names grew by a visible letter
+                  // rise: a capped overshoot settling)
+    TextTyped,    // `name` "Type.field": the text widget that field names grew by a visible letter
 };
 
 // Where the object that changed is: in the 3D world or on the overlay.

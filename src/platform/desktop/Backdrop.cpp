@@ -42,7 +42,7 @@ out vec3 vRay;
 void main() {
     vec2 p = aCorner * 2.0 - 1.0;
     vRay = uForward + p.x * uRight + p.y * uUp;
-    gl_Position = vec4(p, 0.0, 1.0);
+    gl_Position = vec4(p, 1.0, 1.0); // at the far plane: drawn last, only where nothing else is
 }
 )";
 }

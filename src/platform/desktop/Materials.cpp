@@ -1,5 +1,7 @@
 #include "platform/desktop/Materials.h"
 
+#include <string>
+
 namespace platform::desktop {
 
 SurfaceShading shadingOf(LookMaterial material) {
@@ -18,8 +20,8 @@ SurfaceShading shadingOf(LookMaterial material) {
     return SurfaceShading::Plain;
 }
 
-const char* sceneFragmentShader() {
-    return R"(
+std::string sceneFragmentShader(SurfaceShading shading) {
+    return "#define SURFACE " + std::to_string(static_cast<int>(shading)) + "\n" + R"(
 precision mediump float;
 in vec3 vNormal;
 in highp vec3 vWorld;
@@ -29,7 +31,6 @@ uniform vec3 uToLight;
 uniform vec3 uLightColour;
 uniform vec3 uAmbient;
 uniform float uTwoSided;
-uniform float uMaterial;
 uniform highp vec3 uEye;
 uniform highp float uTime;
 uniform vec3 uFogColour;
@@ -52,22 +53,20 @@ void main() {
     vec3 n = normalize(vNormal);
     highp float distanceToEye = length(vWorld - uEye);
     float fog = smoothstep(uFogRange.x, uFogRange.y, distanceToEye);
-    if (uMaterial > 4.5) {
-        // Blob shadow: a soft disc on the unit plane, lighter with the fog.
-        float r = length(vLocal.xz) * 2.0;
-        float a = uColour.a * (1.0 - smoothstep(0.35, 1.0, r)) * (1.0 - fog);
-        oColour = vec4(0.0, 0.0, 0.0, a);
-        return;
-    }
-    if (uMaterial > 3.5) {
-        // A void is the mist below the horizon gone dark, unlit and unfogged: no floor, no sky.
-        oColour = vec4(uDeepColour * 0.35, uColour.a);
-        return;
-    }
+#if SURFACE == 5
+    // Blob shadow: a soft disc on the unit plane, lighter with the fog.
+    float r = length(vLocal.xz) * 2.0;
+    float a = uColour.a * (1.0 - smoothstep(0.35, 1.0, r)) * (1.0 - fog);
+    oColour = vec4(0.0, 0.0, 0.0, a);
+#elif SURFACE == 4
+    // A void is the mist below the horizon gone dark, unlit and unfogged: no floor, no sky.
+    oColour = vec4(uDeepColour * 0.35, uColour.a);
+#else
     vec3 albedo = uColour.rgb;
     float detail = 1.0 - smoothstep(12.0, 45.0, distanceToEye);
     bool top = n.y > 0.5;
-    if (uMaterial > 0.5 && uMaterial < 1.5) {
+#if SURFACE == 1
+    {
         if (top) {
             highp vec2 p = vWorld.xz;
             vec2 stone = vec2(1.2, 1.2);
@@ -78,7 +77,9 @@ void main() {
             float layer = 0.88 + 0.08 * step(0.5, fract(vWorld.y * 1.6));
             albedo *= layer * 0.8;
         }
-    } else if (uMaterial > 1.5 && uMaterial < 2.5) {
+    }
+#elif SURFACE == 2
+    {
         if (!top) {
             highp float along = abs(n.x) > abs(n.z) ? vWorld.z : vWorld.x;
             highp float course = floor(vWorld.y / 0.3);
@@ -90,11 +91,13 @@ void main() {
             albedo *= 1.08; // cap stones
         }
     }
+#endif
     float d = dot(n, uToLight);
     d = uTwoSided > 0.5 ? abs(d) : max(d, 0.0);
     vec3 ambient = uAmbient * (0.85 + 0.15 * n.y);
     vec3 lit = albedo * (ambient + uLightColour * d);
-    if (uMaterial > 2.5) {
+#if SURFACE == 3
+    {
         // Water: ripples that move, a glint toward the light and the sky at grazing angles.
         highp vec2 p = vWorld.xz;
         float wave = sin(p.x * 1.7 + uTime * 1.3) * sin(p.y * 2.3 - uTime * 0.9) +
@@ -105,7 +108,9 @@ void main() {
         float grazing = pow(1.0 - max(dot(rippled, toEye), 0.0), 3.0);
         lit = mix(lit * (0.92 + 0.08 * wave), uFogColour, 0.45 * grazing) + uLightColour * glint * 0.5;
     }
+#endif
     oColour = vec4(mix(lit, uFogColour, fog), uColour.a);
+#endif
 }
 )";
 }

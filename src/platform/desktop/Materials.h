@@ -4,17 +4,21 @@
 // ripples for water, the backdrop's depth for a void. Patterns are laid out in
 // world metres, so they line up across pieces, and fade with distance rather
 // than shimmer. All inside what OpenGL ES 3.0 offers.
+#include <string>
+
 #include "platform/LookMaterial.h"
 
 namespace platform::desktop {
 
-// What the shader's uMaterial says; the blob shadow is a surface of its own.
+// Each shading is a program of its own (so a pixel pays only for its own
+// surface's pattern); the blob shadow is a surface of its own too.
 enum class SurfaceShading : int { Plain = 0, Ground = 1, Wall = 2, Water = 3, Void = 4, BlobShadow = 5 };
+constexpr int kShadingCount = 6;
 
 SurfaceShading shadingOf(LookMaterial material);
 
-// The scene's fragment shader. Inputs: vNormal, vWorld (world position) and
-// vLocal (position in the mesh's unit shape).
-const char* sceneFragmentShader();
+// The scene's fragment shader for one shading. Inputs: vNormal, vWorld (world
+// position) and vLocal (position in the mesh's unit shape).
+std::string sceneFragmentShader(SurfaceShading shading);
 
 } // namespace platform::desktop

@@ -297,7 +297,15 @@ bool needsOwnInterstitial(World& world, const std::string& panelBehaviour) {
 
 struct Renderer::Impl {
     std::string fontPath;
-    GLuint sceneProgram = 0;
+    // One scene program per surface shading, and the one in use.
+    struct ScenePass {
+        GLuint program = 0;
+        GLint uModel = -1, uViewProjection = -1, uNormalMatrix = -1, uColour = -1, uToLight = -1,
+              uLightColour = -1, uAmbient = -1, uTwoSided = -1, uEye = -1, uTime = -1, uFogColour = -1,
+              uFogRange = -1, uDeepColour = -1;
+    };
+    ScenePass passes[kShadingCount];
+    const ScenePass* pass = nullptr;
     GLuint overlayProgram = 0;
     GLuint backdropProgram = 0;
     Mesh meshes[kMeshCount];
@@ -314,10 +322,6 @@ struct Renderer::Impl {
     DrawStats* stats = nullptr;
     const CueTable* cues = nullptr; // this frame's, from the draw options
 
-    // Scene uniforms
-    GLint uModel = -1, uViewProjection = -1, uNormalMatrix = -1, uColour = -1, uToLight = -1,
-          uLightColour = -1, uAmbient = -1, uTwoSided = -1, uMaterial = -1, uEye = -1, uTime = -1,
-          uFogColour = -1, uFogRange = -1, uDeepColour = -1;
     // Backdrop uniforms
     GLint bForward = -1, bRight = -1, bUp = -1, bZenith = -1, bHorizon = -1, bDeep = -1;
     // Overlay uniforms
@@ -566,7 +570,7 @@ struct Renderer::Impl {
         const Transform& t = eye.transform();
         const float tanHalf = std::tan(glm::radians(std::clamp(camera.fieldOfView, 1.0f, 179.0f)) * 0.5f);
         const float aspect = screen.x / std::max(screen.y, 1.0f);
-        glDisable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
         glDepthMask(GL_FALSE);
         glUseProgram(backdropProgram);
         glUniform3fv(bForward, 1, glm::value_ptr(t.forward()));
@@ -579,16 +583,26 @@ struct Renderer::Impl {
         glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
         ++stats->drawCalls;
         glDepthMask(GL_TRUE);
+        glDepthFunc(GL_LESS);
+        pass = nullptr;
+    }
+
+    void usePass(SurfaceShading shading) {
+        const ScenePass* wanted = &passes[static_cast<int>(shading)];
+        if (pass != wanted) {
+            pass = wanted;
+            glUseProgram(pass->program);
+        }
     }
 
     void drawItem(const DrawItem& item) {
         const Mesh& mesh = meshes[item.mesh];
         const glm::mat3 normal = glm::inverseTranspose(glm::mat3(item.model));
-        glUniformMatrix4fv(uModel, 1, GL_FALSE, glm::value_ptr(item.model));
-        glUniformMatrix3fv(uNormalMatrix, 1, GL_FALSE, glm::value_ptr(normal));
-        glUniform4fv(uColour, 1, glm::value_ptr(item.colour));
-        glUniform1f(uTwoSided, mesh.twoSided ? 1.0f : 0.0f);
-        glUniform1f(uMaterial, static_cast<float>(item.shading));
+        usePass(item.shading);
+        glUniformMatrix4fv(pass->uModel, 1, GL_FALSE, glm::value_ptr(item.model));
+        glUniformMatrix3fv(pass->uNormalMatrix, 1, GL_FALSE, glm::value_ptr(normal));
+        glUniform4fv(pass->uColour, 1, glm::value_ptr(item.colour));
+        glUniform1f(pass->uTwoSided, mesh.twoSided ? 1.0f : 0.0f);
         glBindVertexArray(mesh.vao);
         glDrawElements(GL_TRIANGLES, mesh.count, GL_UNSIGNED_INT, nullptr);
         ++stats->drawCalls;
@@ -613,7 +627,6 @@ struct Renderer::Impl {
         const glm::mat4 viewProjection = projection * view;
 
         const BackdropLook backdrop = backdropFor(camera);
-        drawBackdrop(*eye, camera, backdrop);
 
         opaque.clear();
         transparent.clear();
@@ -629,20 +642,27 @@ struct Renderer::Impl {
         glDisable(GL_CULL_FACE);
         glDisable(GL_BLEND);
         glDepthMask(GL_TRUE);
-        glUseProgram(sceneProgram);
-        glUniformMatrix4fv(uViewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
         const Vec3 toLight = glm::normalize(Vec3(-0.35f, 1.0f, -0.45f));
-        glUniform3fv(uToLight, 1, glm::value_ptr(toLight));
-        glUniform3f(uLightColour, 0.72f, 0.7f, 0.66f);
-        glUniform3f(uAmbient, 0.38f, 0.4f, 0.45f);
-        glUniform3fv(uEye, 1, glm::value_ptr(eye->transform().position()));
-        glUniform1f(uTime, static_cast<float>(std::fmod(world.time().time(), 3600.0)));
-        glUniform3fv(uFogColour, 1, glm::value_ptr(backdrop.horizon));
-        glUniform2f(uFogRange, backdrop.fogStart, backdrop.fogEnd);
-        glUniform3fv(uDeepColour, 1, glm::value_ptr(backdrop.deep));
+        for (const ScenePass& p : passes) {
+            glUseProgram(p.program);
+            glUniformMatrix4fv(p.uViewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
+            glUniform3fv(p.uToLight, 1, glm::value_ptr(toLight));
+            glUniform3f(p.uLightColour, 0.72f, 0.7f, 0.66f);
+            glUniform3f(p.uAmbient, 0.38f, 0.4f, 0.45f);
+            glUniform3fv(p.uEye, 1, glm::value_ptr(eye->transform().position()));
+            glUniform1f(p.uTime, static_cast<float>(std::fmod(world.time().time(), 3600.0)));
+            glUniform3fv(p.uFogColour, 1, glm::value_ptr(backdrop.horizon));
+            glUniform2f(p.uFogRange, backdrop.fogStart, backdrop.fogEnd);
+            glUniform3fv(p.uDeepColour, 1, glm::value_ptr(backdrop.deep));
+        }
+        pass = nullptr;
+        // Grouped by shading, so each program is switched to once.
+        std::stable_sort(opaque.begin(), opaque.end(),
+                         [](const DrawItem& a, const DrawItem& b) { return a.shading < b.shading; });
         for (const DrawItem& item : opaque) {
             drawItem(item);
         }
+        drawBackdrop(*eye, camera, backdrop);
         drawShadows(view);
         if (!transparent.empty()) {
             std::sort(transparent.begin(), transparent.end(),
@@ -864,21 +884,23 @@ Renderer::Renderer(const std::string& fontPath) : impl_(std::make_unique<Impl>()
     d.fontPath = fontPath;
     d.font(24); // fails now rather than mid-game when the file is no font
 
-    d.sceneProgram = link(kSceneVertex, sceneFragmentShader());
-    d.uModel = glGetUniformLocation(d.sceneProgram, "uModel");
-    d.uViewProjection = glGetUniformLocation(d.sceneProgram, "uViewProjection");
-    d.uNormalMatrix = glGetUniformLocation(d.sceneProgram, "uNormalMatrix");
-    d.uColour = glGetUniformLocation(d.sceneProgram, "uColour");
-    d.uToLight = glGetUniformLocation(d.sceneProgram, "uToLight");
-    d.uLightColour = glGetUniformLocation(d.sceneProgram, "uLightColour");
-    d.uAmbient = glGetUniformLocation(d.sceneProgram, "uAmbient");
-    d.uTwoSided = glGetUniformLocation(d.sceneProgram, "uTwoSided");
-    d.uMaterial = glGetUniformLocation(d.sceneProgram, "uMaterial");
-    d.uEye = glGetUniformLocation(d.sceneProgram, "uEye");
-    d.uTime = glGetUniformLocation(d.sceneProgram, "uTime");
-    d.uFogColour = glGetUniformLocation(d.sceneProgram, "uFogColour");
-    d.uFogRange = glGetUniformLocation(d.sceneProgram, "uFogRange");
-    d.uDeepColour = glGetUniformLocation(d.sceneProgram, "uDeepColour");
+    for (int i = 0; i < kShadingCount; ++i) {
+        Impl::ScenePass& p = d.passes[i];
+        p.program = link(kSceneVertex, sceneFragmentShader(static_cast<SurfaceShading>(i)).c_str());
+        p.uModel = glGetUniformLocation(p.program, "uModel");
+        p.uViewProjection = glGetUniformLocation(p.program, "uViewProjection");
+        p.uNormalMatrix = glGetUniformLocation(p.program, "uNormalMatrix");
+        p.uColour = glGetUniformLocation(p.program, "uColour");
+        p.uToLight = glGetUniformLocation(p.program, "uToLight");
+        p.uLightColour = glGetUniformLocation(p.program, "uLightColour");
+        p.uAmbient = glGetUniformLocation(p.program, "uAmbient");
+        p.uTwoSided = glGetUniformLocation(p.program, "uTwoSided");
+        p.uEye = glGetUniformLocation(p.program, "uEye");
+        p.uTime = glGetUniformLocation(p.program, "uTime");
+        p.uFogColour = glGetUniformLocation(p.program, "uFogColour");
+        p.uFogRange = glGetUniformLocation(p.program, "uFogRange");
+        p.uDeepColour = glGetUniformLocation(p.program, "uDeepColour");
+    }
 
     d.backdropProgram = link(backdropVertexShader(), backdropFragmentShader());
     d.bForward = glGetUniformLocation(d.backdropProgram, "uForward");
@@ -925,7 +947,9 @@ Renderer::~Renderer() {
     }
     glDeleteBuffers(1, &d.quadVbo);
     glDeleteVertexArrays(1, &d.quadVao);
-    glDeleteProgram(d.sceneProgram);
+    for (const Impl::ScenePass& p : d.passes) {
+        glDeleteProgram(p.program);
+    }
     glDeleteProgram(d.backdropProgram);
     glDeleteProgram(d.overlayProgram);
 }

@@ -202,6 +202,9 @@ void SoundCues::hearObject(GameObject& object, Seen& was, bool firstSight, const
                            const CueTable& cues, const CueClock& clock, float loudness,
                            std::vector<AudioPlay>& out) {
     const Animator* animator = object.animator();
+    if (!animator && object.behaviours().empty()) {
+        return; // scenery: nothing here can sound
+    }
     std::map<std::string, float> values;
     std::map<std::string, std::string> texts;
     bool stepsHeard = false;

@@ -502,10 +502,7 @@ struct Renderer::Impl {
         const Transform& t = object.transform();
         glm::mat4 frame = glm::translate(parent, t.localPosition()) * glm::mat4_cast(t.localRotation());
         const bool figure = object.animator() && object.look();
-        if (figure) {
-            addShadowCaster(object);
-        }
-        figureDepth += figure ? 1 : 0;
+        float lying = 0.0f; // how far a figure lies down, for the shape of its shadow
         if (const Animator* animator = object.animator(); animator && cues) {
             float height = 2.0f;
             if (const Look* look = object.look()) {
@@ -514,6 +511,9 @@ struct Renderer::Impl {
                 height = mover->height;
             }
             const CuePose pose = evaluateCues(*animator, *cues, clock, height);
+            for (const ActiveCue& active : pose.active) {
+                lying = active.cue == Cue::LieDown ? active.strength : lying;
+            }
             if (!pose.isRest()) {
                 frame = glm::scale(glm::translate(frame, pose.offset) *
                                        glm::mat4_cast(quatFromEuler(pose.rotation)),
@@ -524,6 +524,10 @@ struct Renderer::Impl {
                 emitAimPose(pose.weapon, frame, object, view);
             }
         }
+        if (figure) {
+            addShadowCaster(object, lying);
+        }
+        figureDepth += figure ? 1 : 0;
         const glm::mat4 model = glm::scale(frame, t.localScale());
         if (const Look* look = object.look()) {
             ++stats->objects;
@@ -535,11 +539,18 @@ struct Renderer::Impl {
         figureDepth -= figure ? 1 : 0;
     }
 
-    void addShadowCaster(const GameObject& object) {
-        const Vec3 scale = glm::abs(object.transform().lossyScale());
-        const Vec3 size = object.look()->size * scale;
-        casters.push_back(ShadowCaster{object.transform().position(), Vec2(size.x, size.z),
-                                       object.transform().eulerAngles().y});
+    // A figure lying on its back covers its height of floor behind its feet.
+    void addShadowCaster(const GameObject& object, float lying) {
+        const Transform& t = object.transform();
+        const Vec3 size = object.look()->size * glm::abs(t.lossyScale());
+        Vec3 feet = t.position();
+        Vec3 back = -t.forward();
+        back.y = 0.0f;
+        if (glm::length(back) > 1e-4f) {
+            feet += glm::normalize(back) * (0.5f * size.y * lying);
+        }
+        casters.push_back(
+            ShadowCaster{feet, Vec2(size.x, glm::mix(size.z, size.y, lying)), t.eulerAngles().y});
     }
 
     void drawShadows(const glm::mat4& view) {

@@ -1,7 +1,8 @@
 // Drawing one frame offscreen: the training ground (or the demo scene before it
 // exists) at 1280 x 720 and 1920 x 1080, waiting for the GPU (or Mesa's
-// software rasteriser under Xvfb) to finish. Registered only where there is a
-// display; run under `xvfb-run -a` on a machine without one.
+// software rasteriser under Xvfb) to finish. The frame includes the backdrop,
+// fog, surface shading and a blob shadow per figure (counted). Registered only
+// where there is a display; run under `xvfb-run -a` on a machine without one.
 #if FISTFALL_HAS_DESKTOP
 #include <benchmark/benchmark.h>
 
@@ -74,6 +75,7 @@ void BM_DrawFrame(benchmark::State& state) {
         state.counters["draw_calls"] = renderer.stats().drawCalls;
         state.counters["objects"] = renderer.stats().objects;
         state.counters["widgets"] = renderer.stats().widgets;
+        state.counters["shadows"] = renderer.stats().shadows;
         const auto* renderer_name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
         state.counters["fps_equivalent"] =
             benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);

@@ -8,6 +8,7 @@
 #include <glm/vec4.hpp>
 #include <nlohmann/json.hpp>
 
+#include "platform/LookMaterial.h"
 #include "platform/Math.h"
 #include "platform/PhysicsWorld.h"
 #include "platform/Ref.h"
@@ -152,6 +153,7 @@ struct Look {
     // `tint` colours the parts the model marks as taking it.
     std::string model;
     glm::vec4 tint{1.0f};
+    LookMaterial material = LookMaterial::Plain;
 };
 
 // A viewpoint the renderer can look through (the object's pose is the eye).

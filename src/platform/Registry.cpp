@@ -101,6 +101,10 @@ bool StaticRegistry::contains(const std::string& name) const {
     return std::any_of(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.name == name; });
 }
 
+Json StaticRegistry::value(const std::string& name) const {
+    return entry(name).get();
+}
+
 const StaticRegistry::Entry& StaticRegistry::entry(const std::string& name) const {
     auto it = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.name == name; });
     if (it == entries_.end()) {

@@ -341,6 +341,8 @@ class StaticRegistry {
     Json dump() const;
     void restoreStartValues() const;
     bool contains(const std::string& name) const;
+    // One value as it dumps; throws FieldError for an unknown name.
+    Json value(const std::string& name) const;
     // Sets a value from JSON of its own type (true/false for a flag, a whole number for a
     // count...). Throws FieldError, writing nothing, for an unknown name or a wrong type.
     void set(const std::string& name, const Json& value) const;

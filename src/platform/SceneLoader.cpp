@@ -70,6 +70,13 @@ Look::Shape readLookShape(const std::string& name) {
     return it->second;
 }
 
+LookMaterial readLookMaterial(const std::string& name) {
+    if (const std::optional<LookMaterial> material = lookMaterialNamed(name)) {
+        return *material;
+    }
+    throw FieldError("'material': expected " + lookMaterialNames() + ", got \"" + name + "\"");
+}
+
 Widget::Kind readWidgetKind(const std::string& name) {
     static const std::map<std::string, Widget::Kind> kinds{
         {"canvas", Widget::Kind::Canvas}, {"image", Widget::Kind::Image},   {"text", Widget::Kind::Text},
@@ -589,12 +596,14 @@ void SceneLoader::readComponents(Build& build, GameObject& object, const Json& j
         if (j.contains("look")) {
             part = "look";
             const Json& l = j["look"];
-            checkKeys(build.file, path, l, {"shape", "size", "center", "color", "model", "tint"}, "'look': ");
+            checkKeys(build.file, path, l, {"shape", "size", "center", "color", "model", "tint", "material"},
+                      "'look': ");
             Look look;
             look.shape = readLookShape(textAt(l, "shape", "box"));
             look.size = vec3At(l, "size", Vec3(1.0f));
             look.center = vec3At(l, "center", Vec3(0.0f));
-            look.color = colorAt(l, "color", look.color);
+            look.material = readLookMaterial(textAt(l, "material", "plain"));
+            look.color = colorAt(l, "color", lookMaterialInfo(look.material).colour);
             look.model = textAt(l, "model", "");
             look.tint = colorAt(l, "tint", look.tint);
             if (l.contains("model") &&

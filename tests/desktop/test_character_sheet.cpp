@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -232,9 +233,25 @@ TEST_F(CharacterSheet, EveryModelStandsInItsCellInEachOfItsMainPoses) {
     ASSERT_EQ(image.width, kWidth);
     ASSERT_EQ(image.height, kHeight);
 
+    // The sky behind the sheet shades by height, so each pixel row's own background is its
+    // commonest colour (figures cover a small part of any row).
+    std::vector<png_test::Image::Pixel> rowBackground(kHeight);
+    for (int y = 0; y < kHeight; ++y) {
+        std::map<int, int> counts;
+        int best = 0;
+        for (int x = 0; x < kWidth; ++x) {
+            const png_test::Image::Pixel p = image.at(x, y);
+            const int key = (p.r << 16) | (p.g << 8) | p.b;
+            if (++counts[key] > best) {
+                best = counts[key];
+                rowBackground[y] = p;
+            }
+        }
+    }
     auto figure = [&](int x, int y) {
         const png_test::Image::Pixel p = image.at(x, y);
-        return std::abs(p.r - 25) > 20 || std::abs(p.g - 25) > 20 || std::abs(p.b - 31) > 20;
+        const png_test::Image::Pixel b = rowBackground[y];
+        return std::abs(p.r - b.r) > 20 || std::abs(p.g - b.g) > 20 || std::abs(p.b - b.b) > 20;
     };
     const glm::mat4 projection =
         glm::perspectiveLH_NO(glm::radians(kFieldOfView), static_cast<float>(kWidth) / kHeight, 1.0f, 300.0f);

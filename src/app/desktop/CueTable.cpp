@@ -5,7 +5,9 @@
 namespace fistfall {
 
 using platform::desktop::Cue;
+using platform::desktop::Hear;
 using platform::desktop::When;
+using platform::desktop::Where;
 namespace p = params;
 
 const platform::desktop::CueTable& cueTable() {
@@ -43,6 +45,27 @@ const platform::desktop::CueTable& cueTable() {
         {p::IsSitting, When::BoolOn, Cue::Sit},
         {p::IsDancing, When::BoolOn, Cue::Spin},
         {p::IsOpen, When::BoolOn, Cue::Open, 0.0f, 1.0f, 18},
+    };
+    return table;
+}
+
+// The player's swings and shots are the player's own audio source; these are
+// the rest of the fight and the world around it.
+const platform::desktop::SoundTable& soundTable() {
+    constexpr Where anywhere = Where::Anywhere;
+    static const platform::desktop::SoundTable table{
+        {Hear::Steps, "", "step", 0.35f, "", "", anywhere},
+        // Any enemy or boss losing health: a blow (or a bullet) landed.
+        {Hear::FieldDrops, "*.health", "blow", 0.9f, "", "", anywhere},
+        {Hear::StaticDrops, "PlayerStatus.health", "hurt", 0.9f, "", p::IsBlocking, anywhere},
+        {Hear::StaticDrops, "PlayerStatus.health", "block", 0.9f, p::IsBlocking, "", anywhere},
+        {Hear::TurnsOn, p::IsDying, "death", 0.9f, "", "", anywhere},
+        {Hear::TriggerFired, p::Throw, "throw", 0.8f, "", "", anywhere},
+        {Hear::TriggerFired, p::Shoot, "pistol", 0.6f, "", "", anywhere},
+        {Hear::TurnsOn, p::IsOpen, "door", 0.8f, "", "", Where::InWorld},
+        {Hear::TurnsOff, p::IsOpen, "door", 0.6f, "", "", Where::InWorld},
+        {Hear::TurnsOn, p::IsOpen, "click", 0.35f, "", "", Where::OnScreen}, // the dialogue box slides in
+        {Hear::TextTyped, "DialogueManager.dialogueText", "type", 0.3f, "", "", anywhere},
     };
     return table;
 }

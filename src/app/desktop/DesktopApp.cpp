@@ -186,6 +186,7 @@ int runWindow(const RunOptions& options) {
 
     SDL_InitSubSystem(SDL_INIT_AUDIO | SDL_INIT_GAMECONTROLLER);
     AudioMixer mixer(world.assetsDir() + "/audio");
+    platform::desktop::SoundCues worldSounds; // what the world sounds like beyond its audio sources
     std::map<SDL_JoystickID, SDL_GameController*> pads;
 
     PointerRouter router(world);
@@ -327,6 +328,9 @@ int runWindow(const RunOptions& options) {
         }
         mixer.setPaused(world.audio().paused());
         for (const platform::AudioPlay& play : world.audio().takePending()) {
+            mixer.play(play);
+        }
+        for (const platform::AudioPlay& play : worldSounds.listen(world, soundTable(), cueTable())) {
             mixer.play(play);
         }
         if (world.quitRequested()) {

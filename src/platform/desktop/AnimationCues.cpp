@@ -58,7 +58,7 @@ void apply(CuePose& pose, Cue cue, float s, double playbackTime, float height, f
     const auto t = static_cast<float>(playbackTime);
     switch (cue) {
     case Cue::Bob:
-        pose.offset.y += 0.09f * s * std::fabs(std::sin(t * kTau * 1.6f));
+        pose.offset.y += 0.09f * s * std::fabs(std::sin(t * kTau * 0.5f * kStepsPerSecond));
         break;
     case Cue::Raise:
         pose.offset.y += 0.2f * s;
@@ -143,6 +143,11 @@ float lyingLiftFor(Vec3 centre, Vec3 size) {
     const float feet = centre.y - 0.5f * std::fabs(size.y);
     const float backOnGround = centre.z - 0.5f * std::fabs(size.z);
     return feet - backOnGround;
+}
+
+double stepCount(const Animator& animator, const CueClock& clock) {
+    const float speed = std::isfinite(animator.speed) ? std::max(animator.speed, 0.0f) : 1.0f;
+    return clock.time * static_cast<double>(speed) * static_cast<double>(kStepsPerSecond);
 }
 
 float cueStrength(const Animator& animator, const CueTable& table, Cue cue, const CueClock& clock) {

@@ -81,6 +81,11 @@ struct CueClock {
     int triggerFrames = 15;  // how long a trigger shows
 };
 
+// A moving figure's steps: the bob lands once per step, and the step sounds
+// keep its pace (steps counted over the animator's playback time).
+constexpr float kStepsPerSecond = 3.2f;
+double stepCount(const Animator& animator, const CueClock& clock);
+
 // The pose for an animator's parameters. `height` is the animated object's
 // height in metres (how far it squats when sitting); `lyingLift` raises a body
 // laid on its back so that it rests on the ground its feet stood on (see

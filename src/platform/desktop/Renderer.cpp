@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <limits>
 #include <map>
 #include <stdexcept>
 #include <unordered_map>
@@ -19,11 +20,14 @@
 
 #include "platform/World.h"
 #include "platform/desktop/AnimationCues.h"
+#include "platform/desktop/Backdrop.h"
 #include "platform/desktop/CameraFraming.h"
+#include "platform/desktop/Materials.h"
 #include "platform/desktop/OverlayLayout.h"
 #include "platform/desktop/Particles.h"
-#include "platform/desktop/WorldBars.h"
+#include "platform/desktop/Shadows.h"
 #include "platform/desktop/SkinnedRenderer.h"
+#include "platform/desktop/WorldBars.h"
 
 namespace platform::desktop {
 
@@ -37,34 +41,17 @@ uniform mat4 uModel;
 uniform mat4 uViewProjection;
 uniform mat3 uNormalMatrix;
 out vec3 vNormal;
+out highp vec3 vWorld;
+out highp vec3 vLocal;
 void main() {
     vNormal = uNormalMatrix * aNormal;
-    gl_Position = uViewProjection * (uModel * vec4(aPosition, 1.0));
+    vLocal = aPosition;
+    vec4 world = uModel * vec4(aPosition, 1.0);
+    vWorld = world.xyz;
+    gl_Position = uViewProjection * world;
 }
 )";
-
-const char* kSceneFragment = R"(
-precision mediump float;
-in vec3 vNormal;
-uniform vec4 uColour;
-uniform vec3 uToLight;
-uniform vec3 uLightColour;
-uniform vec3 uAmbient;
-uniform float uTwoSided;
-uniform float uGlow;
-out vec4 oColour;
-void main() {
-    if (uGlow > 0.5) {
-        oColour = uColour; // sparks and flashes give light, they take none
-        return;
-    }
-    vec3 n = normalize(vNormal);
-    float d = dot(n, uToLight);
-    d = uTwoSided > 0.5 ? abs(d) : max(d, 0.0);
-    vec3 ambient = uAmbient * (0.85 + 0.15 * n.y);
-    oColour = vec4(uColour.rgb * (ambient + uLightColour * d), uColour.a);
-}
-)";
+// The scene's fragment shader is the surface shading's (Materials.cpp).
 
 const char* kOverlayVertex = R"(
 layout(location = 0) in vec2 aCorner;
@@ -266,6 +253,7 @@ struct DrawItem {
     glm::vec4 colour;
     MeshKind mesh;
     float depth;
+    SurfaceShading shading = SurfaceShading::Plain;
     bool glow = false; // a hit effect: unlit, added on top of everything
 };
 
@@ -314,8 +302,17 @@ bool needsOwnInterstitial(World& world, const std::string& panelBehaviour) {
 
 struct Renderer::Impl {
     std::string fontPath;
-    GLuint sceneProgram = 0;
+    // One scene program per surface shading, and the one in use.
+    struct ScenePass {
+        GLuint program = 0;
+        GLint uModel = -1, uViewProjection = -1, uNormalMatrix = -1, uColour = -1, uToLight = -1,
+              uLightColour = -1, uAmbient = -1, uTwoSided = -1, uEye = -1, uTime = -1, uFogColour = -1,
+              uFogRange = -1, uDeepColour = -1, uGlow = -1;
+    };
+    ScenePass passes[kShadingCount];
+    const ScenePass* pass = nullptr;
     GLuint overlayProgram = 0;
+    GLuint backdropProgram = 0;
     Mesh meshes[kMeshCount];
     GLuint quadVao = 0;
     GLuint quadVbo = 0;
@@ -328,13 +325,15 @@ struct Renderer::Impl {
     std::vector<DrawItem> opaque;
     std::vector<DrawItem> glows;
     std::vector<DrawItem> transparent;
+    std::vector<ShadowCaster> casters;   // this frame's animated figures
+    std::vector<ShadowSurface> surfaces; // and what they may stand on
+    int figureDepth = 0;                 // > 0 while visiting a figure's parts
     DrawStats* stats = nullptr;
     const CueTable* cues = nullptr; // this frame's, from the draw options
     SkinnedRenderer skinned{&link}; // looks that name a model
 
-    // Scene uniforms
-    GLint uModel = -1, uViewProjection = -1, uNormalMatrix = -1, uColour = -1, uToLight = -1,
-          uLightColour = -1, uAmbient = -1, uTwoSided = -1, uGlow = -1;
+    // Backdrop uniforms
+    GLint bForward = -1, bRight = -1, bUp = -1, bZenith = -1, bHorizon = -1, bDeep = -1;
     // Overlay uniforms
     GLint oRect = -1, oScreen = -1, oColour = -1, oRadius = -1, oTextured = -1, oTexture = -1;
 
@@ -415,26 +414,49 @@ struct Renderer::Impl {
 
     // --- the scene ----------------------------------------------------------
 
-    void emit(const glm::mat4& model, glm::vec4 colour, MeshKind mesh, const glm::mat4& view) {
+    void emit(const glm::mat4& model, glm::vec4 colour, MeshKind mesh, const glm::mat4& view,
+              SurfaceShading shading = SurfaceShading::Plain) {
         const float depth = (view * model * glm::vec4(0, 0, 0, 1)).z;
-        (colour.w < 0.999f ? transparent : opaque).push_back(DrawItem{model, colour, mesh, depth});
+        (colour.w < 0.999f ? transparent : opaque).push_back(DrawItem{model, colour, mesh, depth, shading});
+        if (figureDepth == 0 && colour.w >= 0.999f && (mesh == kBox || mesh == kPlane) &&
+            shading != SurfaceShading::Void) {
+            surfaces.push_back(worldBoxOf(model, mesh));
+        }
+    }
+
+    // The world box around a unit box or plane placed by `model`.
+    static ShadowSurface worldBoxOf(const glm::mat4& model, MeshKind mesh) {
+        const float height = mesh == kPlane ? 0.0f : 0.5f;
+        ShadowSurface box{Vec3(std::numeric_limits<float>::max()),
+                          Vec3(std::numeric_limits<float>::lowest())};
+        for (const float x : {-0.5f, 0.5f}) {
+            for (const float y : {-height, height}) {
+                for (const float z : {-0.5f, 0.5f}) {
+                    const Vec3 corner{model * glm::vec4(x, y, z, 1.0f)};
+                    box.min = glm::min(box.min, corner);
+                    box.max = glm::max(box.max, corner);
+                }
+            }
+        }
+        return box;
     }
 
     void emitLook(const Look& look, const glm::mat4& m, glm::vec4 colour, const glm::mat4& view) {
         const glm::mat4 at = glm::translate(m, look.center);
         const Vec3 size = look.size;
+        const SurfaceShading shading = shadingOf(look.material);
         switch (look.shape) {
         case Look::Shape::Box:
-            emit(glm::scale(at, size), colour, kBox, view);
+            emit(glm::scale(at, size), colour, kBox, view, shading);
             break;
         case Look::Shape::Sphere:
-            emit(glm::scale(at, size), colour, kSphere, view);
+            emit(glm::scale(at, size), colour, kSphere, view, shading);
             break;
         case Look::Shape::Cylinder:
-            emit(glm::scale(at, size), colour, kCylinder, view);
+            emit(glm::scale(at, size), colour, kCylinder, view, shading);
             break;
         case Look::Shape::Plane:
-            emit(glm::scale(at, Vec3(size.x, 1.0f, size.z)), colour, kPlane, view);
+            emit(glm::scale(at, Vec3(size.x, 1.0f, size.z)), colour, kPlane, view, shading);
             break;
         case Look::Shape::Burst:
             break; // drawn by emitBurst, which knows its age
@@ -492,7 +514,8 @@ struct Renderer::Impl {
         for (const Spark& spark : burstAt(age, spread, look.color, bursts.seedOf(object))) {
             const glm::mat4 at =
                 glm::scale(glm::translate(glm::mat4(1.0f), centre + spark.position), Vec3(spark.size));
-            glows.push_back(DrawItem{at, spark.colour, spark.isFlash ? kSphere : kBox, 0.0f, true});
+            glows.push_back(DrawItem{at, spark.colour, spark.isFlash ? kSphere : kBox, 0.0f,
+                                     SurfaceShading::Plain, true});
         }
     }
 
@@ -503,6 +526,8 @@ struct Renderer::Impl {
         }
         const Transform& t = object.transform();
         glm::mat4 frame = glm::translate(parent, t.localPosition()) * glm::mat4_cast(t.localRotation());
+        const bool figure = object.animator() && object.look();
+        float lying = 0.0f; // how far a figure lies down, for the shape of its shadow
         if (const Animator* animator = object.animator(); animator && cues) {
             float height = 2.0f;
             float lyingLift = 0.25f;
@@ -516,6 +541,9 @@ struct Renderer::Impl {
                                          Vec3(2.0f * mover->radius, mover->height, 2.0f * mover->radius));
             }
             const CuePose pose = evaluateCues(*animator, *cues, clock, height, lyingLift);
+            for (const ActiveCue& active : pose.active) {
+                lying = active.cue == Cue::LieDown ? active.strength : lying;
+            }
             if (const Look* look = object.look(); look && !look->model.empty()) {
                 // A model shows its animator through its clips; of the cues only the hurt flash stays.
                 if (const float hurt = cueStrength(*animator, *cues, Cue::HurtFlash, clock); hurt > tint.w) {
@@ -531,6 +559,10 @@ struct Renderer::Impl {
                 emitAimPose(pose.weapon, frame, object, view);
             }
         }
+        if (figure) {
+            addShadowCaster(object, lying);
+        }
+        figureDepth += figure ? 1 : 0;
         const glm::mat4 model = glm::scale(frame, t.localScale());
         if (const Look* look = object.look()) {
             ++stats->objects;
@@ -543,16 +575,85 @@ struct Renderer::Impl {
         for (const GameObject* child : object.children()) {
             visit(*child, model, tint, clock, cues, view);
         }
+        figureDepth -= figure ? 1 : 0;
+    }
+
+    // A figure lying on its back covers its height of floor behind its feet.
+    void addShadowCaster(const GameObject& object, float lying) {
+        const Transform& t = object.transform();
+        const Vec3 size = object.look()->size * glm::abs(t.lossyScale());
+        Vec3 feet = t.position();
+        Vec3 back = -t.forward();
+        back.y = 0.0f;
+        if (glm::length(back) > 1e-4f) {
+            feet += glm::normalize(back) * (0.5f * size.y * lying);
+        }
+        casters.push_back(
+            ShadowCaster{feet, Vec2(size.x, glm::mix(size.z, size.y, lying)), t.eulerAngles().y});
+    }
+
+    void drawShadows(const glm::mat4& view) {
+        const std::vector<BlobShadow> shadows = placeBlobShadows(casters, surfaces);
+        stats->shadows = static_cast<int>(shadows.size());
+        if (shadows.empty()) {
+            return;
+        }
+        glEnable(GL_BLEND);
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
+        glDepthMask(GL_FALSE);
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glPolygonOffset(-2.0f, -2.0f);
+        for (const BlobShadow& s : shadows) {
+            const glm::mat4 model =
+                glm::scale(glm::rotate(glm::translate(glm::mat4(1.0f), s.centre + Vec3(0.0f, 0.01f, 0.0f)),
+                                       glm::radians(s.yaw), Vec3(0, 1, 0)),
+                           Vec3(s.size.x, 1.0f, s.size.y));
+            drawItem(DrawItem{model, glm::vec4(0, 0, 0, 0.5f * s.strength), kPlane,
+                              (view * glm::vec4(s.centre, 1.0f)).z, SurfaceShading::BlobShadow});
+        }
+        glDisable(GL_POLYGON_OFFSET_FILL);
+        glDepthMask(GL_TRUE);
+        glDisable(GL_BLEND);
+    }
+
+    void drawBackdrop(const GameObject& eye, const Camera& camera, const BackdropLook& look) {
+        const Transform& t = eye.transform();
+        const float tanHalf = std::tan(glm::radians(std::clamp(camera.fieldOfView, 1.0f, 179.0f)) * 0.5f);
+        const float aspect = screen.x / std::max(screen.y, 1.0f);
+        glDepthFunc(GL_LEQUAL);
+        glDepthMask(GL_FALSE);
+        glUseProgram(backdropProgram);
+        glUniform3fv(bForward, 1, glm::value_ptr(t.forward()));
+        glUniform3fv(bRight, 1, glm::value_ptr(t.right() * (tanHalf * aspect)));
+        glUniform3fv(bUp, 1, glm::value_ptr(t.up() * tanHalf));
+        glUniform3fv(bZenith, 1, glm::value_ptr(look.zenith));
+        glUniform3fv(bHorizon, 1, glm::value_ptr(look.horizon));
+        glUniform3fv(bDeep, 1, glm::value_ptr(look.deep));
+        glBindVertexArray(quadVao);
+        glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+        ++stats->drawCalls;
+        glDepthMask(GL_TRUE);
+        glDepthFunc(GL_LESS);
+        pass = nullptr;
+    }
+
+    void usePass(SurfaceShading shading) {
+        const ScenePass* wanted = &passes[static_cast<int>(shading)];
+        if (pass != wanted) {
+            pass = wanted;
+            glUseProgram(pass->program);
+        }
     }
 
     void drawItem(const DrawItem& item) {
         const Mesh& mesh = meshes[item.mesh];
         const glm::mat3 normal = glm::inverseTranspose(glm::mat3(item.model));
-        glUniformMatrix4fv(uModel, 1, GL_FALSE, glm::value_ptr(item.model));
-        glUniformMatrix3fv(uNormalMatrix, 1, GL_FALSE, glm::value_ptr(normal));
-        glUniform4fv(uColour, 1, glm::value_ptr(item.colour));
-        glUniform1f(uTwoSided, mesh.twoSided ? 1.0f : 0.0f);
-        glUniform1f(uGlow, item.glow ? 1.0f : 0.0f);
+        usePass(item.shading);
+        glUniformMatrix4fv(pass->uModel, 1, GL_FALSE, glm::value_ptr(item.model));
+        glUniformMatrix3fv(pass->uNormalMatrix, 1, GL_FALSE, glm::value_ptr(normal));
+        glUniform4fv(pass->uColour, 1, glm::value_ptr(item.colour));
+        glUniform1f(pass->uTwoSided, mesh.twoSided ? 1.0f : 0.0f);
+        glUniform1f(pass->uGlow, item.glow ? 1.0f : 0.0f);
         glBindVertexArray(mesh.vao);
         glDrawElements(GL_TRIANGLES, mesh.count, GL_UNSIGNED_INT, nullptr);
         ++stats->drawCalls;
@@ -578,9 +679,13 @@ struct Renderer::Impl {
             viewProjectionFor(camera, eye->transform().position(), eye->transform().rotation(), aspect);
         hasEye = true;
 
+        const BackdropLook backdrop = backdropFor(camera);
+
         opaque.clear();
         transparent.clear();
         glows.clear();
+        casters.clear();
+        surfaces.clear();
         const CueClock clock{world.time().frameCount(), world.time().time(), options.triggerFrames};
         skinned.begin(world.time().time(), world.assetsDir() + "/models", options.animationStates);
         for (const GameObject* root : world.roots()) {
@@ -592,19 +697,32 @@ struct Renderer::Impl {
         glDisable(GL_CULL_FACE);
         glDisable(GL_BLEND);
         glDepthMask(GL_TRUE);
-        glUseProgram(sceneProgram);
-        glUniformMatrix4fv(uViewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
         const Vec3 toLight = glm::normalize(Vec3(-0.35f, 1.0f, -0.45f));
-        glUniform3fv(uToLight, 1, glm::value_ptr(toLight));
-        glUniform3f(uLightColour, 0.72f, 0.7f, 0.66f);
-        glUniform3f(uAmbient, 0.38f, 0.4f, 0.45f);
+        for (const ScenePass& p : passes) {
+            glUseProgram(p.program);
+            glUniformMatrix4fv(p.uViewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
+            glUniform3fv(p.uToLight, 1, glm::value_ptr(toLight));
+            glUniform3f(p.uLightColour, 0.72f, 0.7f, 0.66f);
+            glUniform3f(p.uAmbient, 0.38f, 0.4f, 0.45f);
+            glUniform3fv(p.uEye, 1, glm::value_ptr(eye->transform().position()));
+            glUniform1f(p.uTime, static_cast<float>(std::fmod(world.time().time(), 3600.0)));
+            glUniform3fv(p.uFogColour, 1, glm::value_ptr(backdrop.horizon));
+            glUniform2f(p.uFogRange, backdrop.fogStart, backdrop.fogEnd);
+            glUniform3fv(p.uDeepColour, 1, glm::value_ptr(backdrop.deep));
+        }
+        pass = nullptr;
+        // Grouped by shading, so each program is switched to once.
+        std::stable_sort(opaque.begin(), opaque.end(),
+                         [](const DrawItem& a, const DrawItem& b) { return a.shading < b.shading; });
         for (const DrawItem& item : opaque) {
             drawItem(item);
         }
         stats->drawCalls +=
             skinned.draw(viewProjection, SceneLight{toLight, Vec3(0.72f, 0.7f, 0.66f),
                                                     Vec3(0.38f, 0.4f, 0.45f), eye->transform().position()});
-        glUseProgram(sceneProgram);
+        pass = nullptr; // the figures left their own program bound
+        drawBackdrop(*eye, camera, backdrop);
+        drawShadows(view);
         if (!transparent.empty()) {
             std::sort(transparent.begin(), transparent.end(),
                       [](const DrawItem& a, const DrawItem& b) { return a.depth > b.depth; });
@@ -871,16 +989,32 @@ Renderer::Renderer(const std::string& fontPath) : impl_(std::make_unique<Impl>()
     d.fontPath = fontPath;
     d.font(24); // fails now rather than mid-game when the file is no font
 
-    d.sceneProgram = link(kSceneVertex, kSceneFragment);
-    d.uModel = glGetUniformLocation(d.sceneProgram, "uModel");
-    d.uViewProjection = glGetUniformLocation(d.sceneProgram, "uViewProjection");
-    d.uNormalMatrix = glGetUniformLocation(d.sceneProgram, "uNormalMatrix");
-    d.uColour = glGetUniformLocation(d.sceneProgram, "uColour");
-    d.uToLight = glGetUniformLocation(d.sceneProgram, "uToLight");
-    d.uLightColour = glGetUniformLocation(d.sceneProgram, "uLightColour");
-    d.uAmbient = glGetUniformLocation(d.sceneProgram, "uAmbient");
-    d.uTwoSided = glGetUniformLocation(d.sceneProgram, "uTwoSided");
-    d.uGlow = glGetUniformLocation(d.sceneProgram, "uGlow");
+    for (int i = 0; i < kShadingCount; ++i) {
+        Impl::ScenePass& p = d.passes[i];
+        p.program = link(kSceneVertex, sceneFragmentShader(static_cast<SurfaceShading>(i)).c_str());
+        p.uModel = glGetUniformLocation(p.program, "uModel");
+        p.uViewProjection = glGetUniformLocation(p.program, "uViewProjection");
+        p.uNormalMatrix = glGetUniformLocation(p.program, "uNormalMatrix");
+        p.uColour = glGetUniformLocation(p.program, "uColour");
+        p.uToLight = glGetUniformLocation(p.program, "uToLight");
+        p.uLightColour = glGetUniformLocation(p.program, "uLightColour");
+        p.uAmbient = glGetUniformLocation(p.program, "uAmbient");
+        p.uTwoSided = glGetUniformLocation(p.program, "uTwoSided");
+        p.uEye = glGetUniformLocation(p.program, "uEye");
+        p.uTime = glGetUniformLocation(p.program, "uTime");
+        p.uFogColour = glGetUniformLocation(p.program, "uFogColour");
+        p.uFogRange = glGetUniformLocation(p.program, "uFogRange");
+        p.uDeepColour = glGetUniformLocation(p.program, "uDeepColour");
+        p.uGlow = glGetUniformLocation(p.program, "uGlow");
+    }
+
+    d.backdropProgram = link(backdropVertexShader(), backdropFragmentShader());
+    d.bForward = glGetUniformLocation(d.backdropProgram, "uForward");
+    d.bRight = glGetUniformLocation(d.backdropProgram, "uRight");
+    d.bUp = glGetUniformLocation(d.backdropProgram, "uUp");
+    d.bZenith = glGetUniformLocation(d.backdropProgram, "uZenith");
+    d.bHorizon = glGetUniformLocation(d.backdropProgram, "uHorizon");
+    d.bDeep = glGetUniformLocation(d.backdropProgram, "uDeep");
 
     d.overlayProgram = link(kOverlayVertex, kOverlayFragment);
     d.oRect = glGetUniformLocation(d.overlayProgram, "uRect");
@@ -919,7 +1053,10 @@ Renderer::~Renderer() {
     }
     glDeleteBuffers(1, &d.quadVbo);
     glDeleteVertexArrays(1, &d.quadVao);
-    glDeleteProgram(d.sceneProgram);
+    for (const Impl::ScenePass& p : d.passes) {
+        glDeleteProgram(p.program);
+    }
+    glDeleteProgram(d.backdropProgram);
     glDeleteProgram(d.overlayProgram);
 }
 

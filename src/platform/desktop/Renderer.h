@@ -39,6 +39,7 @@ struct DrawStats {
     int objects = 0;
     int drawCalls = 0;
     int widgets = 0;
+    int shadows = 0; // blob shadows drawn (one draw call each)
     bool ownInterstitial = false;
 };
 

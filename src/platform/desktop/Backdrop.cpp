@@ -1,0 +1,67 @@
+#include "platform/desktop/Backdrop.h"
+
+#include <algorithm>
+
+#include <glm/common.hpp>
+#include <glm/geometric.hpp>
+
+namespace platform::desktop {
+
+namespace {
+constexpr float kFogStart = 30.0f;
+constexpr float kFogEnd = 110.0f;
+const glm::vec3 kHazeWhite{0.93f, 0.92f, 0.9f};
+const glm::vec3 kMist{0.4f, 0.39f, 0.38f};
+} // namespace
+
+BackdropLook backdropFor(const Camera& camera) {
+    const glm::vec3 background{camera.background};
+    BackdropLook look;
+    look.zenith = background * 0.82f;
+    // A dark sky (the menu's) gets a faint haze, not a bright band.
+    const float brightness = glm::dot(background, glm::vec3(0.3f, 0.59f, 0.11f));
+    const float haze = std::clamp(brightness * 2.0f, 0.25f, 1.0f);
+    look.horizon = glm::mix(background, kHazeWhite, 0.4f * haze);
+    // Below the horizon a mist thickens downward: the world ends in it rather than in a
+    // hole, and what shows through it (the HUD's translucent pieces) stays readable.
+    look.deep = glm::mix(background, kMist, 0.9f * haze) * 0.95f;
+    // Fog ends inside the far plane, so nothing is cut off before it has faded out.
+    const float farPlane = std::max(camera.farPlane, camera.nearPlane + 0.01f);
+    look.fogEnd = std::min(kFogEnd, farPlane * 0.95f);
+    look.fogStart = std::min(kFogStart, look.fogEnd * 0.3f);
+    return look;
+}
+
+const char* backdropVertexShader() {
+    return R"(
+layout(location = 0) in vec2 aCorner;
+uniform vec3 uForward;
+uniform vec3 uRight;
+uniform vec3 uUp;
+out vec3 vRay;
+void main() {
+    vec2 p = aCorner * 2.0 - 1.0;
+    vRay = uForward + p.x * uRight + p.y * uUp;
+    gl_Position = vec4(p, 1.0, 1.0); // at the far plane: drawn last, only where nothing else is
+}
+)";
+}
+
+const char* backdropFragmentShader() {
+    return R"(
+precision mediump float;
+in vec3 vRay;
+uniform vec3 uZenith;
+uniform vec3 uHorizon;
+uniform vec3 uDeep;
+out vec4 oColour;
+void main() {
+    float e = normalize(vRay).y;
+    vec3 sky = mix(uHorizon, uZenith, smoothstep(0.0, 0.55, e));
+    vec3 below = mix(uHorizon, uDeep, smoothstep(0.0, 0.35, -e));
+    oColour = vec4(e >= 0.0 ? sky : below, 1.0);
+}
+)";
+}
+
+} // namespace platform::desktop

@@ -184,8 +184,9 @@ TEST_F(ScreenSizes, ButtonsAreOnScreenApartBigEnoughAndWithinReach) {
 
 // Each level as it opens, with whatever its first moments show (a conversation's button too).
 TEST_F(ScreenSizes, EveryLevelsButtonsFitAtTheThreeSizes) {
-    for (const char* scene : {"level1.json", "level2.json", "level3.json", "level4.json", "level8.json",
-                              "training.json", "roster.json", "workshop.json"}) {
+    for (const char* scene :
+         {"level1.json", "level2.json", "level3.json", "level4.json", "level6.json", "level7.json",
+          "level8.json", "level9.json", "level10.json", "training.json", "roster.json", "workshop.json"}) {
         freshStart("screen-sizes");
         newWorld();
         loadAssetScene(scene);

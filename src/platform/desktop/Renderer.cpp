@@ -20,12 +20,13 @@
 #include "platform/World.h"
 #include "platform/desktop/AnimationCues.h"
 #include "platform/desktop/OverlayLayout.h"
+#include "platform/desktop/ShaderPrefix.h"
 
 namespace platform::desktop {
 
 namespace {
 
-// Both shaders stay inside what OpenGL ES 3.0 offers; only the version line differs.
+// Both shaders stay inside what OpenGL ES 3.0 offers; compile() puts the version in front.
 const char* kSceneVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
@@ -95,7 +96,7 @@ void main() {
 )";
 
 GLuint compile(GLenum kind, const char* body) {
-    const std::string source = std::string("#version 330 core\n") + body;
+    const std::string source = shaderPrefix() + body;
     const char* text = source.c_str();
     GLuint shader = glCreateShader(kind);
     glShaderSource(shader, 1, &text, nullptr);

@@ -41,7 +41,6 @@ void main() {
 )";
 
 const char* kSceneFragment = R"(
-precision mediump float;
 in vec3 vNormal;
 uniform vec4 uColour;
 uniform vec3 uToLight;
@@ -73,7 +72,6 @@ void main() {
 )";
 
 const char* kOverlayFragment = R"(
-precision mediump float;
 in vec2 vLocal;
 in vec2 vUv;
 uniform vec4 uRect;

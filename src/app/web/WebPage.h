@@ -14,8 +14,10 @@ void attachWebPage(platform::World& world);
 } // namespace fistfall
 
 extern "C" {
-// "state": a JSON object with the scene index, the frame, the player's position (null
+// "state": a JSON object with the scene index, the frame, whether an advert covers the
+// screen, the player's position (null
 // without a player) and the save store's flags. "win N": the writes of a win of level N,
-// as the level itself makes them. Anything else: null.
+// as the level itself makes them. "widget PATH": where that widget is drawn, in CSS
+// pixels ({x, y} its centre, width, height), null when not shown. Anything else: null.
 const char* fistfall_query(const char* command);
 }

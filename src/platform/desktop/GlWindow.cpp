@@ -45,7 +45,9 @@ std::unique_ptr<GlWindow> GlWindow::open(const GlWindowOptions& options, std::st
         const char* value = SDL_getenv(name);
         return value != nullptr && *value != '\0';
     };
-    if (!set("DISPLAY") && !set("WAYLAND_DISPLAY") && !set("SDL_VIDEODRIVER")) {
+    // The browser's page is always there to draw on.
+    const bool browser = SDL_strcmp(SDL_GetPlatform(), "Emscripten") == 0;
+    if (!browser && !set("DISPLAY") && !set("WAYLAND_DISPLAY") && !set("SDL_VIDEODRIVER")) {
         if (options.needsScreen) {
             error = "neither DISPLAY nor WAYLAND_DISPLAY is set";
             return nullptr;

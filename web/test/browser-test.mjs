@@ -258,6 +258,16 @@ async function main() {
     check('the page did not scroll or zoom', await page.evaluate(() => window.scrollX === 0 && window.scrollY === 0 &&
       (!window.visualViewport || window.visualViewport.scale === 1)));
 
+    // The tab hidden (as when the phone switches app): the game pauses as on focus loss.
+    await page.evaluate(() => {
+      Object.defineProperty(document, 'hidden', { configurable: true, get: () => true });
+      Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => 'hidden' });
+      document.dispatchEvent(new Event('visibilitychange'));
+    });
+    await waitFrames(10);
+    const hidden = await query('state');
+    check('hiding the tab pauses the level', hidden.timeScale === 0, JSON.stringify(hidden.timeScale));
+
     // A clear of the level, written as the level writes it, survives a reload, offline.
     await page.evaluate(() => navigator.serviceWorker.ready);
     await page.waitForFunction(() => navigator.serviceWorker.controller !== null, null, { timeout: 30000 })

@@ -25,6 +25,7 @@
 #include "platform/desktop/OverlayLayout.h"
 #include "platform/desktop/PngWriter.h"
 #include "platform/desktop/Renderer.h"
+#include "platform/desktop/ShaderPrefix.h"
 #ifdef __EMSCRIPTEN__
 #include "app/web/WebPage.h"
 #endif
@@ -190,7 +191,9 @@ class WindowRun {
             return false;
         }
         renderer.emplace(fontPath());
-        glEnable(GL_MULTISAMPLE);
+        if (!currentContextIsEs()) {
+            glEnable(GL_MULTISAMPLE); // always on in ES, where the switch does not exist
+        }
 
         SDL_InitSubSystem(SDL_INIT_AUDIO | SDL_INIT_GAMECONTROLLER);
         mixer.emplace(world.assetsDir() + "/audio");

@@ -39,6 +39,7 @@ nlohmann::json state() {
     nlohmann::json result;
     result["scene"] = attached ? attached->sceneIndex() : -1;
     result["frame"] = attached ? attached->time().frameCount() : 0;
+    result["timeScale"] = attached ? attached->time().timeScale() : 1.0f;
     result["advert"] = attached ? attached->adverts().isShowing() : false;
     result["player"] = nullptr;
     if (attached) {

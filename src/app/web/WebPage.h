@@ -14,7 +14,8 @@ void attachWebPage(platform::World& world);
 } // namespace fistfall
 
 extern "C" {
-// "state": a JSON object with the scene index, the frame, whether an advert covers the
+// "state": a JSON object with the scene index, the frame, the time scale (0 while
+// paused), whether an advert covers the
 // screen, the player's position (null
 // without a player) and the save store's flags. "win N": the writes of a win of level N,
 // as the level itself makes them. "widget PATH": where that widget is drawn, in CSS

@@ -252,6 +252,9 @@ async function main() {
     const after = (await query('state')).player;
     await touch.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [other] });
     await touch.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+    if (process.env.FISTFALL_WEB_SHOTS) {
+      fs.writeFileSync(path.join(process.env.FISTFALL_WEB_SHOTS, 'level1.png'), await page.screenshot({ scale: 'css' }));
+    }
     const moved = Math.hypot(after[0] - before[0], after[2] - before[2]);
     check('a drag on the stick (with a second finger down) moves the player', moved > 0.5,
       `from ${before} to ${after}`);

@@ -13,11 +13,20 @@
 #include "platform/desktop/GlWindow.h"
 #include "platform/desktop/ShaderPrefix.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace {
 
 using namespace platform::desktop;
 
 std::unique_ptr<GlWindow> hiddenWindow(std::string& error) {
+#if defined(__SANITIZE_ADDRESS__)
+    // The driver keeps a little of each context it makes for the process's life; the
+    // quick unwinder cannot walk its frames to the suppressions, so it is not counted.
+    __lsan::ScopedDisabler driverAllocations;
+#endif
     GlWindowOptions options;
     options.width = 32;
     options.height = 32;

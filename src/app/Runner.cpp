@@ -267,7 +267,9 @@ class EventCheck {
                 fail(field, std::string("needs \"") + name + "\"");
             }
         }
-        for (const auto& [name, value] : j.items()) {
+        for (const auto& item : j.items()) {
+            // Named, not bound: lambdas may not capture structured bindings in every compiler.
+            const std::string& name = item.key();
             const auto known = [&](std::initializer_list<const char*> list) {
                 return std::any_of(list.begin(), list.end(), [&](const char* n) { return name == n; });
             };
@@ -297,7 +299,8 @@ class EventCheck {
 
 void checkEvent(const Json& e, const EventCheck& check) {
     std::string kind;
-    for (const auto& [name, value] : e.items()) {
+    for (const auto& item : e.items()) {
+        const std::string& name = item.key();
         if (name == "frame") {
             continue;
         }

@@ -10,6 +10,7 @@
 #include <iostream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 
 #include "app/Controls.h"
@@ -22,9 +23,14 @@
 #include "platform/desktop/AudioMixer.h"
 #include "platform/desktop/GlWindow.h"
 #include "platform/desktop/InputMapping.h"
+#include "platform/desktop/MainLoop.h"
 #include "platform/desktop/OverlayLayout.h"
 #include "platform/desktop/PngWriter.h"
 #include "platform/desktop/Renderer.h"
+#include "platform/desktop/ShaderPrefix.h"
+#ifdef __EMSCRIPTEN__
+#include "app/web/WebPage.h"
+#endif
 
 namespace fistfall {
 
@@ -161,46 +167,61 @@ int runScreenshot(const RunOptions& options) {
     return 0;
 }
 
-int runWindow(const RunOptions& options) {
-    platform::World world(worldOptionsFor(options));
-    prepareWorld(world, options);
-    loadStartScene(world, options.scene);
-    std::optional<Bot> bot = makeBot(options, std::cerr);
-
-    // Touches arrive as finger events only, the mouse as mouse events only.
-    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
-    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
-    GlWindowOptions windowOptions;
-    windowOptions.title = "Fistfall";
-    windowOptions.width = options.width;
-    windowOptions.height = options.height;
-    windowOptions.fullscreen = options.fullscreen;
-    std::string error;
-    auto window = GlWindow::open(windowOptions, error);
-    if (!window) {
-        std::cerr << noDisplayMessage(error, false) << '\n';
-        return 1;
+// One window run: set up once, then one call of frame() per displayed frame, so the
+// same loop runs under the browser's frame callback and in a plain loop.
+class WindowRun {
+  public:
+    explicit WindowRun(const RunOptions& options)
+        : world(worldOptionsFor(options)), router(world), sink(world), driver(world, sink, controls()) {
+        prepareWorld(world, options);
+        loadStartScene(world, options.scene);
+        bot = makeBot(options, std::cerr);
     }
-    Renderer renderer(fontPath());
-    glEnable(GL_MULTISAMPLE);
 
-    SDL_InitSubSystem(SDL_INIT_AUDIO | SDL_INIT_GAMECONTROLLER);
-    AudioMixer mixer(world.assetsDir() + "/audio");
-    platform::desktop::SoundCues worldSounds; // what the world sounds like beyond its audio sources
-    std::map<SDL_JoystickID, SDL_GameController*> pads;
+    // Opens the window; false (with the message shown) when there is none to open.
+    bool open(const RunOptions& options) {
+        // Touches arrive as finger events only, the mouse as mouse events only.
+        SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+        SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+        GlWindowOptions windowOptions;
+        windowOptions.title = "Fistfall";
+        windowOptions.width = options.width;
+        windowOptions.height = options.height;
+        windowOptions.fullscreen = options.fullscreen;
+        std::string error;
+        window = GlWindow::open(windowOptions, error);
+        if (!window) {
+            std::cerr << noDisplayMessage(error, false) << '\n';
+            return false;
+        }
+        renderer.emplace(fontPath());
+        if (!currentContextIsEs()) {
+            glEnable(GL_MULTISAMPLE); // always on in ES, where the switch does not exist
+        }
 
-    PointerRouter router(world);
-    platform::WorldPointerSink sink(world);
-    platform::InputDriver driver(world, sink, controls());
-    FingerIds fingers;
-    SceneWatch scene;
-    scene.changed(world);
+        SDL_InitSubSystem(SDL_INIT_AUDIO | SDL_INIT_GAMECONTROLLER);
+        mixer.emplace(world.assetsDir() + "/audio");
+        scene.changed(world);
+        ticksPerSecond = static_cast<double>(SDL_GetPerformanceFrequency());
+        last = SDL_GetPerformanceCounter();
+        return true;
+    }
 
-    const double ticksPerSecond = static_cast<double>(SDL_GetPerformanceFrequency());
-    Uint64 last = SDL_GetPerformanceCounter();
-    double smoothedFrame = 1.0 / 60.0;
-    bool running = true;
-    while (running) {
+    ~WindowRun() {
+        world.quit();
+        for (auto& [id, pad] : pads) {
+            SDL_GameControllerClose(pad);
+        }
+        if (window) {
+            SDL_QuitSubSystem(SDL_INIT_AUDIO | SDL_INIT_GAMECONTROLLER);
+        }
+    }
+
+    platform::World& game() { return world; }
+
+    // Runs one frame; false once the game has ended.
+    bool frame() {
+        bool running = true;
         const Vec2 drawable = window->drawableSize();
         const Vec2 points = window->windowSize();
         const Vec2 density = drawable / glm::max(points, Vec2(1.0f));
@@ -215,7 +236,7 @@ int runWindow(const RunOptions& options) {
             const platform::GameObject* under = displayedWidgetAt(world, layout.windowToOverlay(at), layout);
             if (under && under->widget()->kind == platform::Widget::Kind::Button &&
                 under->widget()->interactable && !world.audio().paused()) {
-                mixer.play(platform::AudioPlay{"click", 0.5f, false});
+                mixer->play(platform::AudioPlay{"click", 0.5f, false});
             }
             router.down(id, at, layout);
         };
@@ -299,7 +320,8 @@ int runWindow(const RunOptions& options) {
                 }
                 break;
             case SDL_WINDOWEVENT:
-                if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+                if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST ||
+                    e.window.event == SDL_WINDOWEVENT_HIDDEN) {
                     // As a phone game going to the background: let go of everything, then pause
                     // through the scene's own pause button if it shows one.
                     driver.releaseAll();
@@ -324,21 +346,21 @@ int runWindow(const RunOptions& options) {
         world.runFrame(frameTime);
 
         if (scene.changed(world)) {
-            mixer.stopLoops();
+            mixer->stopLoops();
         }
-        mixer.setPaused(world.audio().paused());
+        mixer->setPaused(world.audio().paused());
         for (const platform::AudioPlay& play : world.audio().takePending()) {
-            mixer.play(play);
+            mixer->play(play);
         }
         for (const platform::AudioPlay& play : worldSounds.listen(world, soundTable(), cueTable())) {
-            mixer.play(play);
+            mixer->play(play);
         }
         if (world.quitRequested()) {
             running = false;
         }
 
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        renderer.draw(world, window->drawableSize(), drawOptionsFor(smoothedFrame));
+        renderer->draw(world, window->drawableSize(), drawOptionsFor(smoothedFrame));
         window->swap();
         if (!window->vsync()) {
             const double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) / ticksPerSecond;
@@ -346,12 +368,41 @@ int runWindow(const RunOptions& options) {
                 SDL_Delay(static_cast<Uint32>((1.0 / 60.0 - spent) * 1000.0));
             }
         }
+        return running;
     }
-    world.quit();
-    for (auto& [id, pad] : pads) {
-        SDL_GameControllerClose(pad);
+
+  private:
+    platform::World world;
+    std::optional<Bot> bot;
+    std::unique_ptr<GlWindow> window;
+    std::optional<Renderer> renderer;
+    std::optional<AudioMixer> mixer;
+    platform::desktop::SoundCues worldSounds; // what the world sounds like beyond its audio sources
+    std::map<SDL_JoystickID, SDL_GameController*> pads;
+    PointerRouter router;
+    platform::WorldPointerSink sink;
+    platform::InputDriver driver;
+    FingerIds fingers;
+    SceneWatch scene;
+    double ticksPerSecond = 1.0;
+    Uint64 last = 0;
+    double smoothedFrame = 1.0 / 60.0;
+};
+
+int runWindow(const RunOptions& options) {
+    auto run = std::make_shared<WindowRun>(options);
+    if (!run->open(options)) {
+        return 1;
     }
-    SDL_QuitSubSystem(SDL_INIT_AUDIO | SDL_INIT_GAMECONTROLLER);
+#ifdef __EMSCRIPTEN__
+    attachWebPage(run->game());
+#endif
+    runMainLoop([run]() mutable {
+        if (run && !run->frame()) {
+            run.reset();
+        }
+        return run != nullptr;
+    });
     return 0;
 }
 

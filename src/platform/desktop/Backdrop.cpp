@@ -49,7 +49,6 @@ void main() {
 
 const char* backdropFragmentShader() {
     return R"(
-precision mediump float;
 in vec3 vRay;
 uniform vec3 uZenith;
 uniform vec3 uHorizon;

@@ -2,14 +2,36 @@
 
 #include <SDL.h>
 
+#include <utility>
+#include <vector>
+
 namespace platform::desktop {
 
 namespace {
 
-void setContextAttributes(bool multisample) {
+// OpenGL ES 3.0 first, the phone's own kind (and WebGL 2 in the browser); desktop
+// drivers without it get OpenGL 3.3 core. FISTFALL_GL=core skips ES.
+struct ContextKind {
+    int profile;
+    int minor;
+};
+
+std::vector<ContextKind> contextKinds() {
+#ifdef __EMSCRIPTEN__
+    return {{SDL_GL_CONTEXT_PROFILE_ES, 0}};
+#else
+    const char* chosen = SDL_getenv("FISTFALL_GL");
+    if (chosen != nullptr && SDL_strcmp(chosen, "core") == 0) {
+        return {{SDL_GL_CONTEXT_PROFILE_CORE, 3}};
+    }
+    return {{SDL_GL_CONTEXT_PROFILE_ES, 0}, {SDL_GL_CONTEXT_PROFILE_CORE, 3}};
+#endif
+}
+
+void setContextAttributes(ContextKind kind, bool multisample) {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, kind.minor);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, kind.profile);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, multisample ? 1 : 0);
@@ -23,7 +45,9 @@ std::unique_ptr<GlWindow> GlWindow::open(const GlWindowOptions& options, std::st
         const char* value = SDL_getenv(name);
         return value != nullptr && *value != '\0';
     };
-    if (!set("DISPLAY") && !set("WAYLAND_DISPLAY") && !set("SDL_VIDEODRIVER")) {
+    // The browser's page is always there to draw on.
+    const bool browser = SDL_strcmp(SDL_GetPlatform(), "Emscripten") == 0;
+    if (!browser && !set("DISPLAY") && !set("WAYLAND_DISPLAY") && !set("SDL_VIDEODRIVER")) {
         if (options.needsScreen) {
             error = "neither DISPLAY nor WAYLAND_DISPLAY is set";
             return nullptr;
@@ -47,8 +71,15 @@ std::unique_ptr<GlWindow> GlWindow::open(const GlWindowOptions& options, std::st
     flags |= options.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
     flags |= options.resizable ? SDL_WINDOW_RESIZABLE : 0;
     flags |= options.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0;
-    for (bool multisample : {options.multisample, false}) {
-        setContextAttributes(multisample);
+    std::vector<std::pair<ContextKind, bool>> attempts;
+    for (ContextKind kind : contextKinds()) {
+        if (options.multisample) {
+            attempts.emplace_back(kind, true);
+        }
+        attempts.emplace_back(kind, false);
+    }
+    for (const auto& [kind, multisample] : attempts) {
+        setContextAttributes(kind, multisample);
         result->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
                                            SDL_WINDOWPOS_CENTERED, options.width, options.height, flags);
         if (result->window_) {
@@ -60,12 +91,9 @@ std::unique_ptr<GlWindow> GlWindow::open(const GlWindowOptions& options, std::st
             result->window_ = nullptr;
         }
         error = SDL_GetError();
-        if (!multisample) {
-            break;
-        }
     }
     if (!result->context_) {
-        error = "cannot create an OpenGL 3.3 core context: " + error;
+        error = "cannot create an OpenGL ES 3.0 or OpenGL 3.3 core context: " + error;
         return nullptr; // the destructor quits the video subsystem
     }
     SDL_GL_MakeCurrent(result->window_, result->context_);

@@ -1,6 +1,6 @@
 #pragma once
-// An SDL window with an OpenGL 3.3 core context (kept to what OpenGL ES 3.0
-// also offers). Hidden windows serve offscreen drawing: screenshots, benchmarks.
+// An SDL window with an OpenGL ES 3.0 context (WebGL 2 in the browser), or OpenGL 3.3
+// core where the driver offers no ES. Hidden windows serve offscreen drawing.
 #include <memory>
 #include <string>
 

@@ -22,7 +22,6 @@ SurfaceShading shadingOf(LookMaterial material) {
 
 std::string sceneFragmentShader(SurfaceShading shading) {
     return "#define SURFACE " + std::to_string(static_cast<int>(shading)) + "\n" + R"(
-precision mediump float;
 in vec3 vNormal;
 in highp vec3 vWorld;
 in highp vec3 vLocal;

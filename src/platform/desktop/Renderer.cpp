@@ -25,6 +25,7 @@
 #include "platform/desktop/Materials.h"
 #include "platform/desktop/OverlayLayout.h"
 #include "platform/desktop/Particles.h"
+#include "platform/desktop/ShaderPrefix.h"
 #include "platform/desktop/Shadows.h"
 #include "platform/desktop/SkinnedRenderer.h"
 #include "platform/desktop/WorldBars.h"
@@ -33,7 +34,7 @@ namespace platform::desktop {
 
 namespace {
 
-// Both shaders stay inside what OpenGL ES 3.0 offers; only the version line differs.
+// Both shaders stay inside what OpenGL ES 3.0 offers; compile() puts the version in front.
 const char* kSceneVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
@@ -68,7 +69,6 @@ void main() {
 )";
 
 const char* kOverlayFragment = R"(
-precision mediump float;
 in vec2 vLocal;
 in vec2 vUv;
 uniform vec4 uRect;
@@ -91,7 +91,7 @@ void main() {
 )";
 
 GLuint compile(GLenum kind, const char* body) {
-    const std::string source = std::string("#version 330 core\n") + body;
+    const std::string source = shaderPrefix() + body;
     const char* text = source.c_str();
     GLuint shader = glCreateShader(kind);
     glShaderSource(shader, 1, &text, nullptr);

@@ -46,7 +46,6 @@ void main() {
 )";
 
 const char* kSkinnedFragment = R"(
-precision mediump float;
 in vec3 vNormal;
 in vec3 vWorld;
 in vec4 vColour;

@@ -1,0 +1,110 @@
+#include "app/web/WebPage.h"
+
+#include <GLES3/gl3.h>
+#include <emscripten.h>
+#include <emscripten/html5.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "core/PreferenceStore.h"
+#include "platform/Adverts.h"
+#include "platform/GameObject.h"
+#include "platform/World.h"
+#include "platform/desktop/OverlayLayout.h"
+#include "story/DirectorSteps.h"
+
+namespace fistfall {
+
+namespace {
+
+platform::World* attached = nullptr;
+
+// The store syncs each file and then its folder; once the write is over the page copies
+// the folder to IndexedDB in one transaction, so a reload finds the old or the new file.
+int syncAndCopyToBrowser(int fd) {
+    const int result = ::fsync(fd);
+    EM_ASM({
+        if (Module.fistfallSaveWritten) {
+            Module.fistfallSaveWritten();
+        }
+    });
+    return result;
+}
+
+nlohmann::json state() {
+    nlohmann::json result;
+    result["scene"] = attached ? attached->sceneIndex() : -1;
+    result["frame"] = attached ? attached->time().frameCount() : 0;
+    result["timeScale"] = attached ? attached->time().timeScale() : 1.0f;
+    result["advert"] = attached ? attached->adverts().isShowing() : false;
+    result["player"] = nullptr;
+    if (attached) {
+        if (const platform::GameObject* player = attached->findWithTag("Player")) {
+            const platform::Vec3 at = player->transform().position();
+            result["player"] = {at.x, at.y, at.z};
+        }
+    }
+    result["savedFlags"] = nlohmann::json::object();
+    for (const std::string& key : PreferenceStore::keys()) {
+        if (key.ends_with("clear")) {
+            result["savedFlags"][key] = PreferenceStore::GetBool(key);
+        }
+    }
+    return result;
+}
+
+// Where a widget is drawn, in the page's CSS pixels (origin top left): its centre and size.
+nlohmann::json widgetOnPage(const std::string& path) {
+    const platform::GameObject* object = attached ? attached->findPath(path) : nullptr;
+    if (!object || !object->widget() || !object->activeInHierarchy() ||
+        !platform::desktop::canvasShown(*object)) {
+        return nullptr;
+    }
+    int width = 0;
+    int height = 0;
+    emscripten_get_canvas_element_size("#canvas", &width, &height);
+    double cssWidth = 0.0;
+    double cssHeight = 0.0;
+    emscripten_get_element_css_size("#canvas", &cssWidth, &cssHeight);
+    const float density = cssWidth > 0.0 ? static_cast<float>(width / cssWidth) : 1.0f;
+    const auto layout =
+        platform::desktop::OverlayLayout::forWindow({static_cast<float>(width), static_cast<float>(height)});
+    const platform::desktop::OverlayRect rect = platform::desktop::displayedRect(*object, layout);
+    const platform::Vec2 centre = layout.overlayToWindow(rect.centre) / density;
+    const platform::Vec2 size = rect.half * 2.0f * layout.scale / density;
+    return {{"x", centre.x}, {"y", centre.y}, {"width", size.x}, {"height", size.y}};
+}
+
+} // namespace
+
+void attachWebPage(platform::World& world) {
+    attached = &world;
+    PreferenceStore::SystemCalls calls;
+    calls.fsync = &syncAndCopyToBrowser;
+    PreferenceStore::setSystemCalls(calls);
+    const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    std::printf("fistfall: drawing with %s\n", version ? version : "no OpenGL");
+}
+
+} // namespace fistfall
+
+extern "C" EMSCRIPTEN_KEEPALIVE const char* fistfall_query(const char* command) {
+    static std::string answer;
+    const std::string asked = command ? command : "";
+    nlohmann::json result;
+    if (asked == "state") {
+        result = fistfall::state();
+    } else if (asked.rfind("win ", 0) == 0 && asked.size() > 4 &&
+               asked.find_first_not_of("0123456789", 4) == std::string::npos) {
+        fistfall::recordWin(std::stoi(asked.substr(4)));
+        result = true;
+    } else if (asked.rfind("widget ", 0) == 0) {
+        result = fistfall::widgetOnPage(asked.substr(7));
+    }
+    answer = result.dump();
+    return answer.c_str();
+}

@@ -105,7 +105,8 @@ function decodePng(buffer) {
 }
 
 // --- the menu's level buttons as the scene file places them: the root canvas shows the
-// 1280x720 reference scaled to fit, centred (the buttons keep the default centre anchor).
+// 1280x720 reference scaled to fit, centred (the buttons keep the default centre anchor);
+// held upright, the width spans 720 reference pixels so buttons keep a fingertip's size.
 function levelButtons() {
   const scene = JSON.parse(fs.readFileSync(path.join(root, 'assets', 'scenes', 'menu.json'), 'utf8'));
   const canvas = scene.objects.find((o) => o.name === 'Canvas');
@@ -114,7 +115,8 @@ function levelButtons() {
     .map((o) => ({ name: o.name, text: o.ui.text, position: o.position, size: o.ui.size, colour: o.ui.color }));
 }
 function onPage(button, view) {
-  const scale = Math.min(view.width / 1280, view.height / 720);
+  const fit = Math.min(view.width / 1280, view.height / 720);
+  const scale = view.height > view.width ? Math.max(fit, view.width / 720) : fit;
   return {
     x: view.width / 2 + button.position[0] * scale,
     y: view.height / 2 - button.position[1] * scale,

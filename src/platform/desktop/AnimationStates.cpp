@@ -52,7 +52,8 @@ bool flag(const Json& j, const char* key, const std::string& where) {
 }
 
 void onlyKeys(const Json& j, std::initializer_list<const char*> keys, const std::string& where) {
-    for (const auto& [key, value] : j.items()) {
+    for (const auto& item : j.items()) {
+        const std::string& key = item.key();
         if (std::none_of(keys.begin(), keys.end(), [&](const char* k) { return key == k; })) {
             fault(where, "unknown key '" + key + "'");
         }

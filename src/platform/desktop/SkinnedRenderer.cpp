@@ -174,7 +174,7 @@ struct SkinnedRenderer::Impl {
     std::uint64_t frame = 0;
     double lastTime = -1.0;
     float step = 0.0f;
-    const AnimationStateTable fallback; // a model with no table stands in its first clip
+    const AnimationStateTable fallback{}; // a model with no table stands in its first clip
 
     void report(const std::string& what) {
         if (reported.insert(what).second) {

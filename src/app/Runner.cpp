@@ -11,6 +11,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "app/Campaign.h"
 #include "app/Controls.h"
 #include "core/PreferenceStore.h"
 #include "menus/AdSettings.h"
@@ -545,11 +546,11 @@ int runHeadless(const RunOptions& options, std::ostream& out, std::ostream& err)
             }
         }
         loadStartScene(world, options.scene);
-        std::optional<Bot> bot = makeBot(options, err);
+        std::optional<Campaign> autoplay = makeCampaign(options, err);
         for (int i = 0; i < options.frames && !world.quitRequested(); ++i) {
             script.apply(world, world.time().frameCount() + 1);
-            if (bot) {
-                bot->beforeFrame(world);
+            if (autoplay) {
+                autoplay->beforeFrame(world);
             }
             world.runFrame(options.frameTime);
             if (trace.is_open()) {
@@ -557,6 +558,9 @@ int runHeadless(const RunOptions& options, std::ostream& out, std::ostream& err)
             }
         }
         world.quit();
+        if (autoplay && !autoplay->fault().empty()) {
+            err << "fistfall: autoplay stopped: " << autoplay->fault() << '\n';
+        }
         out << platform::dumpWorld(world, options.dumpPaths).dump(2) << '\n';
         return 0;
     } catch (const platform::SceneError& e) {

@@ -298,6 +298,22 @@ TEST_F(CampaignDriver, AtTheMenuItClosesTheAdvertThenPressesLevelOne) {
     EXPECT_FALSE(run.campaign().over());
 }
 
+TEST_F(CampaignDriver, TheHeadlessRunnerUnderAutoplayStartsTheCampaignFromTheMenu) {
+    fistfall::RunOptions options;
+    options.headless = true;
+    options.autoplay = true;
+    options.autoplayLog = true;
+    options.scene = "0";
+    options.frames = 150;
+    options.dataDir = dataFolder().string();
+    options.dumpPaths = {"GameControl"};
+    std::ostringstream out;
+    std::ostringstream err;
+    ASSERT_EQ(fistfall::runHeadless(options, out, err), 0) << err.str();
+    EXPECT_EQ(nlohmann::json::parse(out.str())["scene"], 1) << "level 1 is playing";
+    EXPECT_NE(err.str().find(R"("event":"start","button":"Canvas/Level1")"), std::string::npos) << err.str();
+}
+
 TEST_F(CampaignDriver, AWayOnThatLoadsNothingStopsTheCampaignAndSaysWhere) {
     CampaignRun run(dataFolder(),
                     wonScene(sceneButton("NextButton", 99, 30) + "," + sceneButton("MenuButton", 0, -100)),

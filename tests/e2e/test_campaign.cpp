@@ -24,6 +24,7 @@
 #include "enemies/EnemyShooter.h"
 #include "enemies/EnemyThrower.h"
 #include "platform/World.h"
+#include "player/PlayerStatus.h"
 #include "story/StoryIntroFinal.h"
 
 namespace {
@@ -312,6 +313,29 @@ TEST_F(CampaignDriver, TheHeadlessRunnerUnderAutoplayStartsTheCampaignFromTheMen
     ASSERT_EQ(fistfall::runHeadless(options, out, err), 0) << err.str();
     EXPECT_EQ(nlohmann::json::parse(out.str())["scene"], 1) << "level 1 is playing";
     EXPECT_NE(err.str().find(R"("event":"start","button":"Canvas/Level1")"), std::string::npos) << err.str();
+}
+
+TEST_F(CampaignDriver, ADeathRetriesTheSameLevelWhichIsThenWon) {
+    CampaignRun run(dataFolder(), "1", 1);
+    for (int i = 0; i < 70; ++i) {
+        run.frame(); // the player is shown
+    }
+    fistfall::PlayerStatus::health = 1.0f; // the first blow kills
+    int frames = 0;
+    while ((run.campaign().visits().size() < 2 || !run.campaign().visits().back().won) && frames < 8000) {
+        run.frame();
+        ++frames;
+    }
+    const std::vector<Visit>& visits = run.campaign().visits();
+    ASSERT_EQ(visits.size(), 2u) << lastLines(run.log(), 20);
+    EXPECT_TRUE(visits[0].died);
+    EXPECT_FALSE(visits[0].won);
+    EXPECT_EQ(visits[1].buildIndex, 1) << "the same level again";
+    EXPECT_FALSE(visits[1].died);
+    EXPECT_TRUE(visits[1].won);
+    EXPECT_EQ(run.events("retry").size(), 1u);
+    EXPECT_EQ(run.events("died").size(), 1u);
+    EXPECT_EQ(run.campaign().fault(), "");
 }
 
 TEST_F(CampaignDriver, AWayOnThatLoadsNothingStopsTheCampaignAndSaysWhere) {

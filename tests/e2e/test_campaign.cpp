@@ -160,7 +160,6 @@ TEST_F(CampaignPlay, FromAFreshSaveEveryLevelIsWonInTurnThroughItsWinMenuAndTheM
     // good when its director saves them, or while no kill count has been saved at all.
     int killsKept = 0;
     bool killCountSaved = false;
-    std::size_t visitsSettled = 1;
     int visitKills = 0;
     int countedAt = -1;
     auto settle = [&](const Visit& visit) {
@@ -172,20 +171,21 @@ TEST_F(CampaignPlay, FromAFreshSaveEveryLevelIsWonInTurnThroughItsWinMenuAndTheM
         }
         killCountSaved = killCountSaved || saves;
     };
+    platform::ObjectRef scene(run.world().roots().front());
     while (!run.campaign().over() && run.campaign().fault().empty()) {
         const Visit& current = run.campaign().visits().back();
         ASSERT_LT(current.frames, static_cast<std::uint64_t>(kLevelBudget))
             << current.file << " not left within " << kLevelBudget << " frames\n"
             << lastLines(run.log(), 30);
         run.frame();
-        const std::vector<Visit>& visits = run.campaign().visits();
-        if (visits.size() > visitsSettled) {
-            settle(visits[visitsSettled - 1]);
-            visitsSettled = visits.size();
+        if (scene.get() != run.world().roots().front()) {
+            // Replaced at the end of the frame: the campaign has yet to see the new scene.
+            settle(run.campaign().visits().back());
+            scene = platform::ObjectRef(run.world().roots().front());
             visitKills = 0;
             countedAt = -1;
-        }
-        if (countedAt != GameControl::killCount || visits.back().won || visits.back().died) {
+        } else if (countedAt != GameControl::killCount || run.campaign().visits().back().won ||
+                   run.campaign().visits().back().died) {
             visitKills = countedDead(run.world());
             countedAt = GameControl::killCount;
         }

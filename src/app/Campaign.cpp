@@ -112,7 +112,7 @@ void Campaign::enter(platform::World& world) {
     visits_.push_back(Visit{world.sceneIndex(), world.sceneFile(), world.time().frameCount()});
     advertSeen_.reset();
     wayHomeSeen_.reset();
-    endSeen_.reset();
+    waitingSince_.reset();
     startPressed_ = false;
     note(world, "scene", {{"index", world.sceneIndex()}, {"file", world.sceneFile()}});
     if (std::exchange(lastLevelLeft_, false) && world.findBehaviour<MenuAndAds>()) {
@@ -143,7 +143,7 @@ void Campaign::atMenu(platform::World& world) {
         return;
     }
     if (startPressed_) {
-        if (visit.frames - *endSeen_ > kStuckAfter) {
+        if (visit.frames - *waitingSince_ > kStuckAfter) {
             stop(world, sceneName(visit.file) + ": the Level " + std::to_string(kFirstLevel) +
                             " button was pressed and no scene loaded");
         }
@@ -176,7 +176,7 @@ void Campaign::atMenu(platform::World& world) {
     }
     press(world, **start);
     startPressed_ = true;
-    endSeen_ = visit.frames;
+    waitingSince_ = visit.frames;
     note(world, "start", {{"button", (*start)->path()}, {"level", kFirstLevel}});
 }
 
@@ -189,23 +189,23 @@ void Campaign::inLevel(platform::World& world) {
     GameObject* winMenu = shownWinMenu(world);
     if (winMenu && !visit.won) {
         visit.won = true;
-        endSeen_ = visit.frames;
+        waitingSince_ = visit.frames;
         note(world, "level won", {{"file", sceneName(visit.file)}, {"frames", visit.frames}});
     }
     if (PlayerStatus::isDead && !visit.died && !visit.won && world.findWithTag("Player")) {
         visit.died = true;
-        endSeen_ = visit.frames;
+        waitingSince_ = visit.frames;
         note(world, "died", {{"file", sceneName(visit.file)}, {"frames", visit.frames}});
     }
-    if (!endSeen_) {
+    if (!waitingSince_) {
         return;
     }
     if (storyShowing(world)) {
-        endSeen_ = visit.frames; // a story page on the way is progress: the clock starts after it
+        waitingSince_ = visit.frames; // a story page on the way is progress: the clock starts after it
         wayHomeSeen_.reset();
         return;
     }
-    if (visit.frames - *endSeen_ > kStuckAfter) {
+    if (visit.frames - *waitingSince_ > kStuckAfter) {
         // Name where the way on leads: the next level rather than the way home beside it.
         std::vector<int> leads;
         for (const GameObject* b : sceneButtons(world, winMenu)) {

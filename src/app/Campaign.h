@@ -67,8 +67,8 @@ class Campaign {
     std::vector<Visit> visits_;
     platform::ObjectRef sceneMarker_; // the first root of the scene being played
     std::optional<std::uint64_t> advertSeen_;
-    std::optional<std::uint64_t> wayHomeSeen_; // the last level's win menu can be pressed
-    std::optional<std::uint64_t> endSeen_;     // the frame the visit was won or lost
+    std::optional<std::uint64_t> wayHomeSeen_;  // the last level's win menu can be pressed
+    std::optional<std::uint64_t> waitingSince_; // since when a press is to have loaded a scene
     bool startPressed_ = false;
     bool lastLevelLeft_ = false;
     bool over_ = false;

@@ -68,7 +68,7 @@ class Campaign {
     platform::ObjectRef sceneMarker_; // the first root of the scene being played
     std::optional<std::uint64_t> advertSeen_;
     std::optional<std::uint64_t> wayHomeSeen_;  // the last level's win menu can be pressed
-    std::optional<std::uint64_t> waitingSince_; // since when a press is to have loaded a scene
+    std::optional<std::uint64_t> waitingSince_; // since a win, a death or the start: a scene change is due
     bool startPressed_ = false;
     bool lastLevelLeft_ = false;
     bool over_ = false;

@@ -144,8 +144,8 @@ const Level kLevels[] = {
     {5, "level5clear", true}, {6, "level6clear", true},  {7, "level7clear", true}, {8, "level8clear", false},
     {9, "level9clear", true}, {10, "level7clear", true},
 };
-// Measured with seed 1: every level won without a death, the longest (level 6) in 7670
-// frames, about 50 400 in all.
+// Measured with seed 1: every level won without a death, the longest (level 6) in 7970
+// frames, about 52 200 in all.
 constexpr int kLevelBudget = 20000; // frames in one level before the run counts as stuck
 
 class CampaignPlay : public testing_support::SceneTest {};

@@ -192,6 +192,23 @@ bool crosses(const Area& area, Vec2 a, Vec2 b) {
 
 } // namespace
 
+bool isPressable(const platform::World& world, const GameObject& button) {
+    return pressable(world, button);
+}
+
+GameObject* shownWinMenu(platform::World& world) {
+    for (GameObject* o : world.allObjects()) {
+        for (const auto& b : o->behaviours()) {
+            for (const char* name : {"winmenu", "winMenu"}) {
+                if (GameObject* menu = objectField(world, *b, name); menu && menu->activeInHierarchy()) {
+                    return menu;
+                }
+            }
+        }
+    }
+    return nullptr;
+}
+
 Bot::Bot(std::uint64_t seed, std::ostream* log) : random_(seed), log_(log), stick_(kStickFinger) {}
 
 std::uint64_t Bot::roll(std::uint64_t outOf) {

@@ -19,6 +19,11 @@ class World;
 
 namespace fistfall {
 
+// A button the player can see and press: shown, on top at its centre, taking presses.
+bool isPressable(const platform::World& world, const platform::GameObject& button);
+// The win menu a level's director shows (the object its "winMenu" field names), if one shows.
+platform::GameObject* shownWinMenu(platform::World& world);
+
 // Plays the game through the player's own controls: it drags the on-screen
 // stick and presses the on-screen buttons at their centres, and it decides from
 // what a player sees on screen: where the living enemies stand and whether one

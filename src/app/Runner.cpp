@@ -11,6 +11,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "app/Campaign.h"
 #include "app/Controls.h"
 #include "core/PreferenceStore.h"
 #include "menus/AdSettings.h"
@@ -93,7 +94,8 @@ std::string usage() {
            "  --screenshot    draw the run offscreen and write the last frame as a PNG\n"
            "  --size          window or screenshot size (default 1280x720)\n"
            "  --fullscreen    open the window full screen\n"
-           "  --autoplay      the bot plays, through the on-screen controls (headless or in the window)\n"
+           "  --autoplay      the bot plays, through the on-screen controls (headless or in the window);\n"
+           "                  from the menu (--scene 0) it plays the whole campaign\n"
            "  --autoplay-log  as --autoplay, and the bot reports each move as a JSON line on standard error\n"
            "  --check-scene   load the scenes and every template without running them, print every\n"
            "                  fault found and exit 1 when any is an error\n"
@@ -545,11 +547,11 @@ int runHeadless(const RunOptions& options, std::ostream& out, std::ostream& err)
             }
         }
         loadStartScene(world, options.scene);
-        std::optional<Bot> bot = makeBot(options, err);
+        std::optional<Campaign> autoplay = makeCampaign(options, err);
         for (int i = 0; i < options.frames && !world.quitRequested(); ++i) {
             script.apply(world, world.time().frameCount() + 1);
-            if (bot) {
-                bot->beforeFrame(world);
+            if (autoplay) {
+                autoplay->beforeFrame(world);
             }
             world.runFrame(options.frameTime);
             if (trace.is_open()) {
@@ -557,6 +559,9 @@ int runHeadless(const RunOptions& options, std::ostream& out, std::ostream& err)
             }
         }
         world.quit();
+        if (autoplay && !autoplay->fault().empty()) {
+            err << "fistfall: autoplay stopped: " << autoplay->fault() << '\n';
+        }
         out << platform::dumpWorld(world, options.dumpPaths).dump(2) << '\n';
         return 0;
     } catch (const platform::SceneError& e) {

@@ -13,6 +13,7 @@
 #include <optional>
 #include <stdexcept>
 
+#include "app/Campaign.h"
 #include "app/Controls.h"
 #include "app/desktop/AnimationStateTable.h"
 #include "app/desktop/CueTable.h"
@@ -123,7 +124,7 @@ int runScreenshot(const RunOptions& options) {
     platform::World world(worldOptionsFor(options));
     prepareWorld(world, options);
     loadStartScene(world, options.scene);
-    std::optional<Bot> bot = makeBot(options, std::cerr);
+    std::optional<Campaign> autoplay = makeCampaign(options, std::cerr);
 
     GlWindowOptions windowOptions;
     windowOptions.title = "Fistfall";
@@ -148,8 +149,8 @@ int runScreenshot(const RunOptions& options) {
     do {
         if (frames < options.frames) {
             script.apply(world, world.time().frameCount() + 1);
-            if (bot) {
-                bot->beforeFrame(world);
+            if (autoplay) {
+                autoplay->beforeFrame(world);
             }
             world.runFrame(options.frameTime);
             world.audio().takePending();
@@ -175,7 +176,7 @@ class WindowRun {
         : world(worldOptionsFor(options)), router(world), sink(world), driver(world, sink, controls()) {
         prepareWorld(world, options);
         loadStartScene(world, options.scene);
-        bot = makeBot(options, std::cerr);
+        autoplay = makeCampaign(options, std::cerr);
     }
 
     // Opens the window; false (with the message shown) when there is none to open.
@@ -340,8 +341,12 @@ class WindowRun {
         const double frameTime = static_cast<double>(now - last) / ticksPerSecond;
         last = now;
         smoothedFrame = smoothedFrame * 0.9 + std::min(frameTime, 0.25) * 0.1;
-        if (bot) {
-            bot->beforeFrame(world);
+        if (autoplay) {
+            autoplay->beforeFrame(world);
+            if (!autoplay->fault().empty() && !stopShown) {
+                std::cerr << "fistfall: autoplay stopped: " << autoplay->fault() << '\n';
+                stopShown = true;
+            }
         }
         world.runFrame(frameTime);
 
@@ -373,7 +378,8 @@ class WindowRun {
 
   private:
     platform::World world;
-    std::optional<Bot> bot;
+    std::optional<Campaign> autoplay;
+    bool stopShown = false; // the autoplay's stop is told once
     std::unique_ptr<GlWindow> window;
     std::optional<Renderer> renderer;
     std::optional<AudioMixer> mixer;

@@ -16,8 +16,8 @@
 
 #include "platform/Math.h"
 #include "platform/desktop/AnimationCues.h"
-#include "platform/desktop/WorldBars.h"
 #include "platform/desktop/AnimationStates.h"
+#include "platform/desktop/WorldBars.h"
 
 namespace platform {
 class World;

@@ -622,6 +622,17 @@ PhysicsHandle PhysicsWorld::addBody(ColliderKey key, const BodyDesc& body, const
         flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
     }
     rigid->setCollisionFlags(flags);
+    if (c.kind == Kind::Dynamic && c.hasShape && !trigger) {
+        // A body thrown fast (a player struck by a charge) would pass a thin wall within one
+        // step; past its own half-width in a step it sweeps a sphere and stops at the wall.
+        btVector3 low;
+        btVector3 high;
+        c.shape->getAabb(btTransform::getIdentity(), low, high);
+        const btVector3 half = (high - low) * 0.5f;
+        const btScalar radius = std::max(std::min({half.x(), half.y(), half.z()}), kMinExtent);
+        rigid->setCcdMotionThreshold(radius);
+        rigid->setCcdSweptSphereRadius(radius * 0.9f);
+    }
     c.object = std::move(rigid);
     if (c.kind == Kind::Dynamic) {
         impl_->setDynamicMass(c);

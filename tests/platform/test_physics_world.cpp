@@ -774,3 +774,31 @@ TEST(PhysicsWorldTest, TheDefaultMaterialLeavesTheOldFrictionAndOthersChangeIt) 
 }
 
 } // namespace
+
+namespace {
+
+// A body thrown at 100 units a second covers 2 units a step: without a sweep it would
+// pass straight through a wall 0.4 thick. Thrown at every thin wall from close by and
+// from afar, it stops on the near side.
+TEST(PhysicsWorldTest, AFastBodyStopsAtAThinWallInsteadOfPassingThrough) {
+    for (const ShapeDesc& shape : {sphere(0.35f), capsule(0.35f, 1.8f, 1), box({0.7f, 1.8f, 0.7f})}) {
+        for (const float distance : {0.6f, 1.1f, 1.9f, 3.0f}) {
+            SCOPED_TRACE("shape " + std::to_string(static_cast<int>(shape.type)) + " from " +
+                         std::to_string(distance));
+            PhysicsWorld world;
+            BodyDesc body;
+            body.useGravity = false;
+            world.addCollider(1, box({0.4f, 3.0f, 8.0f}), glm::vec3(1.0f), at({0.0f, 1.5f, 0.0f}), false,
+                              true);
+            const PhysicsHandle thrown =
+                world.addBody(2, body, &shape, glm::vec3(1.0f), at({-distance, 1.0f, 0.0f}), false, true);
+            world.setVelocity(thrown, {100.0f, 0.0f, 0.0f});
+            for (int step = 0; step < 30; ++step) {
+                world.step(kStep);
+            }
+            EXPECT_LT(world.pose(thrown).position.x, 0.0f) << "through the wall";
+        }
+    }
+}
+
+} // namespace

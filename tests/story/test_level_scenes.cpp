@@ -224,3 +224,53 @@ TEST_F(LevelScene, Level9FerryKeepsAPlayerThrownAtItsRailsAboard) {
 }
 
 } // namespace
+
+namespace {
+
+// The same blow on the open lanes: the walls and borders of an area are deep enough
+// that a player thrown at them from close by stays on the lane, in level 1 (built
+// from the area template, its entry border shut) and in level 5 (its own yard).
+TEST_F(LevelScene, LanesKeepAPlayerThrownAtTheirWallsAndBorders) {
+    struct Lane {
+        int index;
+        const char* border; // shut for the test
+        platform::Vec3 centre;
+        float halfLength;
+    };
+    const Lane lanes[] = {{1, "FishMarket/EntryBorder", {0.0f, 0.0f, 0.0f}, 10.0f},
+                          {5, "Lane/NetYard/Gate", {0.0f, 0.0f, 0.0f}, 22.0f}};
+    const platform::Vec3 directions[] = {{0.0f, 0.0f, -1.0f}, {0.0f, 0.0f, 1.0f}, {-1.0f, 0.0f, 0.0f}};
+    for (const Lane& lane : lanes) {
+        for (const platform::Vec3& direction : directions) {
+            for (const float distance : {0.6f, 1.2f, 2.0f}) {
+                SCOPED_TRACE("level " + std::to_string(lane.index) + " thrown along " +
+                             std::to_string(direction.x) + ", " + std::to_string(direction.z) + " from " +
+                             std::to_string(distance));
+                freshStart("lane-throw");
+                newWorld();
+                loadTestScene(lane.index);
+                platform::World& world = currentWorld();
+                testing_support::runFrames(world, 2);
+                world.findPath(lane.border)->setActive(true);
+                platform::GameObject& player = *world.findPath("Player");
+                // The inner face of the wall or border the blow aims at.
+                const platform::Vec3 face =
+                    direction.x != 0.0f ? platform::Vec3(-lane.halfLength + 1.2f, 0.0f, 0.0f)
+                                        : platform::Vec3(0.0f, 0.0f, direction.z < 0.0f ? -3.1f : 2.4f);
+                const platform::Vec3 from =
+                    lane.centre + face - direction * distance + platform::Vec3(0, 0.02f, 0);
+                player.transform().setPosition(from);
+                testing_support::runFrames(world, 3);
+                player.rigidBody()->setVelocity(direction * 100.0f);
+                testing_support::runFrames(world, 60);
+                const platform::Vec3 at = player.transform().position() - lane.centre;
+                EXPECT_GT(at.z, -3.4f);
+                EXPECT_LT(at.z, 4.0f);
+                EXPECT_GT(at.x, -lane.halfLength);
+                EXPECT_NEAR(at.y, 0.0f, 0.1f) << "standing on the lane";
+            }
+        }
+    }
+}
+
+} // namespace

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
 #include <map>
 #include <set>
 #include <sstream>
@@ -13,16 +12,11 @@
 #include <vector>
 
 #include "../platform/TestSupport.h"
+#include "../support/GameRecords.h"
 #include "../support/SceneFixture.h"
 #include "app/Campaign.h"
 #include "app/Runner.h"
-#include "bosses/BossLevel2.h"
 #include "core/GameControl.h"
-#include "enemies/EnemyBasic.h"
-#include "enemies/EnemyBasicAnimal.h"
-#include "enemies/EnemyBasicCharger.h"
-#include "enemies/EnemyShooter.h"
-#include "enemies/EnemyThrower.h"
 #include "platform/World.h"
 #include "player/PlayerStatus.h"
 #include "story/StoryIntroFinal.h"
@@ -32,34 +26,6 @@ namespace {
 using fistfall::GameControl;
 using platform::GameObject;
 using Visit = fistfall::Campaign::Visit;
-
-// The enemies whose deaths count toward "killcount".
-int countedDead(const platform::World& world) {
-    int dead = 0;
-    for (GameObject* o : world.allObjects()) {
-        if (auto* e = o->getBehaviour<fistfall::EnemyBasic>()) {
-            dead += e->isDead ? 1 : 0;
-        } else if (auto* a = o->getBehaviour<fistfall::EnemyBasicAnimal>()) {
-            dead += a->isDead ? 1 : 0;
-        } else if (auto* c = o->getBehaviour<fistfall::EnemyBasicCharger>()) {
-            dead += c->isDead ? 1 : 0;
-        } else if (auto* s = o->getBehaviour<fistfall::EnemyShooter>()) {
-            dead += s->isDead ? 1 : 0;
-        } else if (auto* t = o->getBehaviour<fistfall::EnemyThrower>()) {
-            dead += t->isDead ? 1 : 0;
-        } else if (auto* b = o->getBehaviour<fistfall::BossLevel2>()) {
-            dead += b->isDead ? 1 : 0;
-        }
-    }
-    return dead;
-}
-
-std::string fileText(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 std::string lastLines(const std::string& text, std::size_t count) {
     std::size_t at = text.size();
@@ -188,7 +154,7 @@ TEST_F(CampaignPlay, FromAFreshSaveEveryLevelIsWonInTurnThroughItsWinMenuAndTheM
             countedAt = -1;
         } else if (countedAt != GameControl::killCount || run.campaign().visits().back().won ||
                    run.campaign().visits().back().died) {
-            visitKills = countedDead(run.world());
+            visitKills = testing_support::countedDeadEnemies(run.world());
             countedAt = GameControl::killCount;
         }
     }
@@ -222,7 +188,7 @@ TEST_F(CampaignPlay, FromAFreshSaveEveryLevelIsWonInTurnThroughItsWinMenuAndTheM
     EXPECT_EQ(run.events("start").size(), 1u);
     EXPECT_EQ(run.events("last level left").size(), 1u);
 
-    const std::string saved = fileText(dataFolder() / "Tallybook.txt");
+    const std::string saved = testing_support::fileText(dataFolder() / "Tallybook.txt");
     for (int n = 1; n <= 9; ++n) {
         EXPECT_NE(saved.find("level" + std::to_string(n) + "clear : True : System.Boolean"),
                   std::string::npos)

@@ -4,7 +4,6 @@
 // key and the kill count in the save file and the win menu's way on ready to press.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -12,15 +11,11 @@
 #include <glm/geometric.hpp>
 
 #include "../platform/TestSupport.h"
+#include "../support/GameRecords.h"
 #include "app/Bot.h"
 #include "app/Runner.h"
 #include "core/GameControl.h"
 #include "core/PreferenceStore.h"
-#include "enemies/EnemyBasic.h"
-#include "enemies/EnemyBasicAnimal.h"
-#include "enemies/EnemyBasicCharger.h"
-#include "enemies/EnemyShooter.h"
-#include "enemies/EnemyThrower.h"
 #include "platform/World.h"
 #include "player/PlayerStatus.h"
 #include "story/Level9Script.h"
@@ -66,31 +61,6 @@ const LevelRun kRuns[] = {
     {"level10.json", "level7clear", 23, "MenuButton", 0, 7000, 5, 9},
 };
 
-int deadEnemies(const platform::World& world) {
-    int dead = 0;
-    for (platform::GameObject* o : world.allObjects()) {
-        if (auto* e = o->getBehaviour<fistfall::EnemyBasic>()) {
-            dead += e->isDead ? 1 : 0;
-        } else if (auto* a = o->getBehaviour<fistfall::EnemyBasicAnimal>()) {
-            dead += a->isDead ? 1 : 0;
-        } else if (auto* c = o->getBehaviour<fistfall::EnemyBasicCharger>()) {
-            dead += c->isDead ? 1 : 0;
-        } else if (auto* s = o->getBehaviour<fistfall::EnemyShooter>()) {
-            dead += s->isDead ? 1 : 0;
-        } else if (auto* t = o->getBehaviour<fistfall::EnemyThrower>()) {
-            dead += t->isDead ? 1 : 0;
-        }
-    }
-    return dead;
-}
-
-std::string fileText(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 class BotWinsLevel : public ::testing::TestWithParam<LevelRun> {};
 
 TEST_P(BotWinsLevel, FromItsSaveToTheWinMenuWithTheWinSaved) {
@@ -120,7 +90,7 @@ TEST_P(BotWinsLevel, FromItsSaveToTheWinMenuWithTheWinSaved) {
     std::optional<fistfall::Bot> bot(fistfall::makeBot(options, log).value());
 
     const std::filesystem::path save = std::filesystem::path(options.dataDir) / "Tallybook.txt";
-    const std::string savedBefore = fileText(save); // empty for a fresh save
+    const std::string savedBefore = testing_support::fileText(save); // empty for a fresh save
     auto winMenu = [&] { return world.findPath("WinMenu"); };
     int frames = 0;
     std::optional<int> savedFrame;
@@ -129,7 +99,7 @@ TEST_P(BotWinsLevel, FromItsSaveToTheWinMenuWithTheWinSaved) {
         world.runFrame(testing_support::kFrame);
         ++frames;
         ASSERT_FALSE(fistfall::PlayerStatus::isDead) << "died at frame " << frames;
-        if (!savedFrame && fileText(save) != savedBefore) {
+        if (!savedFrame && testing_support::fileText(save) != savedBefore) {
             savedFrame = frames;
         }
     }
@@ -138,11 +108,11 @@ TEST_P(BotWinsLevel, FromItsSaveToTheWinMenuWithTheWinSaved) {
     EXPECT_LE(frames - *savedFrame, level.savedAhead + 1) << "saved before the win";
     RecordProperty("frames", frames);
 
-    const int killed = deadEnemies(world);
+    const int killed = testing_support::countedDeadEnemies(world);
     EXPECT_EQ(killed, level.enemies);
     const int killsBefore = level.clearedBefore > 0 ? kKillsBefore : 0;
     EXPECT_EQ(GameControl::killCount, killsBefore + killed);
-    const std::string saved = fileText(save);
+    const std::string saved = testing_support::fileText(save);
     EXPECT_NE(saved.find(std::string(level.key) + " : True : System.Boolean"), std::string::npos) << saved;
     EXPECT_NE(saved.find("killcount : " + std::to_string(killsBefore + killed) + " : System.Int32"),
               std::string::npos)

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "../platform/TestSupport.h"
-#include "../support/SceneFixture.h"
+#include "../support/DirectorScene.h"
 #include "core/GameControl.h"
 #include "core/PreferenceStore.h"
 #include "enemies/EnemyBasic.h"
@@ -32,36 +32,12 @@ using fistfall::PreferenceStore;
 constexpr int kPulseFrames = 18; // 0.3 s at 60 frames a second
 constexpr int kEndFrames = 120;  // the 2 s before the win steps
 
-class DirectorTest : public testing_support::SceneTest {
+class DirectorTest : public testing_support::DirectorScene {
   protected:
     void start(const std::string& scene) {
         freshStart("directors");
         loadTestScene("story/" + scene);
         frames(1);
-    }
-    void TearDown() override {
-        PreferenceStore::reset();
-        SceneTest::TearDown();
-    }
-    void frames(int count) { testing_support::runFrames(currentWorld(), count); }
-    platform::GameObject& at(const std::string& path) const {
-        platform::GameObject* object = currentWorld().findPath(path);
-        EXPECT_NE(object, nullptr) << path;
-        return *object;
-    }
-    bool active(const std::string& path) const { return at(path).activeSelf(); }
-    // `count` deaths of the five counted kinds before the next frame tick.
-    void kills(int count, KillKind kind = KillKind::OrdinaryLevel5) {
-        for (int i = 0; i < count; ++i) {
-            fistfall::countKill(kind);
-        }
-    }
-    void interact() {
-        platform::UiBinding press;
-        press.target = platform::ObjectRef(currentWorld().findPath("GameControl"));
-        press.behaviour = "GameControl";
-        press.operation = "Interact";
-        ASSERT_TRUE(currentWorld().invoke(press));
     }
     std::string sentence() const { return at("Canvas/DialogueBox/Sentence").widget()->text; }
     // The saved table as a new process would read it from the file.

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "../platform/TestSupport.h"
-#include "../support/SceneFixture.h"
+#include "../support/DirectorScene.h"
 #include "core/GameControl.h"
 #include "core/PreferenceStore.h"
 #include "platform/World.h"
@@ -68,7 +68,7 @@ const LevelCase kLevel7{"level7_director.json",
                          {23, "Border6", nullptr}},
                         "V"};
 
-class Level6And7Director : public testing_support::SceneTest,
+class Level6And7Director : public testing_support::DirectorScene,
                            public ::testing::WithParamInterface<LevelCase> {
   protected:
     void start(const LevelCase& level) {
@@ -76,29 +76,6 @@ class Level6And7Director : public testing_support::SceneTest,
         GameControl::levelKillCount = 9; // left over from the scene before
         loadTestScene(std::string("story/") + level.scene);
         frames(1);
-    }
-    void TearDown() override {
-        PreferenceStore::reset();
-        SceneTest::TearDown();
-    }
-    void frames(int count) { testing_support::runFrames(currentWorld(), count); }
-    platform::GameObject& at(const std::string& path) const {
-        platform::GameObject* object = currentWorld().findPath(path);
-        EXPECT_NE(object, nullptr) << path;
-        return *object;
-    }
-    bool active(const std::string& path) const { return at(path).activeSelf(); }
-    void kills(int count) {
-        for (int i = 0; i < count; ++i) {
-            fistfall::countKill(fistfall::KillKind::Ordinary);
-        }
-    }
-    void interact() {
-        platform::UiBinding press;
-        press.target = platform::ObjectRef(currentWorld().findPath("GameControl"));
-        press.behaviour = "GameControl";
-        press.operation = "Interact";
-        ASSERT_TRUE(currentWorld().invoke(press));
     }
     std::string sentence() const { return at("Canvas/DialogueBox/Sentence").widget()->text; }
     bool saveFileExists() const { return std::filesystem::exists(dataFolder() / "Tallybook.txt"); }

@@ -12,7 +12,7 @@
 #include <glm/geometric.hpp>
 
 #include "../platform/TestSupport.h"
-#include "../support/SceneFixture.h"
+#include "../support/DirectorScene.h"
 #include "core/GameControl.h"
 #include "core/PreferenceStore.h"
 #include "platform/World.h"
@@ -32,37 +32,14 @@ using platform::Vec3;
 
 constexpr int kPulseFrames = 18; // 0.3 s at 60 frames a second
 
-class RideAndEscortTest : public testing_support::SceneTest {
+class RideAndEscortTest : public testing_support::DirectorScene {
   protected:
     void start(const std::string& scene) {
         freshStart("ride-escort");
         loadTestScene("story/" + scene);
         frames(1);
     }
-    void TearDown() override {
-        PreferenceStore::reset();
-        SceneTest::TearDown();
-    }
-    void frames(int count) { testing_support::runFrames(currentWorld(), count); }
     void seconds(double s) { frames(static_cast<int>(s * 60.0 + 0.5)); }
-    platform::GameObject& at(const std::string& path) const {
-        platform::GameObject* object = currentWorld().findPath(path);
-        EXPECT_NE(object, nullptr) << path;
-        return *object;
-    }
-    bool active(const std::string& path) const { return at(path).activeSelf(); }
-    void kills(int count) {
-        for (int i = 0; i < count; ++i) {
-            fistfall::countKill(fistfall::KillKind::OrdinaryLevel5);
-        }
-    }
-    void interact() {
-        platform::UiBinding press;
-        press.target = platform::ObjectRef(currentWorld().findPath("GameControl"));
-        press.behaviour = "GameControl";
-        press.operation = "Interact";
-        ASSERT_TRUE(currentWorld().invoke(press));
-    }
     char firstLetter() const {
         const std::string& text = at("Canvas/DialogueBox/Sentence").widget()->text;
         return text.empty() ? '\0' : text.front();

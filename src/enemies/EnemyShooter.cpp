@@ -1,9 +1,9 @@
 #include "enemies/EnemyShooter.h"
 
 #include "core/GameControl.h"
+#include "core/KillTally.h"
 #include "core/Vocabulary.h"
 #include "enemies/EnemyFamily.h"
-#include "story/KillTally.h"
 
 namespace fistfall {
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/GameControl.h"
+#include "core/KillTally.h"
 #include "platform/GameObject.h"
 #include "platform/World.h"
 #include "story/DirectorSteps.h"
@@ -103,6 +104,7 @@ const platform::BehaviourType<Level1Script> type{
 const platform::StaticValue statics[] = {
     {"Level1Script.level1KillCount", &Level1Script::level1KillCount},
 };
+const KillCounter counter{Level1Script::level1KillCount, {KillKind::Ordinary, KillKind::OrdinaryLevel5}};
 } // namespace
 
 } // namespace fistfall

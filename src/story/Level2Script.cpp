@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/GameControl.h"
+#include "core/KillTally.h"
 #include "platform/GameObject.h"
 #include "player/PlayerController.h"
 #include "story/DirectorSteps.h"
@@ -93,6 +94,7 @@ const platform::BehaviourType<Level2Script> type{
 const platform::StaticValue statics[] = {
     {"Level2Script.level2KillCount", &Level2Script::level2KillCount},
 };
+const KillCounter counter{Level2Script::level2KillCount, {KillKind::Ordinary, KillKind::OrdinaryLevel5}};
 } // namespace
 
 } // namespace fistfall

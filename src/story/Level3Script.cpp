@@ -1,6 +1,7 @@
 #include "story/Level3Script.h"
 
 #include "core/GameControl.h"
+#include "core/KillTally.h"
 #include "platform/World.h"
 #include "player/PlayerController.h"
 #include "story/DirectorSteps.h"
@@ -82,6 +83,7 @@ const platform::BehaviourType<Level3Script> type{
 const platform::StaticValue statics[] = {
     {"Level3Script.level3KillCount", &Level3Script::level3KillCount},
 };
+const KillCounter counter{Level3Script::level3KillCount, {KillKind::Ordinary, KillKind::OrdinaryLevel5}};
 } // namespace
 
 } // namespace fistfall

@@ -1,6 +1,7 @@
 #include "story/Level5Script.h"
 
 #include "core/GameControl.h"
+#include "core/KillTally.h"
 #include "platform/World.h"
 #include "story/DirectorSteps.h"
 
@@ -75,6 +76,7 @@ const platform::BehaviourType<Level5Script> type{
 const platform::StaticValue statics[] = {
     {"Level5Script.level5KillCount", &Level5Script::level5KillCount},
 };
+const KillCounter counter{Level5Script::level5KillCount, {KillKind::OrdinaryLevel5}};
 } // namespace
 
 } // namespace fistfall

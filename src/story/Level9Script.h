@@ -1,7 +1,7 @@
 #pragma once
+#include "core/KillSteps.h"
 #include "platform/Behaviour.h"
 #include "platform/Registry.h"
-#include "story/KillSteps.h"
 
 namespace fistfall {
 

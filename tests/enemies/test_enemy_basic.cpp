@@ -8,7 +8,7 @@
 #include "bosses/BossLevel1Script.h"
 #include "bosses/BossLevel2Script.h"
 #include "core/GameControl.h"
-#include "story/KillTally.h"
+#include "core/KillTally.h"
 #include "story/Level1Script.h"
 #include "story/Level2Script.h"
 #include "story/Level3Script.h"

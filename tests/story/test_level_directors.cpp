@@ -10,12 +10,12 @@
 #include "../platform/TestSupport.h"
 #include "../support/SceneFixture.h"
 #include "core/GameControl.h"
+#include "core/KillTally.h"
 #include "core/PreferenceStore.h"
 #include "platform/GameObject.h"
 #include "platform/Registry.h"
 #include "player/PlayerController.h"
 #include "story/DialogueManager.h"
-#include "story/KillTally.h"
 #include "story/Level1Script.h"
 #include "story/Level2Script.h"
 

@@ -1,7 +1,7 @@
 #include "bosses/BossLevel2.h"
 
 #include "bosses/BossLevel2RiderThrower.h"
-#include "bosses/BossLevel2Script.h"
+#include "bosses/BossLevelScript.h"
 #include "core/KillTally.h"
 #include "core/Vocabulary.h"
 #include "enemies/EnemyFamily.h"

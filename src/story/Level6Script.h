@@ -1,5 +1,4 @@
 #pragma once
-#include "core/KillSteps.h"
 #include "platform/Behaviour.h"
 #include "platform/Registry.h"
 
@@ -33,7 +32,8 @@ class Level6Script : public platform::Behaviour {
     platform::Sequence End();
 
   private:
-    KillSteps kills_;
+    // The count whose steps have had their tick (see KillSteps).
+    int countHandled = 0;
 };
 
 } // namespace fistfall

@@ -1,5 +1,4 @@
 #pragma once
-#include "core/KillSteps.h"
 #include "platform/Behaviour.h"
 #include "platform/Registry.h"
 
@@ -40,7 +39,8 @@ class Level7Script : public platform::Behaviour {
     platform::Sequence End();
 
   private:
-    KillSteps kills_;
+    // The count whose steps have had their tick (see KillSteps).
+    int countHandled = 0;
 };
 
 } // namespace fistfall

@@ -5,8 +5,7 @@
 #include <functional>
 #include <optional>
 
-#include "bosses/BossLevel1Script.h"
-#include "bosses/BossLevel2Script.h"
+#include "bosses/BossLevelScript.h"
 #include "core/GameControl.h"
 #include "core/KillTally.h"
 #include "story/Level1Script.h"

@@ -1,10 +1,11 @@
 #include "app/Runner.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
+#include <cstring>
 #include <limits>
 #include <optional>
 #include <set>
@@ -19,8 +20,12 @@
 #include "platform/Registry.h"
 #include "platform/SceneLoader.h"
 #include "platform/StateDump.h"
+#include "platform/Utf8.h"
 #include "platform/World.h"
 #include "player/Joystick.h"
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace fistfall {
 
@@ -532,6 +537,78 @@ void loadStartScene(platform::World& world, const std::string& scene) {
     }
 }
 
+namespace {
+
+std::string systemError(int error) {
+    return std::strerror(error);
+}
+
+// The --trace file. It is opened without waiting for a reader (a FIFO that
+// nobody reads fails at once instead of hanging) and then written blocking;
+// every write is checked, so a full disk is an error, never a lost trace.
+class TraceFile {
+  public:
+    explicit TraceFile(const std::string& path) : path_(platform::utf8::excerpt(path, 300)) {
+        fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+        if (fd_ < 0) {
+            throw OutputError(path_ + ": cannot be written (--trace): " + systemError(errno));
+        }
+        const int flags = ::fcntl(fd_, F_GETFL);
+        if (flags < 0 || ::fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+            fail("cannot be written (--trace)");
+        }
+    }
+    TraceFile(const TraceFile&) = delete;
+    TraceFile& operator=(const TraceFile&) = delete;
+    ~TraceFile() {
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
+    }
+
+    void writeLine(std::string line) {
+        line += '\n';
+        std::string_view rest = line;
+        while (!rest.empty()) {
+            const ssize_t done = ::write(fd_, rest.data(), rest.size());
+            if (done < 0) {
+                if (errno == EINTR) {
+                    continue;
+                }
+                fail("a frame's line could not be written (--trace)");
+            }
+            rest.remove_prefix(static_cast<std::size_t>(done));
+        }
+    }
+
+    void close() {
+        const int fd = std::exchange(fd_, -1);
+        if (::close(fd) != 0) {
+            errno = errno == 0 ? EIO : errno;
+            throw OutputError(path_ + ": the trace could not be finished (--trace): " + systemError(errno));
+        }
+    }
+
+  private:
+    [[noreturn]] void fail(const std::string& what) const {
+        throw OutputError(path_ + ": " + what + ": " + systemError(errno));
+    }
+
+    std::string path_;
+    int fd_ = -1;
+};
+
+} // namespace
+
+void checkWritten(std::ostream& stream, const std::string& name, const std::string& what) {
+    stream.flush();
+    if (!stream) {
+        const int error = errno;
+        throw OutputError(name + ": " + what + " could not be written" +
+                          (error != 0 ? " (" + systemError(error) + ")" : ""));
+    }
+}
+
 int runHeadless(const RunOptions& options, std::ostream& out, std::ostream& err) {
     try {
         InputScript script = options.inputScript.empty()
@@ -539,12 +616,9 @@ int runHeadless(const RunOptions& options, std::ostream& out, std::ostream& err)
                                  : InputScript::fromFile(options.inputScript);
         platform::World world(worldOptionsFor(options));
         prepareWorld(world, options);
-        std::ofstream trace;
+        std::optional<TraceFile> trace;
         if (!options.traceFile.empty()) {
-            trace.open(options.traceFile, std::ios::binary | std::ios::trunc);
-            if (!trace) {
-                throw std::invalid_argument(options.traceFile + ": cannot be written (--trace)");
-            }
+            trace.emplace(options.traceFile);
         }
         loadStartScene(world, options.scene);
         std::optional<Campaign> autoplay = makeCampaign(options, err);
@@ -554,16 +628,27 @@ int runHeadless(const RunOptions& options, std::ostream& out, std::ostream& err)
                 autoplay->beforeFrame(world);
             }
             world.runFrame(options.frameTime);
-            if (trace.is_open()) {
-                trace << platform::dumpWorld(world, options.dumpPaths).dump() << '\n';
+            if (trace) {
+                trace->writeLine(platform::dumpJson(platform::dumpWorld(world, options.dumpPaths)));
             }
         }
         world.quit();
+        if (trace) {
+            trace->close();
+        }
         if (autoplay && !autoplay->fault().empty()) {
             err << "fistfall: autoplay stopped: " << autoplay->fault() << '\n';
         }
-        out << platform::dumpWorld(world, options.dumpPaths).dump(2) << '\n';
+        const std::string state = platform::dumpJson(platform::dumpWorld(world, options.dumpPaths), 2) + '\n';
+        errno = 0; // what the write leaves here tells why it failed
+        out << state;
+        checkWritten(out, "standard output", "the final state");
+        if (options.autoplayLog) {
+            checkWritten(err, "standard error", "the autoplay log");
+        }
         return 0;
+    } catch (const OutputError& e) {
+        err << "fistfall: " << e.what() << '\n';
     } catch (const platform::SceneError& e) {
         err << "fistfall: " << e.what() << '\n';
     } catch (const std::invalid_argument& e) {

@@ -1,11 +1,12 @@
 #include "platform/SceneLoader.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <fstream>
 #include <set>
 
+#include "platform/FileReading.h"
 #include "platform/Log.h"
+#include "platform/Utf8.h"
 #include "platform/World.h"
 
 namespace platform {
@@ -21,7 +22,7 @@ Json parseFile(const std::string& path) {
 }
 
 [[noreturn]] void fail(const std::string& file, const std::string& objectPath, const std::string& what) {
-    throw SceneError(file + ": object '" + objectPath + "': " + what);
+    throw SceneError(file + ": object " + quotedName(objectPath) + ": " + what);
 }
 
 void checkKeys(const std::string& file, const std::string& path, const Json& j,
@@ -31,7 +32,7 @@ void checkKeys(const std::string& file, const std::string& path, const Json& j,
     }
     for (const auto& [key, value] : j.items()) {
         if (!known.count(key)) {
-            fail(file, path, where + "unknown key '" + key + "'");
+            fail(file, path, where + "unknown key " + quotedName(key));
         }
     }
 }
@@ -46,7 +47,7 @@ ShapeDesc readShape(const Json& j) {
     } else if (type == "capsule") {
         shape.type = ShapeType::Capsule;
     } else {
-        throw FieldError("'shape': expected box, sphere or capsule, got \"" + type + "\"");
+        throw FieldError("'shape': expected box, sphere or capsule, got " + quotedName(type, '"'));
     }
     shape.center = vec3At(j, "center", Vec3(0.0f));
     shape.size = vec3At(j, "size", Vec3(1.0f));
@@ -64,8 +65,8 @@ Look::Shape readLookShape(const std::string& name) {
         {"plane", Look::Shape::Plane},     {"burst", Look::Shape::Burst}};
     auto it = shapes.find(name);
     if (it == shapes.end()) {
-        throw FieldError("'shape': expected box, sphere, capsule, cylinder, plane or burst, got \"" + name +
-                         "\"");
+        throw FieldError("'shape': expected box, sphere, capsule, cylinder, plane or burst, got " +
+                         quotedName(name, '"'));
     }
     return it->second;
 }
@@ -74,7 +75,7 @@ LookMaterial readLookMaterial(const std::string& name) {
     if (const std::optional<LookMaterial> material = lookMaterialNamed(name)) {
         return *material;
     }
-    throw FieldError("'material': expected " + lookMaterialNames() + ", got \"" + name + "\"");
+    throw FieldError("'material': expected " + lookMaterialNames() + ", got " + quotedName(name, '"'));
 }
 
 Widget::Kind readWidgetKind(const std::string& name) {
@@ -83,8 +84,8 @@ Widget::Kind readWidgetKind(const std::string& name) {
         {"button", Widget::Kind::Button}, {"toggle", Widget::Kind::Toggle}, {"slider", Widget::Kind::Slider}};
     auto it = kinds.find(name);
     if (it == kinds.end()) {
-        throw FieldError("'type': expected canvas, image, text, button, toggle or slider, got \"" + name +
-                         "\"");
+        throw FieldError("'type': expected canvas, image, text, button, toggle or slider, got " +
+                         quotedName(name, '"'));
     }
     return it->second;
 }
@@ -144,7 +145,7 @@ void SceneLoader::checkTree(const std::string& file, const GameObject& root, boo
     auto visit = [&](auto& self, const GameObject& object) -> void {
         for (const auto& behaviour : object.behaviours()) {
             const TypeInfo& type = behaviour->type();
-            const std::string where = file + ": object '" + object.path() + "': " + type.name;
+            const std::string where = file + ": object " + quotedName(object.path()) + ": " + type.name;
             for (const Part part : type.needs) {
                 if (!hasPart(object, part)) {
                     faults.push_back(where + " needs " + partName(part) + " on its object");
@@ -293,6 +294,15 @@ void SceneLoader::loadScene(const std::string& path, int buildIndex, std::vector
     if (!j.is_object() || !j.contains("objects") || !j["objects"].is_array()) {
         throw SceneError(path + ": expected an object with an \"objects\" list");
     }
+    for (const auto& [key, value] : j.items()) {
+        if (key != "name" && key != "gravity" && key != "objects") {
+            throw SceneError(path + ": unknown key " + quotedName(key) +
+                             " at the top level (a scene has \"name\", \"gravity\" and \"objects\")");
+        }
+    }
+    if (j.contains("name") && !j["name"].is_string()) {
+        throw SceneError(path + ": 'name': expected a text, got " + describeJson(j["name"]));
+    }
     Build build{path, {}, {}, {}, {}};
     if (j.contains("gravity")) {
         try {
@@ -356,18 +366,25 @@ TemplateRef SceneLoader::templateNamed(const std::string& name) {
     }
     if (name.empty() || name.find_first_of("/\\") != std::string::npos ||
         name.find("..") != std::string::npos) {
-        throw FieldError("'" + name + "' is not a template name");
+        throw FieldError(quotedName(name) + " is not a template name");
     }
     const std::string path = world_.assetsDir() + "/templates/" + name + ".json";
     // A template placed inside itself, however indirectly, would be read for ever.
+    const bool outermost = templatesBeingRead_.empty();
     if (!templatesBeingRead_.insert(name).second) {
-        throw FieldError("template '" + name + "' contains itself");
+        throw FieldError("template " + quotedName(name) + " contains itself");
     }
     struct Finished {
-        std::set<std::string>& reading;
+        SceneLoader& loader;
         const std::string& name;
-        ~Finished() { reading.erase(name); }
-    } finished{templatesBeingRead_, name};
+        bool outermost;
+        ~Finished() {
+            loader.templatesBeingRead_.erase(name);
+            if (outermost) {
+                loader.readThisTime_.clear();
+            }
+        }
+    } finished{*this, name, outermost};
     const Json j = parseFile(path);
     Build build{path, {}, {}, {}, {}};
     GameObject& root = buildObject(build, j, nullptr, "", nullptr);
@@ -389,7 +406,62 @@ TemplateRef SceneLoader::templateNamed(const std::string& name) {
         throw;
     }
     templateUses_[name].cloned = build.cloned;
+    readThisTime_.push_back(name);
+    // Only once the outermost template is read are all the uses it leads to known.
+    if (outermost) {
+        refuseCopyCycles(name);
+    }
     return ref;
+}
+
+void SceneLoader::refuseCopyCycles(const std::string& name) {
+    // Depth first over what each template places or clones; a template met again
+    // while still on the way down leads back to itself.
+    std::vector<std::string> way;
+    std::set<std::string> done;
+    std::set<std::string> onTheWay;
+    std::vector<std::string> cycle;
+    auto visit = [&](auto& self, const std::string& at) -> bool {
+        if (onTheWay.count(at)) {
+            const auto from = std::find(way.begin(), way.end(), at);
+            cycle.assign(from, way.end());
+            cycle.push_back(at);
+            return true;
+        }
+        const auto use = templateUses_.find(at);
+        if (done.count(at) || use == templateUses_.end()) {
+            return false;
+        }
+        way.push_back(at);
+        onTheWay.insert(at);
+        for (const auto* next : {&use->second.placed, &use->second.cloned}) {
+            for (const std::string& other : *next) {
+                if (self(self, other)) {
+                    return true;
+                }
+            }
+        }
+        onTheWay.erase(at);
+        way.pop_back();
+        done.insert(at);
+        return false;
+    };
+    if (!visit(visit, name)) {
+        return;
+    }
+    std::string chain;
+    for (const std::string& step : cycle) {
+        chain += (chain.empty() ? "" : " -> ") + quotedName(step);
+    }
+    const std::string file = templateUses_[cycle.front()].file;
+    // None of what was read with it stays: each of them may lead into the cycle.
+    for (const std::string& read : readThisTime_) {
+        templates_.erase(read);
+        templateUses_.erase(read);
+    }
+    throw SceneError(file + ": template " + quotedName(cycle.front()) +
+                     " can make copies of itself without end (" + chain +
+                     "): no template may lead back to itself through the templates it places or clones");
 }
 
 GameObject& SceneLoader::buildObject(Build& build, const Json& j, GameObject* parent,
@@ -425,7 +497,7 @@ GameObject& SceneLoader::buildOne(Build& build, const Json& j, GameObject* paren
                                   GameObject* scope) {
     const std::size_t parentLength = path.size();
     if (!j.is_object()) {
-        throw SceneError(build.file + ": below '" + path + "': every object must be a JSON object");
+        throw SceneError(build.file + ": below " + quotedName(path) + ": every object must be a JSON object");
     }
     const std::string name = j.contains("name") && j["name"].is_string() ? j["name"].get<std::string>() : "";
     path += parentLength == 0 ? name : "/" + name;
@@ -575,11 +647,11 @@ void SceneLoader::readComponents(Build& build, GameObject& object, const Json& j
                         try {
                             animator.setFloat(name, readFloat(value));
                         } catch (const FieldError& e) {
-                            throw FieldError("parameter '" + name + "': " + e.what());
+                            throw FieldError("parameter " + quotedName(name) + ": " + e.what());
                         }
                     } else {
-                        throw FieldError("parameter '" + name + "': expected true, false or a number, got " +
-                                         describeJson(value));
+                        throw FieldError("parameter " + quotedName(name) +
+                                         ": expected true, false or a number, got " + describeJson(value));
                     }
                 }
             }
@@ -606,10 +678,12 @@ void SceneLoader::readComponents(Build& build, GameObject& object, const Json& j
             look.color = colorAt(l, "color", lookMaterialInfo(look.material).colour);
             look.model = textAt(l, "model", "");
             look.tint = colorAt(l, "tint", look.tint);
-            if (l.contains("model") &&
-                !std::filesystem::is_regular_file(world_.assetsDir() + "/models/" + look.model + ".glb")) {
-                throw FieldError("'look': unknown model '" + look.model + "' (no assets/models/" +
-                                 look.model + ".glb)");
+            if (l.contains("model")) {
+                if (const auto why =
+                        whyNotUsableRegularFile(world_.assetsDir() + "/models/" + look.model + ".glb")) {
+                    throw FieldError("'look': unknown model " + quotedName(look.model) + " (assets/models/" +
+                                     utf8::excerpt(look.model, 60) + ".glb: " + *why + ")");
+                }
             }
             object.addLook(look);
         }
@@ -651,7 +725,8 @@ void SceneLoader::readComponents(Build& build, GameObject& object, const Json& j
             if (align == "topLeft") {
                 w.textAlign = Widget::TextAlign::TopLeft;
             } else if (align != "centre") {
-                throw FieldError("'align': expected \"centre\" or \"topLeft\", got \"" + align + "\"");
+                throw FieldError("'align': expected \"centre\" or \"topLeft\", got " +
+                                 quotedName(align, '"'));
             }
             w.raycastTarget = flagAt(u, "raycastTarget", w.kind != Widget::Kind::Text);
             w.interactable = flagAt(u, "interactable", true);
@@ -682,12 +757,12 @@ void SceneLoader::readComponents(Build& build, GameObject& object, const Json& j
                     if (binding.behaviour != "GameObject") {
                         const TypeInfo* type = TypeRegistry::instance().find(binding.behaviour);
                         if (!type) {
-                            throw FieldError(std::string("'") + key + "': unknown behaviour type '" +
-                                             binding.behaviour + "'");
+                            throw FieldError(std::string("'") + key + "': unknown behaviour type " +
+                                             quotedName(binding.behaviour));
                         }
                         if (!type->operation(binding.operation)) {
                             throw FieldError(std::string("'") + key + "': " + binding.behaviour +
-                                             " has no operation '" + binding.operation + "'");
+                                             " has no operation " + quotedName(binding.operation));
                         }
                     }
                     out.push_back(std::move(binding));
@@ -714,7 +789,7 @@ void SceneLoader::readBehaviours(Build& build, GameObject& object, const Json& j
         for (const auto& [name, value] : fields.items()) {
             const FieldInfo* field = behaviour.type().field(name);
             if (!field) {
-                fail(build.file, path, behaviour.type().name + " has no field '" + name + "'");
+                fail(build.file, path, behaviour.type().name + " has no field " + quotedName(name));
             }
             if (!field->authored) {
                 fail(build.file, path,
@@ -735,7 +810,7 @@ void SceneLoader::readBehaviours(Build& build, GameObject& object, const Json& j
             const std::string type = b["type"].get<std::string>();
             auto created = TypeRegistry::instance().create(type);
             if (!created) {
-                fail(build.file, path, "unknown behaviour type '" + type + "'");
+                fail(build.file, path, "unknown behaviour type " + quotedName(type));
             }
             if (b.contains("enabled")) {
                 if (!b["enabled"].is_boolean()) {
@@ -757,7 +832,7 @@ void SceneLoader::readBehaviours(Build& build, GameObject& object, const Json& j
         for (const auto& [type, fields] : j["fields"].items()) {
             Behaviour* behaviour = object.behaviour(type);
             if (!behaviour) {
-                fail(build.file, path, "'fields': the object has no " + type);
+                fail(build.file, path, "'fields': the object has no " + quotedName(type));
             }
             queueFields(*behaviour, fields);
         }
@@ -770,7 +845,7 @@ void SceneLoader::resolve(Build& build) {
         context.resolveObject = [this, scope](const std::string& refPath) -> ObjectRef {
             GameObject* target = scope ? scope->findPath(refPath) : world_.findPath(refPath);
             if (!target) {
-                throw FieldError("no object at path '" + refPath + "'");
+                throw FieldError("no object at path " + quotedName(refPath));
             }
             return ObjectRef(target);
         };
@@ -779,7 +854,7 @@ void SceneLoader::resolve(Build& build) {
                 build.cloned.insert(name);
                 return templateNamed(name);
             } catch (const SceneError& e) {
-                throw FieldError(std::string("template '") + name + "': " + e.what());
+                throw FieldError("template " + quotedName(name) + ": " + e.what());
             }
         };
         return context;
@@ -798,7 +873,7 @@ void SceneLoader::resolve(Build& build) {
     for (const PendingBinding& p : build.bindings) {
         GameObject* target = p.scope ? p.scope->findPath(p.path) : world_.findPath(p.path);
         if (!target) {
-            fail(build.file, p.objectPath, "'ui': a call names no object at path '" + p.path + "'");
+            fail(build.file, p.objectPath, "'ui': a call names no object at path " + quotedName(p.path));
         }
         p.binding->target = ObjectRef(target);
     }

@@ -93,12 +93,16 @@ class SceneLoader {
                           std::vector<std::string>& faults);
     // The faults of the templates a build clones at run time, directly or through other templates.
     void checkClonedTemplates(const Build& build, std::vector<std::string>& faults);
+    // Throws SceneError when the template can reach itself through the templates it
+    // places or clones: a spawner that spawns itself would fill memory.
+    void refuseCopyCycles(const std::string& name);
 
     World& world_;
     std::vector<std::string> buildTable_; // an empty name is a null entry: no scene at that index
     bool buildTableLoaded_ = false;
     std::map<std::string, TemplateRef> templates_;
     std::set<std::string> templatesBeingRead_;
+    std::vector<std::string> readThisTime_; // templates read since the outermost one began
     std::map<std::string, TemplateUse> templateUses_;
 };
 

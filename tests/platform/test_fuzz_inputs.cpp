@@ -4,15 +4,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -492,3 +495,258 @@ TEST(FuzzInputs, MutatedScenesTemplatesAndInputScriptsEndInAClearErrorOrACleanRu
 }
 
 } // namespace
+
+// The faults a reliability probe found, each as its minimal case: a file, a name
+// or an output that once crashed, hung, flooded the log or lost a failure.
+namespace probe {
+
+struct Result {
+    int code = 0;        // the exit code of a run, or 1 for a refused scene
+    std::string message; // what it said (standard error, or the scene error)
+};
+
+// A workspace of its own: the shipped scenes and templates, the models as links
+// to the shipped ones, and beside them a link loop and a FIFO dressed as models.
+fs::path workspace() {
+    static const fs::path root = [] {
+        const fs::path folder = testing_support::freshFolder("fuzz-probe");
+        fs::create_directories(folder / "assets" / "models");
+        fs::copy(FISTFALL_ASSETS_DIR "/scenes", folder / "assets" / "scenes", fs::copy_options::recursive);
+        fs::copy(FISTFALL_ASSETS_DIR "/templates", folder / "assets" / "templates",
+                 fs::copy_options::recursive);
+        for (const auto& model : fs::directory_iterator(FISTFALL_ASSETS_DIR "/models")) {
+            fs::create_symlink(model.path(), folder / "assets" / "models" / model.path().filename());
+        }
+        fs::create_symlink("Loop.glb", folder / "assets" / "models" / "Loop.glb");
+        mkfifo((folder / "assets" / "models" / "Fifo.glb").c_str(), 0644);
+        mkfifo((folder / "fifo").c_str(), 0644);
+        return folder;
+    }();
+    return root;
+}
+
+void writeTemplate(const std::string& name, const std::string& text) {
+    writeText(workspace() / "assets" / "templates" / (name + ".json"), text);
+}
+
+// Checks and then loads a scene in a world on the probe's assets.
+Result scene(const std::string& text) {
+    const fs::path path = workspace() / "probe-scene.json";
+    writeText(path, text);
+    platform::WorldOptions options;
+    options.assetsDir = (workspace() / "assets").string();
+    platform::World world(options);
+    std::string faults;
+    for (const auto& fault : world.checkScene(path.string())) {
+        faults += (fault.loadError ? "error: " : "warning: ") + fault.text + "\n";
+    }
+    try {
+        world.loadSceneFileNow(path.string());
+    } catch (const platform::SceneError& e) {
+        if (faults.find("error: ") == std::string::npos) {
+            return {2, "the check saw no error, but the load failed: " + std::string(e.what())};
+        }
+        return {1, faults};
+    }
+    return {0, faults};
+}
+
+std::string readAll(const fs::path& path) {
+    return fileText(path);
+}
+
+// Runs the game's executable through the shell with `arguments`, standard output
+// to `output` (a file of the workspace when empty, then part of the message); a
+// run that hangs is killed after 20 s and exits 124.
+Result run(const std::string& arguments, const std::string& output = "") {
+    const fs::path out = workspace() / "stdout.txt";
+    const fs::path err = workspace() / "stderr.txt";
+    const std::string command = "timeout -k 2 20 " + std::string(FISTFALL_BINARY) + " " + arguments + " >" +
+                                (output.empty() ? out.string() : output) + " 2>" + err.string();
+    const int status = std::system(command.c_str());
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : 128,
+            (output.empty() ? readAll(out) : "") + readAll(err)};
+}
+
+std::string path(const std::string& name) {
+    return "'" + (workspace() / name).string() + "'";
+}
+
+std::string big(std::size_t bytes) {
+    return std::string(bytes, 'N');
+}
+
+std::string objectWith(const std::string& members) {
+    return R"({"objects": [{"name": "A", )" + members + "}]}";
+}
+
+struct Row {
+    const char* fault;
+    std::function<Result()> attempt;
+    int code;                          // the exit code it must give
+    std::vector<std::string> mentions; // what its message must say
+};
+
+const std::vector<Row>& rows() {
+    static const std::vector<Row> table = {
+        {"a look whose model name is over 255 bytes",
+         [] { return scene(objectWith(R"("look": {"model": ")" + big(300) + R"("})")); },
+         1,
+         {"unknown model 'NNN", "(300 bytes)", "File name too long"}},
+        {"a look whose model is a link loop",
+         [] { return scene(objectWith(R"("look": {"model": "Loop"})")); },
+         1,
+         {"unknown model 'Loop'", "symbolic links"}},
+        {"a look whose model is a FIFO",
+         [] { return scene(objectWith(R"("look": {"model": "Fifo"})")); },
+         1,
+         {"unknown model 'Fifo'", "not a regular file"}},
+        {"a spawner that lists its own template",
+         [] {
+             writeTemplate("ProbeSpawnsItself",
+                           R"({"name": "ProbeSpawnsItself", "behaviours": [{"type": "ObjectSpawnerRandom",
+                               "fields": {"spawnObjects": ["ProbeSpawnsItself"], "TimeA": 0.01, "TimeB": 0.02}}]})");
+             return scene(objectWith(R"("template": "ProbeSpawnsItself")"));
+         },
+         1,
+         {"'ProbeSpawnsItself' -> 'ProbeSpawnsItself'", "copies of itself without end"}},
+        {"a spawner that reaches its own template through another",
+         [] {
+             for (const auto& [self, other] :
+                  {std::pair{"ProbeRingA", "ProbeRingB"}, {"ProbeRingB", "ProbeRingA"}}) {
+                 writeTemplate(self, std::string(R"({"name": ")") + self +
+                                         R"(", "children": [{"name": "Gun", "behaviours": [{"type":
+                                         "ObjectSpawnerRandom", "fields": {"spawnObjects": [")" +
+                                         other + R"("]}}]}]})");
+             }
+             return scene(objectWith(R"("template": "ProbeRingA")"));
+         },
+         1,
+         {"'ProbeRingA' -> 'ProbeRingB' -> 'ProbeRingA'"}},
+        {"a template whose child places its parent's template",
+         [] {
+             writeTemplate("ProbeParent", R"({"name": "ProbeParent", "children": [{"name": "C", "template":
+                                             "ProbeChild"}]})");
+             writeTemplate("ProbeChild", R"({"name": "ProbeChild", "children": [{"name": "P", "template":
+                                            "ProbeParent"}]})");
+             return scene(objectWith(R"("template": "ProbeParent")"));
+         },
+         1,
+         {"template 'ProbeParent' contains itself"}},
+        {"a FIFO as --scene",
+         [] { return run("--headless --scene " + path("fifo")); },
+         1,
+         {"not a regular file"}},
+        {"a FIFO as --input",
+         [] { return run("--headless --scene 1 --input " + path("fifo")); },
+         1,
+         {"not a regular file"}},
+        {"a FIFO as --check-scene",
+         [] { return run("--check-scene " + path("fifo")); },
+         1,
+         {"not a regular file"}},
+        {"a FIFO nobody reads as --trace",
+         [] { return run("--headless --scene 1 --trace " + path("fifo"), "/dev/null"); },
+         1,
+         {"cannot be written (--trace)", "No such device or address"}},
+        {"/dev/zero as --scene",
+         [] { return run("--headless --scene /dev/zero"); },
+         1,
+         {"not a regular file"}},
+        {"/dev/zero as --input",
+         [] { return run("--headless --scene 1 --input /dev/zero"); },
+         1,
+         {"not a regular file"}},
+        {"a 1 GB sparse scene",
+         [] {
+             const fs::path sparse = workspace() / "sparse.json";
+             writeText(sparse, "{");
+             fs::resize_file(sparse, std::uintmax_t{1} << 30);
+             return run("--headless --scene " + path("sparse.json"));
+         },
+         1,
+         {"larger than 16777216 bytes"}},
+        {"a good scene at a path holding a byte that is no UTF-8, with --autoplay-log",
+         [] {
+             const fs::path odd = workspace() / "odd-\xff-folder";
+             fs::create_directories(odd);
+             fs::copy_file(FISTFALL_ASSETS_DIR "/scenes/level1.json", odd / "level1.json",
+                           fs::copy_options::overwrite_existing);
+             return run("--headless --frames 3 --autoplay-log --data-dir " + path("data") + " --scene '" +
+                            (odd / "level1.json").string() + "'",
+                        "/dev/null");
+         },
+         0,
+         {R"("event":"scene")", R"("file":")", R"(odd-\\xFF-folder/level1.json")"}},
+        {"a behaviour type name of 100 KB",
+         [] { return scene(objectWith(R"("behaviours": [{"type": ")" + big(102400) + R"("}])")); },
+         1,
+         {"unknown behaviour type 'NNN", "...' (102400 bytes)"}},
+        {"an unknown key of 100 KB",
+         [] { return scene(objectWith("\"" + big(102400) + "\": 1")); },
+         1,
+         {"unknown key 'NNN", "(102400 bytes)"}},
+        {"a widget type of 100 KB",
+         [] { return scene(objectWith(R"("ui": {"type": ")" + big(102400) + R"("})")); },
+         1,
+         {"got \"NNN", "(102400 bytes)"}},
+        {"a reference path of 100 KB",
+         [] {
+             return scene(objectWith(R"("behaviours": [{"type": "EnemyBasic", "fields": {"player": ")" +
+                                     big(102400) + R"("}}])"));
+         },
+         1,
+         {"no object at path 'NNN", "(102400 bytes)"}},
+        {"a call path of 100 KB",
+         [] {
+             return scene(objectWith(R"("ui": {"type": "button", "onClick": [{"object": ")" + big(102400) +
+                                     R"(", "behaviour": "GameObject", "operation": "SetActive"}]})"));
+         },
+         1,
+         {"names no object at path 'NNN", "(102400 bytes)"}},
+        {"a template path of 100 KB",
+         [] { return scene(objectWith(R"("template": ")" + big(102400) + "\"")); },
+         1,
+         {"NNN... (", " bytes)", "File name too long"}},
+        {"an unknown key at the top of a scene",
+         [] { return scene(R"({"gravty": [0, -1, 0], "objects": []})"); },
+         1,
+         {"unknown key 'gravty' at the top level"}},
+        {"headless output to a full disk",
+         [] { return run("--headless --scene 1 --data-dir " + path("data"), "/dev/full"); },
+         1,
+         {"standard output", "No space left on device"}},
+        {"a trace to a full disk",
+         [] {
+             return run("--headless --scene 1 --data-dir " + path("data") + " --trace /dev/full",
+                        "/dev/null");
+         },
+         1,
+         {"--trace", "No space left on device"}},
+        {"a scene check's report to a full disk",
+         [] { return run("--check-scene 1", "/dev/full"); },
+         1,
+         {"standard output", "No space left on device"}},
+    };
+    return table;
+}
+
+TEST(FuzzInputs, EachFaultOfTheProbeEndsInAClearErrorOrACleanRun) {
+    for (const Row& row : rows()) {
+        SCOPED_TRACE(row.fault);
+        const auto started = std::chrono::steady_clock::now();
+        const Result result = row.attempt();
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        EXPECT_EQ(result.code, row.code) << result.message.substr(0, 600);
+        for (const std::string& mention : row.mentions) {
+            EXPECT_NE(result.message.find(mention), std::string::npos)
+                << "no \"" << mention << "\" in: " << result.message.substr(0, 600);
+        }
+        // No bad name floods a message, whatever its size.
+        EXPECT_LT(result.message.size(), 1500u) << result.message.substr(0, 600);
+        EXPECT_LT(seconds, 10.0) << "took " << seconds << " s";
+    }
+}
+
+} // namespace probe

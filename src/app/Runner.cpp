@@ -38,7 +38,7 @@ template <class T> T parseNumber(const std::string& flag, const std::string& tex
     const auto* end = text.data() + text.size();
     const auto result = std::from_chars(text.data(), end, value);
     if (result.ec != std::errc() || result.ptr != end) {
-        throw std::invalid_argument(flag + " expects a number, got '" + text + "'");
+        throw std::invalid_argument(flag + " expects a number, got " + platform::quotedName(text));
     }
     return value;
 }
@@ -47,7 +47,7 @@ double parseDouble(const std::string& flag, const std::string& text) {
     char* end = nullptr;
     const double value = std::strtod(text.c_str(), &end);
     if (text.empty() || end != text.c_str() + text.size()) {
-        throw std::invalid_argument(flag + " expects a number, got '" + text + "'");
+        throw std::invalid_argument(flag + " expects a number, got " + platform::quotedName(text));
     }
     return value;
 }
@@ -164,7 +164,7 @@ RunOptions parseArguments(int argc, char** argv) {
             const std::string size = value();
             const std::size_t x = size.find('x');
             if (x == std::string::npos) {
-                throw std::invalid_argument("--size expects WIDTHxHEIGHT, got '" + size + "'");
+                throw std::invalid_argument("--size expects WIDTHxHEIGHT, got " + platform::quotedName(size));
             }
             options.width = parseNumber<int>(arg, size.substr(0, x));
             options.height = parseNumber<int>(arg, size.substr(x + 1));
@@ -189,7 +189,7 @@ RunOptions parseArguments(int argc, char** argv) {
                 throw std::invalid_argument("--check-scene needs at least one scene file or build index");
             }
         } else {
-            throw std::invalid_argument("unknown argument '" + arg + "'");
+            throw std::invalid_argument("unknown argument " + platform::quotedName(arg));
         }
     }
     if (!options.traceFile.empty() && !options.headless) {
@@ -281,7 +281,7 @@ class EventCheck {
                 return std::any_of(list.begin(), list.end(), [&](const char* n) { return name == n; });
             };
             if (!known(required) && !known(optional)) {
-                fail(field + ".\"" + name + "\"", "is not a field of this event");
+                fail(field + "." + platform::quotedName(name, '"'), "is not a field of this event");
             }
         }
     }
@@ -295,9 +295,9 @@ class EventCheck {
             if (windowKeys) {
                 return;
             }
-            fail(field, "'" + name + "' is the window's own key and cannot be held");
+            fail(field, platform::quotedName(name) + " is the window's own key and cannot be held");
         }
-        fail(field, "'" + name + "' is not a key of the controls (keys: " + keyList() + ")");
+        fail(field, platform::quotedName(name) + " is not a key of the controls (keys: " + keyList() + ")");
     }
 
   private:
@@ -313,7 +313,7 @@ void checkEvent(const Json& e, const EventCheck& check) {
         }
         if (std::find_if(std::begin(kEventKinds), std::end(kEventKinds),
                          [&](const char* k) { return name == k; }) == std::end(kEventKinds)) {
-            check.fail("\"" + name + "\"", "is not a kind of event (kinds: " + kindList() + ")");
+            check.fail(platform::quotedName(name, '"'), "is not a kind of event (kinds: " + kindList() + ")");
         }
         if (!kind.empty()) {
             check.fail("\"" + name + "\"", "cannot go with \"" + kind + "\" in one event");
@@ -344,11 +344,12 @@ void checkEvent(const Json& e, const EventCheck& check) {
         if (behaviour != "GameObject" || operation != "SetActive") {
             const platform::TypeInfo* type = platform::TypeRegistry::instance().find(behaviour);
             if (!type) {
-                check.fail(field + ".\"behaviour\"", "'" + behaviour + "' is not a behaviour type");
+                check.fail(field + ".\"behaviour\"",
+                           platform::quotedName(behaviour) + " is not a behaviour type");
             }
             if (!type->operation(operation)) {
                 check.fail(field + ".\"operation\"",
-                           "'" + operation + "' is not an operation of " + behaviour);
+                           platform::quotedName(operation) + " is not an operation of " + behaviour);
             }
         }
     } else if (kind == "set") {
@@ -357,7 +358,8 @@ void checkEvent(const Json& e, const EventCheck& check) {
         try {
             platform::StaticRegistry::instance().check(a["name"].get<std::string>(), a["value"]);
         } catch (const platform::FieldError& error) {
-            check.fail(field, a["name"].get<std::string>() + ": " + error.what());
+            check.fail(field,
+                       platform::utf8::excerpt(a["name"].get<std::string>(), 60) + ": " + error.what());
         }
     } else if (kind == "pointer") {
         check.object(a, field, {"at"}, {"id", "phase"});
@@ -431,7 +433,8 @@ void InputScript::apply(platform::World& world, std::uint64_t frame) {
         auto widget = [&](const std::string& path) -> platform::GameObject& {
             platform::GameObject* object = world.findPath(path);
             if (!object || !object->widget()) {
-                throw std::invalid_argument(where(event) + "no UI widget at path '" + path + "'");
+                throw std::invalid_argument(where(event) + "no UI widget at path " +
+                                            platform::quotedName(path));
             }
             return *object;
         };
@@ -489,15 +492,15 @@ void InputScript::apply(platform::World& world, std::uint64_t frame) {
             const std::string path = c["object"].get<std::string>();
             platform::GameObject* target = world.findPath(path);
             if (!target) {
-                throw std::invalid_argument(where(event) + "no object at path '" + path + "'");
+                throw std::invalid_argument(where(event) + "no object at path " + platform::quotedName(path));
             }
             binding.target = platform::ObjectRef(target);
             binding.behaviour = c["behaviour"].get<std::string>();
             binding.operation = c["operation"].get<std::string>();
             binding.argument = c.contains("argument") ? c["argument"] : nlohmann::json();
             if (!world.invoke(binding)) {
-                throw std::invalid_argument(where(event) + path + " has no " + binding.behaviour + "." +
-                                            binding.operation);
+                throw std::invalid_argument(where(event) + platform::quotedName(path) + " has no " +
+                                            binding.behaviour + "." + binding.operation);
             }
         }
     }

@@ -881,6 +881,16 @@ const std::vector<Row>& rows() {
          },
          1,
          {"names no object at path 'NNN", "(102400 bytes)"}},
+        {"an input script's call path of 100 KB",
+         [] {
+             writeText(workspace() / "long-call.json",
+                       R"([{"frame": 1, "call": {"object": ")" + big(102400) +
+                           R"(", "behaviour": "GameObject", "operation": "SetActive", "argument": true}}])");
+             return run("--headless --scene 1 --data-dir " + path("data") + " --input " +
+                        path("long-call.json"));
+         },
+         1,
+         {"no object at path 'NNN", "(102400 bytes)"}},
         {"a template path of 100 KB",
          [] { return scene(objectWith(R"("template": ")" + big(102400) + "\"")); },
          1,

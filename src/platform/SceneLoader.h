@@ -81,8 +81,19 @@ class SceneLoader {
     // `path` holds the parent's path on entry and this object's on return.
     GameObject& buildOne(Build& build, const Json& j, GameObject* parent, std::string& path,
                          GameObject* scope);
+    // Reads the parts of an object through a table of readers, one per part kind.
     void readComponents(Build& build, GameObject& object, const Json& j, const std::string& path,
                         GameObject* scope);
+    struct PartSite; // where a part is read: the file, the object, how its calls are bound
+    static void readColliders(const PartSite& site, const Json& list);
+    static void readRigidBody(const PartSite& site, const Json& r);
+    static void readCharacterMover(const PartSite& site, const Json& m);
+    static void readAnimator(const PartSite& site, const Json& a);
+    static void readAudio(const PartSite& site, const Json& a);
+    static void readLook(const PartSite& site, const Json& l);
+    static void readCamera(const PartSite& site, const Json& c);
+    static void readWidget(const PartSite& site, const Json& u);
+    static void readCalls(const PartSite& site, const Json& u, const char* key, std::vector<UiBinding>& out);
     void readBehaviours(Build& build, GameObject& object, const Json& j, const std::string& path,
                         GameObject* scope);
     void resolve(Build& build);

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "platform/FileReading.h"
 #include "platform/Log.h"
 
 namespace platform::desktop {
@@ -39,7 +40,14 @@ ClipSamples loadWavForMix(const std::string& path) {
     SDL_AudioSpec spec;
     Uint8* buffer = nullptr;
     Uint32 length = 0;
-    if (SDL_LoadWAV(path.c_str(), &spec, &buffer, &length) == nullptr) {
+    std::string file;
+    try {
+        file = readRegularFileOrThrow(path, kMaxClipFileSize);
+    } catch (const FileReadError& e) {
+        throw std::runtime_error(e.what());
+    }
+    if (SDL_LoadWAV_RW(SDL_RWFromConstMem(file.data(), static_cast<int>(file.size())), 1, &spec, &buffer,
+                       &length) == nullptr) {
         throw std::runtime_error(path + ": " + SDL_GetError());
     }
     SDL_AudioCVT cvt;

@@ -321,6 +321,7 @@ struct PhysicsWorld::Impl {
     std::vector<Pair> previous;
     std::vector<Pair> current;
     std::vector<PhysicsEvent> events;
+    std::vector<btBroadphaseProxy*> scratchProxies;
 
     explicit Impl(glm::vec3 gravity) {
         world.setGravity(toBt(gravity));
@@ -385,14 +386,64 @@ struct PhysicsWorld::Impl {
 
     static Pose poseOf(const Collider& c) { return c.kind == Kind::Dynamic ? bodyPose(c) : c.pose; }
 
-    void addToWorld(Collider& c) {
-        // The pair cache orders a pair's parties by this number and finds pairs by it,
-        // so it must be in place before the broadphase looks for the new proxy's pairs.
-        broadphase.m_gid = c.serial - 1;
+    static std::pair<int, int> filterOf(const Collider& c) {
         const int group = (c.trigger || c.kind == Kind::Dynamic) ? kGroupActive : kGroupStill;
         // A disabled collider stays in the world (a dynamic body keeps integrating) but meets nothing.
         const int mask =
             (!c.enabled || !c.hasShape) ? 0 : (group == kGroupActive ? kAllGroups : kGroupActive);
+        return {group, mask};
+    }
+
+    // Proxies whose boxes overlap this one's, found through the trees: as many as
+    // its own overlaps, whatever the size of the world's pair cache.
+    std::vector<btBroadphaseProxy*>& neighbours(btBroadphaseProxy* proxy) {
+        struct Gather final : btBroadphaseAabbCallback {
+            btBroadphaseProxy* self;
+            std::vector<btBroadphaseProxy*>* found;
+            bool process(const btBroadphaseProxy* other) override {
+                if (other != self) {
+                    found->push_back(const_cast<btBroadphaseProxy*>(other));
+                }
+                return true;
+            }
+        };
+        scratchProxies.clear();
+        Gather gather;
+        gather.self = proxy;
+        gather.found = &scratchProxies;
+        broadphase.aabbTest(proxy->m_aabbMin, proxy->m_aabbMax, gather);
+        return scratchProxies;
+    }
+
+    // Switching a collider on or off, or between trigger and solid, keeps it in
+    // Bullet: taking it out and back would walk every pair of the world twice. Its
+    // own pairs are dropped with their manifolds, so nothing stale survives, and
+    // found again under the new filter.
+    void refilter(Collider& c) {
+        if (!c.inWorld) {
+            return;
+        }
+        btBroadphaseProxy* proxy = c.object->getBroadphaseHandle();
+        btOverlappingPairCache* cache = broadphase.getOverlappingPairCache();
+        for (btBroadphaseProxy* other : neighbours(proxy)) {
+            cache->removeOverlappingPair(proxy, other, &dispatcher);
+        }
+        const auto [group, mask] = filterOf(c);
+        proxy->m_collisionFilterGroup = group;
+        proxy->m_collisionFilterMask = mask;
+        if (mask != 0) {
+            for (btBroadphaseProxy* other : neighbours(proxy)) {
+                cache->addOverlappingPair(proxy, other);
+            }
+        }
+        c.object->setUserIndex2(static_cast<int>(passes));
+    }
+
+    void addToWorld(Collider& c) {
+        // The pair cache orders a pair's parties by this number and finds pairs by it,
+        // so it must be in place before the broadphase looks for the new proxy's pairs.
+        broadphase.m_gid = c.serial - 1;
+        const auto [group, mask] = filterOf(c);
         if (btRigidBody* body = c.body()) {
             world.addRigidBody(body, group, mask);
         } else {
@@ -727,16 +778,11 @@ void PhysicsWorld::setEnabled(PhysicsHandle handle, bool enabled) {
     if (!c || c->enabled == enabled) {
         return;
     }
-    // Re-adding drops Bullet's pairs and manifolds, so nothing stale survives.
-    const bool wasInWorld = c->inWorld;
-    impl_->removeFromWorld(*c);
     c->enabled = enabled;
     if (!enabled) {
         ++c->epoch;
     }
-    if (wasInWorld) {
-        impl_->addToWorld(*c);
-    }
+    impl_->refilter(*c);
     impl_->applyGravitySetting(*c);
 }
 
@@ -745,16 +791,12 @@ void PhysicsWorld::setTrigger(PhysicsHandle handle, bool trigger) {
     if (!c || c->kind == Kind::Character || c->trigger == trigger) {
         return;
     }
-    const bool wasInWorld = c->inWorld;
-    impl_->removeFromWorld(*c);
     c->trigger = trigger;
     ++c->epoch;
     const int flags = c->object->getCollisionFlags();
     c->object->setCollisionFlags(trigger ? flags | btCollisionObject::CF_NO_CONTACT_RESPONSE
                                          : flags & ~btCollisionObject::CF_NO_CONTACT_RESPONSE);
-    if (wasInWorld) {
-        impl_->addToWorld(*c);
-    }
+    impl_->refilter(*c);
     impl_->applyGravitySetting(*c);
 }
 

@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "app/Bot.h"
+#include "app/Campaign.h"
 #include "app/Runner.h"
 #include "core/PreferenceStore.h"
 #include "platform/Registry.h"
@@ -70,10 +71,22 @@ void play(const std::string& scene, int clearedBefore, int frames, Timing& timin
     }
     fistfall::loadStartScene(world, scene);
     std::ostringstream log;
-    std::optional<fistfall::Bot> bot(fistfall::makeBot(options, log).value());
+    // From the menu the campaign's driver takes the menus and the story pages and hands
+    // each level to its bot; a level alone is the bot's.
+    std::optional<fistfall::Campaign> campaign;
+    std::optional<fistfall::Bot> bot;
+    if (scene == "0") {
+        campaign.emplace(fistfall::makeCampaign(options, log).value());
+    } else {
+        bot.emplace(fistfall::makeBot(options, log).value());
+    }
     for (int f = 0; f < frames; ++f) {
         const std::int64_t start = threadCpuNanoseconds();
-        bot->beforeFrame(world);
+        if (campaign) {
+            campaign->beforeFrame(world);
+        } else {
+            bot->beforeFrame(world);
+        }
         const std::int64_t botDone = threadCpuNanoseconds();
         world.runFrame(kFrame);
         const std::int64_t frameDone = threadCpuNanoseconds();

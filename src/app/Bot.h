@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/GroundArea.h"
 #include "app/StickFinger.h"
 #include "platform/Math.h"
 #include "platform/Ref.h"
@@ -56,21 +57,46 @@ class Bot {
         bool dead = false;
     };
 
+    // What the bot sees this frame, shared by its tactics.
+    struct Sight {
+        platform::World& world;
+        std::uint64_t frame;
+        platform::GameObject* player; // none between scenes
+        platform::Vec3 at{0.0f};      // where the player stands
+        std::vector<Enemy> enemies;
+        std::vector<GroundArea> borders; // the closed ones
+        // A living enemy on this side of the closed borders: the way to the others is shut.
+        bool reachable(const Enemy& enemy) const;
+        bool reachable(platform::Vec3 point) const;
+    };
+    // A tactic looks at the scene and may touch the controls; true when it takes the
+    // frame, so the tactics after it wait.
+    using Tactic = bool (Bot::*)(Sight& sight);
+    static const Tactic kTactics[];
+
+    bool takeMenus(Sight& sight);
+    bool waitWhileDead(Sight& sight);
+    bool readDialogue(Sight& sight);
+    bool block(Sight& sight);
+    bool interact(Sight& sight);
+    bool dropEmptyGun(Sight& sight);
+    bool heal(Sight& sight);
+    bool throwSpears(Sight& sight);
+    bool fight(Sight& sight);
+    bool walkOn(Sight& sight);
+
     std::vector<Enemy> enemies(platform::World& world) const;
     void watchAttacks(platform::World& world, const std::vector<Enemy>& all);
     const Enemy* strikeComing(platform::World& world, const std::vector<Enemy>& all,
                               platform::Vec3 player) const;
-    bool takeMenus(platform::World& world);
-    void fight(platform::World& world, const platform::GameObject& player, const Enemy& enemy);
-    void walkOn(platform::World& world, platform::Vec3 from);
+    void fightEnemy(platform::World& world, const platform::GameObject& player, const Enemy& enemy);
+    void walkOnFrom(platform::World& world, platform::Vec3 from);
     void walkTo(platform::World& world, platform::Vec3 from, platform::Vec3 goal, float slowWithin);
-    platform::Vec3 nextWaypoint(platform::World& world, platform::Vec3 from, platform::Vec3 goal) const;
     void steer(platform::World& world, platform::Vec2 direction, float strength);
     void letGoOfStick(platform::World& world);
     void holdBlock(platform::World& world, bool hold);
     void press(platform::World& world, const platform::GameObject& button, int finger);
     // Spears at a flying mount (an enemy out of reach of the fists).
-    bool throwSpears(platform::World& world, const platform::GameObject& player);
     void fetchSpear(platform::World& world, platform::Vec3 from);
     void aimAndThrow(platform::World& world, const platform::GameObject& player,
                      const platform::GameObject& mount);

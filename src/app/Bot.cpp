@@ -48,66 +48,6 @@ constexpr float kBodyCore = 0.6f;       // aim inside this share of the mount's 
 constexpr float kSpearWarning = 0.6f;   // seconds: a thrown spear landing sooner is blocked
 constexpr float kSpearMiss = 1.2f;      // passing farther from the player's middle it misses
 
-std::optional<bool> boolField(const platform::Behaviour& behaviour, const std::string& name) {
-    if (const platform::FieldInfo* field = behaviour.type().field(name)) {
-        const platform::Json value = field->dump(behaviour);
-        if (value.is_boolean()) {
-            return value.get<bool>();
-        }
-    }
-    return std::nullopt;
-}
-
-// An object a behaviour's field refers to. Dumps name it by path; a path inside the
-// behaviour's own object is resolved there, since sibling enemies may share names.
-GameObject* objectField(platform::World& world, const platform::Behaviour& behaviour,
-                        const std::string& name) {
-    const platform::FieldInfo* field = behaviour.type().field(name);
-    if (!field) {
-        return nullptr;
-    }
-    const platform::Json value = field->dump(behaviour);
-    if (!value.is_string()) {
-        return nullptr;
-    }
-    const std::string path = value.get<std::string>();
-    const std::string own = behaviour.object().path();
-    if (path == own) {
-        return &behaviour.object();
-    }
-    if (path.size() > own.size() && path.compare(0, own.size(), own) == 0 && path[own.size()] == '/') {
-        return behaviour.object().findPath(path.substr(own.size() + 1));
-    }
-    return world.findPath(path);
-}
-
-bool binds(const std::vector<platform::UiBinding>& calls, const std::string& behaviour,
-           const std::string& operation) {
-    return std::any_of(calls.begin(), calls.end(), [&](const platform::UiBinding& call) {
-        return call.behaviour == behaviour && call.operation == operation;
-    });
-}
-
-// A button the player can see and press: shown, on top at its centre, taking presses.
-bool pressable(const platform::World& world, const GameObject& object) {
-    const platform::Widget* widget = object.widget();
-    return widget && widget->kind == platform::Widget::Kind::Button && widget->interactable &&
-           object.activeInHierarchy() && !object.isDestroyed() &&
-           world.widgetAt(widgetCentre(object)) == &object;
-}
-
-GameObject* buttonFor(const platform::World& world, const std::string& behaviour,
-                      const std::string& operation) {
-    for (GameObject* o : world.allObjects()) {
-        const platform::Widget* w = o->widget();
-        if (w && (binds(w->onDown, behaviour, operation) || binds(w->onClick, behaviour, operation)) &&
-            pressable(world, *o)) {
-            return o;
-        }
-    }
-    return nullptr;
-}
-
 bool isWithin(const GameObject& object, const GameObject& ancestor) {
     for (const GameObject* o = &object; o; o = o->parent()) {
         if (o == &ancestor) {
@@ -117,11 +57,11 @@ bool isWithin(const GameObject& object, const GameObject& ancestor) {
     return false;
 }
 
-// The ground rectangles of the shown objects with this tag that carry a box.
-std::vector<GroundArea> areasTagged(const platform::World& world, const std::string& tag, bool solid) {
+// The ground rectangles of the shown objects among these that carry a box.
+std::vector<GroundArea> areasOf(const std::vector<GameObject*>& objects, bool solid) {
     std::vector<GroundArea> out;
-    for (GameObject* o : world.allObjects()) {
-        if (!o->activeInHierarchy() || !o->compareTag(tag)) {
+    for (GameObject* o : objects) {
+        if (!o->activeInHierarchy()) {
             continue;
         }
         for (const auto& collider : o->colliders()) {
@@ -147,18 +87,11 @@ std::vector<GroundArea> areasTagged(const platform::World& world, const std::str
 
 } // namespace
 
-bool isPressable(const platform::World& world, const GameObject& button) {
-    return pressable(world, button);
-}
-
-GameObject* shownWinMenu(platform::World& world) {
-    for (GameObject* o : world.allObjects()) {
-        for (const auto& b : o->behaviours()) {
-            for (const char* name : {"winmenu", "winMenu"}) {
-                if (GameObject* menu = objectField(world, *b, name); menu && menu->activeInHierarchy()) {
-                    return menu;
-                }
-            }
+GameObject* Bot::shownWinMenu(platform::World& world) {
+    watch_.refresh(world);
+    for (GameObject* menu : watch_.winMenus()) {
+        if (menu->activeInHierarchy()) {
+            return menu;
         }
     }
     return nullptr;
@@ -203,26 +136,10 @@ void Bot::forgetScene() {
     mount_ = {};
 }
 
-std::vector<Bot::Enemy> Bot::enemies(platform::World& world) const {
-    std::vector<Enemy> out;
-    for (GameObject* o : world.allObjects()) {
-        if (!o->activeInHierarchy() || !o->compareTag(tags::Enemy)) {
-            continue;
-        }
-        for (const auto& b : o->behaviours()) {
-            if (const std::optional<bool> dead = boolField(*b, "isDead")) {
-                out.push_back(Enemy{o, b.get(), *dead});
-                break;
-            }
-        }
-    }
-    return out;
-}
-
 void Bot::watchAttacks(platform::World& world, const std::vector<Enemy>& all) {
     std::vector<AttackWatch> kept;
     for (const Enemy& enemy : all) {
-        if (boolField(*enemy.behaviour, "isAttacking") != true) {
+        if (!enemy.attacking()) {
             continue;
         }
         auto seen = std::find_if(watches_.begin(), watches_.end(),
@@ -238,7 +155,7 @@ void Bot::watchAttacks(platform::World& world, const std::vector<Enemy>& all) {
                 }
             }
         }
-        const GameObject* weapon = objectField(world, *enemy.behaviour, "weapon");
+        const GameObject* weapon = enemy.weapon();
         const bool live =
             weapon && weapon->activeInHierarchy() && weapon->collider() && weapon->collider()->enabled();
         if (live) {
@@ -267,7 +184,7 @@ const Bot::Enemy* Bot::strikeComing(platform::World& world, const std::vector<En
             // One that fights by release (a charger's charge, a thrower's rock, a shooter's
             // bullet) releases again as soon as a volley is over: blocking it would never end.
             // It is closed in on and hit instead.
-            if (!enemy.behaviour->type().field("weapon")) {
+            if (!enemy.hasWeapon) {
                 continue;
             }
             const float d = glm::length(ground(enemy.object->transform().position()) - ground(player));
@@ -307,7 +224,7 @@ void Bot::holdBlock(platform::World& world, bool hold) {
         return;
     }
     if (hold) {
-        GameObject* button = buttonFor(world, "PlayerController", "StartBlocking");
+        GameObject* button = watch_.button(Control::Block);
         if (!button) {
             return;
         }
@@ -325,21 +242,16 @@ void Bot::holdBlock(platform::World& world, bool hold) {
 
 bool Bot::takeMenus(Sight& sight) {
     platform::World& world = sight.world;
-    // The win menu is whatever a level's director shows as one; the death menu the player's.
     std::vector<const GameObject*> winMenus;
     std::vector<const GameObject*> deathMenus;
-    for (GameObject* o : world.allObjects()) {
-        for (const auto& b : o->behaviours()) {
-            for (const char* name : {"winmenu", "winMenu"}) {
-                if (const GameObject* menu = objectField(world, *b, name);
-                    menu && menu->activeInHierarchy()) {
-                    winMenus.push_back(menu);
-                }
-            }
-            if (const GameObject* menu = objectField(world, *b, "deathMenu");
-                menu && menu->activeInHierarchy()) {
-                deathMenus.push_back(menu);
-            }
+    for (const GameObject* menu : watch_.winMenus()) {
+        if (menu->activeInHierarchy()) {
+            winMenus.push_back(menu);
+        }
+    }
+    for (const GameObject* menu : watch_.deathMenus()) {
+        if (menu->activeInHierarchy()) {
+            deathMenus.push_back(menu);
         }
     }
     if (winMenus.empty() && deathMenus.empty()) {
@@ -353,17 +265,8 @@ bool Bot::takeMenus(Sight& sight) {
         return true;
     }
     // The way on: a scene load to anywhere but the main menu (build index 0).
-    for (GameObject* o : world.allObjects()) {
-        const platform::Widget* w = o->widget();
-        if (!w || !pressable(world, *o)) {
-            continue;
-        }
-        const bool leadsOn =
-            std::any_of(w->onClick.begin(), w->onClick.end(), [](const platform::UiBinding& c) {
-                return c.behaviour == "Menu" && c.operation == "MoveScene" &&
-                       c.argument.is_number_integer() && c.argument.get<int>() != 0;
-            });
-        if (!leadsOn) {
+    for (GameObject* o : watch_.waysOn()) {
+        if (!isPressable(world, *o)) {
             continue;
         }
         auto within = [&](const std::vector<const GameObject*>& menus) {
@@ -394,11 +297,12 @@ bool Bot::Sight::reachable(Vec3 point) const {
 }
 
 bool Bot::Sight::reachable(const Enemy& enemy) const {
-    return !enemy.dead && reachable(enemy.object->transform().position());
+    return !enemy.dead() && reachable(enemy.object->transform().position());
 }
 
 void Bot::beforeFrame(platform::World& world) {
-    GameObject* player = world.findWithTag(tags::Player);
+    watch_.refresh(world);
+    GameObject* player = watch_.player();
     if (player_.get() != player) {
         // A new scene: let it run its first frame before reading anything on it.
         forgetScene();
@@ -408,8 +312,8 @@ void Bot::beforeFrame(platform::World& world) {
     Sight sight{world, world.time().frameCount(), player, Vec3(0.0f), {}, {}};
     if (player) {
         sight.at = player->transform().position();
-        sight.enemies = enemies(world);
-        sight.borders = areasTagged(world, tags::Border, true);
+        sight.enemies = watch_.enemies();
+        sight.borders = areasOf(watch_.borders(), true);
     }
     for (const Tactic tactic : kTactics) {
         if ((this->*tactic)(sight)) {
@@ -431,8 +335,7 @@ bool Bot::waitWhileDead(Sight& sight) {
 }
 
 bool Bot::readDialogue(Sight& sight) {
-    if (GameObject* next = buttonFor(sight.world, "DialogueManager", "DisplayNextSentence");
-        next && sight.frame >= nextDialogueFrame_) {
+    if (GameObject* next = watch_.button(Control::NextSentence); next && sight.frame >= nextDialogueFrame_) {
         press(sight.world, *next, kTapFinger);
         note(sight.world, "dialogue");
         nextDialogueFrame_ = sight.frame + kDialoguePause;
@@ -445,7 +348,7 @@ bool Bot::block(Sight& sight) {
     platform::World& world = sight.world;
     watchAttacks(world, sight.enemies);
     const Enemy* striker = strikeComing(world, sight.enemies, sight.at);
-    const GameObject* spear = striker ? nullptr : spearComing(world, sight.at);
+    const GameObject* spear = striker ? nullptr : spearComing(sight.at);
     if (!striker && !spear) {
         strikeSeenFrame_.reset();
         if (blocking_) {
@@ -469,7 +372,7 @@ bool Bot::block(Sight& sight) {
 // At once when the interaction button shows; again now and then while it stays and
 // nothing is left to fight.
 bool Bot::interact(Sight& sight) {
-    GameObject* button = buttonFor(sight.world, "GameControl", "Interact");
+    GameObject* button = watch_.button(Control::Interact);
     if (!button) {
         interactShown_ = false;
         return false;
@@ -495,7 +398,7 @@ bool Bot::dropEmptyGun(Sight& sight) {
     const bool gunInHand = GameControl::isPistol || GameControl::isRifle;
     const int ammo = GameControl::isRifle ? GameControl::shotgunAmmo : GameControl::pistolAmmo;
     if (gunInHand && ammo <= 0 && !PlayerController::isAttacking) {
-        if (GameObject* fists = buttonFor(sight.world, "PlayerController", "ChangeToUnarmed")) {
+        if (GameObject* fists = watch_.button(Control::Fists)) {
             press(sight.world, *fists, kTapFinger);
             note(sight.world, "weapon", {{"to", "fists"}});
         }
@@ -508,9 +411,8 @@ bool Bot::heal(Sight& sight) {
     if (PlayerStatus::health < kLowHealth) {
         GameObject* nearest = nullptr;
         float best = std::numeric_limits<float>::max();
-        for (GameObject* o : sight.world.allObjects()) {
-            if (o->activeInHierarchy() && o->compareTag(tags::Health) &&
-                sight.reachable(o->transform().position())) {
+        for (GameObject* o : watch_.healthPickups()) {
+            if (o->activeInHierarchy() && sight.reachable(o->transform().position())) {
                 const float d = glm::length(ground(o->transform().position()) - ground(sight.at));
                 if (d < best) {
                     best = d;
@@ -612,8 +514,7 @@ void Bot::fightEnemy(platform::World& world, const GameObject& player, const Ene
     if (frame < *punchFrame_) {
         return;
     }
-    GameObject* button = shooting ? buttonFor(world, "PlayerController", "AttackRange")
-                                  : buttonFor(world, "PlayerController", "AttackUnarmed");
+    GameObject* button = shooting ? watch_.button(Control::Fire) : watch_.button(Control::Punch);
     if (!button) {
         return;
     }
@@ -629,7 +530,7 @@ void Bot::fightEnemy(platform::World& world, const GameObject& player, const Ene
 void Bot::walkOnFrom(platform::World& world, Vec3 from) {
     // Along the lane (+x, on z = 0) up to the first closed border ahead.
     float stop = from.x + kWalkOnAhead;
-    for (const GroundArea& border : areasTagged(world, tags::Border, true)) {
+    for (const GroundArea& border : areasOf(watch_.borders(), true)) {
         if (border.minX > from.x && border.minZ < 0.0f && border.maxZ > 0.0f) {
             stop = std::min(stop, border.minX - 0.8f);
         }
@@ -637,8 +538,8 @@ void Bot::walkOnFrom(platform::World& world, Vec3 from) {
     // Unless a waiting character's interaction zone is there to walk into.
     GameObject* zone = nullptr;
     float best = std::numeric_limits<float>::max();
-    for (GameObject* o : world.allObjects()) {
-        if (o->activeInHierarchy() && o->behaviour("SetActiveObjectOnStay")) {
+    for (GameObject* o : watch_.talkZones()) {
+        if (o->activeInHierarchy()) {
             const float d = glm::length(ground(o->transform().position()) - ground(from));
             if (d < best) {
                 best = d;
@@ -658,7 +559,7 @@ void Bot::walkOnFrom(platform::World& world, Vec3 from) {
 }
 
 void Bot::walkTo(platform::World& world, Vec3 from, Vec3 goal, float slowWithin) {
-    const Vec3 waypoint = nextWaypoint(areasTagged(world, tags::Pit, false), from, goal);
+    const Vec3 waypoint = nextWaypoint(areasOf(watch_.pits(), false), from, goal);
     const Vec2 way = ground(waypoint) - ground(from);
     const float left = glm::length(ground(goal) - ground(from));
     if (left < 0.15f) {
@@ -674,10 +575,9 @@ bool Bot::throwSpears(Sight& sight) {
     platform::World& world = sight.world;
     const GameObject& player = *sight.player;
     GameObject* mount = nullptr;
-    for (GameObject* o : world.allObjects()) {
-        const BossLevel2* boss = o->getBehaviour<BossLevel2>();
-        if (boss && boss->enabled() && !boss->isDead && o->activeInHierarchy()) {
-            mount = o;
+    for (const BossLevel2* boss : watch_.mounts()) {
+        if (boss->enabled() && !boss->isDead && boss->object().activeInHierarchy()) {
+            mount = &boss->object();
         }
     }
     watchMount(world, mount);
@@ -697,11 +597,11 @@ bool Bot::throwSpears(Sight& sight) {
 }
 
 // A spear thrown at the player (the rider's) about to arrive: blocked as a strike is.
-const GameObject* Bot::spearComing(platform::World& world, Vec3 player) const {
+const GameObject* Bot::spearComing(Vec3 player) const {
     const Vec3 middle = player + Vec3(0.0f, 1.0f, 0.0f);
-    for (GameObject* o : world.allObjects()) {
+    for (GameObject* o : watch_.thrownSpears()) {
         const platform::RigidBody* body = o->rigidBody();
-        if (!body || !o->activeInHierarchy() || o->isDestroyed() || !o->compareTag(tags::EnemyBasicSpear)) {
+        if (!body || !o->activeInHierarchy() || o->isDestroyed()) {
             continue;
         }
         const Vec3 velocity = body->velocity();
@@ -740,7 +640,7 @@ void Bot::watchMount(platform::World& world, GameObject* mount) {
 // once the pick button shows.
 void Bot::fetchSpear(platform::World& world, Vec3 from) {
     if (ObjectHandler::pickObjectAmount == 0) {
-        if (GameObject* pick = buttonFor(world, "ObjectHandler", "PickObject")) {
+        if (GameObject* pick = watch_.button(Control::Pick)) {
             letGoOfStick(world);
             press(world, *pick, kTapFinger);
             note(world, "pick", {{"spear", spear_ ? spear_->path() : std::string()}});
@@ -749,10 +649,10 @@ void Bot::fetchSpear(platform::World& world, Vec3 from) {
     }
     GameObject* nearest = nullptr;
     float best = std::numeric_limits<float>::max();
-    for (GameObject* o : world.allObjects()) {
+    for (GameObject* o : watch_.handles()) {
         const Vec3 p = o->transform().position();
-        if (!o->activeInHierarchy() || o->isDestroyed() || !o->compareTag(tags::HandleTrigger) ||
-            !o->collider() || !o->collider()->enabled() || std::abs(p.y - from.y) > kSpearReachUp) {
+        if (!o->activeInHierarchy() || o->isDestroyed() || !o->collider() || !o->collider()->enabled() ||
+            std::abs(p.y - from.y) > kSpearReachUp) {
             continue;
         }
         const float d = glm::length(ground(p) - ground(from));
@@ -796,7 +696,7 @@ void Bot::aimAndThrow(platform::World& world, const GameObject& player, const Ga
     }
     letGoOfStick(world);
     if (!thrower->isAiming) {
-        if (GameObject* aim = buttonFor(world, "ThrowingObject", "Aiming")) {
+        if (GameObject* aim = watch_.button(Control::Aim)) {
             press(world, *aim, kTapFinger);
             note(world, "aim", {{"enemy", mount.path()}});
         }
@@ -805,7 +705,7 @@ void Bot::aimAndThrow(platform::World& world, const GameObject& player, const Ga
     if (!throwWouldHit(world, player, mount)) {
         return;
     }
-    if (GameObject* release = buttonFor(world, "ThrowingObject", "Throw")) {
+    if (GameObject* release = watch_.button(Control::Throw)) {
         const Vec3 line = thrower->throwingAim->transform().up();
         press(world, *release, kTapFinger);
         note(world, "throw",

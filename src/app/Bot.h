@@ -9,6 +9,7 @@
 
 #include "app/GroundArea.h"
 #include "app/StickFinger.h"
+#include "app/Watchlist.h"
 #include "platform/Math.h"
 #include "platform/Ref.h"
 
@@ -19,11 +20,6 @@ class World;
 } // namespace platform
 
 namespace fistfall {
-
-// A button the player can see and press: shown, on top at its centre, taking presses.
-bool isPressable(const platform::World& world, const platform::GameObject& button);
-// The win menu a level's director shows (the object its "winMenu" field names), if one shows.
-platform::GameObject* shownWinMenu(platform::World& world);
 
 // Plays the game through the player's own controls: it drags the on-screen
 // stick and presses the on-screen buttons at their centres, and it decides from
@@ -41,6 +37,13 @@ class Bot {
 
     // Looks at the scene and touches the controls; call once before each frame.
     void beforeFrame(platform::World& world);
+    // The win menu a level's director shows (the object its "winMenu" field names), if one shows.
+    platform::GameObject* shownWinMenu(platform::World& world);
+    // What the bot watches in the scene, brought up to date.
+    const Watchlist& sees(platform::World& world) {
+        watch_.refresh(world);
+        return watch_;
+    }
 
   private:
     // What the bot has seen of one enemy's current attack.
@@ -51,11 +54,7 @@ class Bot {
         bool strikeSeen = false;      // its weapon has been live
         bool strikeOver = false;      // and has gone off again
     };
-    struct Enemy {
-        platform::GameObject* object = nullptr;
-        platform::Behaviour* behaviour = nullptr; // the one that says whether it is dead
-        bool dead = false;
-    };
+    using Enemy = WatchedEnemy;
 
     // What the bot sees this frame, shared by its tactics.
     struct Sight {
@@ -85,7 +84,6 @@ class Bot {
     bool fight(Sight& sight);
     bool walkOn(Sight& sight);
 
-    std::vector<Enemy> enemies(platform::World& world) const;
     void watchAttacks(platform::World& world, const std::vector<Enemy>& all);
     const Enemy* strikeComing(platform::World& world, const std::vector<Enemy>& all,
                               platform::Vec3 player) const;
@@ -102,13 +100,14 @@ class Bot {
                      const platform::GameObject& mount);
     bool throwWouldHit(platform::World& world, const platform::GameObject& player,
                        const platform::GameObject& mount) const;
-    const platform::GameObject* spearComing(platform::World& world, platform::Vec3 player) const;
+    const platform::GameObject* spearComing(platform::Vec3 player) const;
     void watchMount(platform::World& world, platform::GameObject* mount);
     void forgetScene();
     std::uint64_t roll(std::uint64_t outOf); // 0 .. outOf - 1
     void note(platform::World& world, const std::string& event, nlohmann::ordered_json details = {});
 
     std::uint64_t random_;
+    Watchlist watch_;
     std::ostream* log_;
     StickFinger stick_;
     platform::ObjectRef player_;

@@ -12,7 +12,10 @@
 #include "enemies/EnemyBasicCharger.h"
 #include "enemies/EnemyShooter.h"
 #include "enemies/EnemyThrower.h"
+#include "menus/MenuAndAds.h"
 #include "platform/World.h"
+#include "story/StoryIntro.h"
+#include "story/StoryIntroFinal.h"
 #include "world/SetActiveObjectOnStay.h"
 
 namespace fistfall {
@@ -55,8 +58,8 @@ bool leadsOn(const platform::Widget& widget) {
 
 // An object a behaviour's field refers to. Dumps name it by path; a path inside the
 // behaviour's own object is resolved there, since sibling enemies may share names.
-GameObject* objectField(const platform::World& world, const Behaviour& behaviour, const std::string& name) {
-    const platform::FieldInfo* field = behaviour.type().field(name);
+GameObject* objectField(const platform::World& world, const Behaviour& behaviour,
+                        const platform::FieldInfo* field) {
     if (!field) {
         return nullptr;
     }
@@ -139,7 +142,7 @@ GameObject* WatchedEnemy::weapon() const {
     if (weaponOf) {
         return const_cast<GameObject*>(weaponOf(*behaviour));
     }
-    return objectField(*world, *behaviour, "weapon");
+    return objectField(*world, *behaviour, behaviour->type().field("weapon"));
 }
 
 bool isPressable(const platform::World& world, const GameObject& object) {
@@ -149,11 +152,31 @@ bool isPressable(const platform::World& world, const GameObject& object) {
            world.widgetAt(widgetCentre(object)) == &object;
 }
 
+const Watchlist::TypeView& Watchlist::viewOf(const Behaviour& behaviour) {
+    const platform::TypeInfo* type = &behaviour.type();
+    auto [at, added] = types_.try_emplace(type);
+    TypeView& view = at->second;
+    if (added) {
+        // One class stands behind each registered type: this instance tells for all of them.
+        view.winMenu[0] = type->field("winmenu");
+        view.winMenu[1] = type->field("winMenu");
+        view.deathMenu = type->field("deathMenu");
+        view.talkZone = dynamic_cast<const SetActiveObjectOnStay*>(&behaviour) != nullptr;
+        view.mount = dynamic_cast<const BossLevel2*>(&behaviour) != nullptr;
+        view.menu = dynamic_cast<const MenuAndAds*>(&behaviour) != nullptr;
+        view.story =
+            dynamic_cast<const StoryIntro*>(&behaviour) || dynamic_cast<const StoryIntroFinal*>(&behaviour);
+    }
+    return view;
+}
+
 void Watchlist::refresh(platform::World& world) {
     if (world_ == &world && population_ == world.populationChanges()) {
         return;
     }
+    std::unordered_map<const platform::TypeInfo*, TypeView> types = std::move(types_);
     *this = Watchlist{};
+    types_ = std::move(types);
     world_ = &world;
     population_ = world.populationChanges();
     for (GameObject* o : world.allObjects()) {
@@ -184,24 +207,41 @@ void Watchlist::refresh(platform::World& world) {
                 waysOn_.push_back(o);
             }
         }
-        if (o->getBehaviour<SetActiveObjectOnStay>()) {
-            talkZones_.push_back(o);
-        }
-        if (BossLevel2* mount = o->getBehaviour<BossLevel2>()) {
-            mounts_.push_back(mount);
-        }
+        bool talkZone = false;
+        bool mount = false;
         for (const auto& b : o->behaviours()) {
+            const TypeView& view = viewOf(*b);
+            if (view.talkZone && !talkZone) {
+                talkZone = true;
+                talkZones_.push_back(o);
+            }
+            if (view.mount && !mount) {
+                mount = true;
+                mounts_.push_back(static_cast<BossLevel2*>(b.get()));
+            }
+            if (view.menu) {
+                levelSelects_.push_back(b.get());
+            }
+            if (view.story) {
+                storyPages_.push_back(b.get());
+            }
             // The win menu is whatever a level's director shows as one; the death menu the player's.
-            for (const char* name : {"winmenu", "winMenu"}) {
-                if (GameObject* menu = objectField(world, *b, name)) {
+            for (const platform::FieldInfo* field : view.winMenu) {
+                if (GameObject* menu = objectField(world, *b, field)) {
                     winMenus_.push_back(menu);
                 }
             }
-            if (GameObject* menu = objectField(world, *b, "deathMenu")) {
+            if (GameObject* menu = objectField(world, *b, view.deathMenu)) {
                 deathMenus_.push_back(menu);
             }
         }
     }
+}
+
+bool Watchlist::anyShown(const std::vector<Behaviour*>& behaviours) {
+    return std::any_of(behaviours.begin(), behaviours.end(), [](const Behaviour* b) {
+        return b->object().activeInHierarchy() && !b->object().isDestroyed();
+    });
 }
 
 GameObject* Watchlist::player() const {

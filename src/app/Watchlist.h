@@ -2,6 +2,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/Math.h"
@@ -10,6 +11,7 @@ namespace platform {
 class Behaviour;
 class GameObject;
 struct FieldInfo;
+struct TypeInfo;
 class World;
 } // namespace platform
 
@@ -66,8 +68,24 @@ class Watchlist {
     const std::vector<platform::GameObject*>& thrownSpears() const { return thrownSpears_; }
     const std::vector<platform::GameObject*>& handles() const { return handles_; }
     const std::vector<BossLevel2*>& mounts() const { return mounts_; }
+    // The level-select menu shows; a story page shows.
+    bool levelSelectShown() const { return anyShown(levelSelects_); }
+    bool storyShown() const { return anyShown(storyPages_); }
 
   private:
+    // What the index needs to know of a behaviour type, worked out once per type.
+    struct TypeView {
+        const platform::FieldInfo* winMenu[2] = {nullptr, nullptr};
+        const platform::FieldInfo* deathMenu = nullptr;
+        bool talkZone = false;
+        bool mount = false;
+        bool menu = false;
+        bool story = false;
+    };
+    const TypeView& viewOf(const platform::Behaviour& behaviour);
+    static bool anyShown(const std::vector<platform::Behaviour*>& behaviours);
+
+    std::unordered_map<const platform::TypeInfo*, TypeView> types_;
     const platform::World* world_ = nullptr;
     std::uint64_t population_ = 0;
     std::vector<platform::GameObject*> players_;
@@ -83,6 +101,8 @@ class Watchlist {
     std::vector<platform::GameObject*> thrownSpears_;
     std::vector<platform::GameObject*> handles_;
     std::vector<BossLevel2*> mounts_;
+    std::vector<platform::Behaviour*> levelSelects_;
+    std::vector<platform::Behaviour*> storyPages_;
 };
 
 // A button the player can see and press: shown, on top at its centre, taking presses.

@@ -681,6 +681,14 @@ std::vector<GameObject*> World::allObjects() const {
     return out;
 }
 
+const std::vector<GameObject*>& World::objectsInOrder() const {
+    if (objectsInOrderOf_ != populationChanges_) {
+        objectsInOrder_ = allObjects();
+        objectsInOrderOf_ = populationChanges_;
+    }
+    return objectsInOrder_;
+}
+
 // --- scenes ------------------------------------------------------------------------
 
 void World::loadSceneNow(int buildIndex) {

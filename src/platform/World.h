@@ -194,6 +194,10 @@ class World {
     std::vector<GameObject*> physicsDirty_;
     bool behavioursDirty_ = false;
     std::uint64_t populationChanges_ = 0;
+    // allObjects() as of a population, for lookups that run many times a frame.
+    const std::vector<GameObject*>& objectsInOrder() const;
+    mutable std::vector<GameObject*> objectsInOrder_;
+    mutable std::uint64_t objectsInOrderOf_ = ~std::uint64_t{0};
 
     Time time_;
     Input input_;

@@ -182,7 +182,12 @@ TEST_F(DialogueKeysTest, EnterAndFReadOnThroughAConversation) {
     EXPECT_TRUE(open());
     EXPECT_NE(world.findPath("DialogueBox/Box/Sentence")->widget()->text, first)
         << "Enter shows the next line";
+    const std::string second = world.findPath("DialogueBox/Box/Sentence")->widget()->text;
     ASSERT_TRUE(tap(Action::Interact)) << "no interaction button shown: F reads on";
+    EXPECT_NE(world.findPath("DialogueBox/Box/Sentence")->widget()->text.rfind(second, 0), 0u);
+    for (int line = 0; line < 10 && open(); ++line) {
+        tap(Action::Interact);
+    }
     EXPECT_FALSE(open()) << "past the last line the box closes";
 }
 

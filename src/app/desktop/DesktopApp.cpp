@@ -15,6 +15,7 @@
 
 #include "app/Campaign.h"
 #include "app/Controls.h"
+#include "app/HeldPresses.h"
 #include "app/desktop/AnimationStateTable.h"
 #include "app/desktop/CueTable.h"
 #include "app/desktop/HealthBars.h"
@@ -173,7 +174,8 @@ int runScreenshot(const RunOptions& options) {
 class WindowRun {
   public:
     explicit WindowRun(const RunOptions& options)
-        : world(worldOptionsFor(options)), router(world), sink(world), driver(world, sink, controls()) {
+        : world(worldOptionsFor(options)), router(world), sink(world), driver(world, sink, controls()),
+          held(driver) {
         prepareWorld(world, options);
         loadStartScene(world, options.scene);
         autoplay = makeCampaign(options, std::cerr);
@@ -239,6 +241,10 @@ class WindowRun {
                 under->widget()->interactable && !world.audio().paused()) {
                 mixer->play(platform::AudioPlay{"click", 0.5f, false});
             }
+            if (under && under->widget()->kind == platform::Widget::Kind::Button &&
+                under->widget()->interactable) {
+                held.touched(world, *under);
+            }
             router.down(id, at, layout);
         };
 
@@ -285,7 +291,7 @@ class WindowRun {
                            (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK)) {
                     world.adverts().closeShown();
                 } else {
-                    driver.press(actionOf(controls().actionForKey(keyName(e.key.keysym.sym))));
+                    held.press(world, actionForKey(keyName(e.key.keysym.sym)));
                 }
                 break;
             case SDL_KEYUP:
@@ -304,8 +310,8 @@ class WindowRun {
                 }
                 break;
             case SDL_CONTROLLERBUTTONDOWN:
-                driver.press(actionOf(controls().actionForGamepadButton(
-                    gamepadButtonName(static_cast<SDL_GameControllerButton>(e.cbutton.button)))));
+                held.press(world, actionForGamepadButton(gamepadButtonName(
+                                      static_cast<SDL_GameControllerButton>(e.cbutton.button))));
                 break;
             case SDL_CONTROLLERBUTTONUP:
                 driver.release(actionOf(controls().actionForGamepadButton(
@@ -326,6 +332,7 @@ class WindowRun {
                     // As a phone game going to the background: let go of everything, then pause
                     // through the scene's own pause button if it shows one.
                     driver.releaseAll();
+                    held.clear();
                     router.releaseAll();
                     fingers.clear();
                     driver.pauseForBackground();
@@ -335,6 +342,7 @@ class WindowRun {
                 break;
             }
         }
+        held.update(world);
         driver.update();
 
         const Uint64 now = SDL_GetPerformanceCounter();
@@ -388,6 +396,7 @@ class WindowRun {
     PointerRouter router;
     platform::WorldPointerSink sink;
     platform::InputDriver driver;
+    HeldPresses held; // a punch, shot or jump pressed a moment too early
     FingerIds fingers;
     SceneWatch scene;
     double ticksPerSecond = 1.0;

@@ -54,6 +54,7 @@ nlohmann::json state() {
             result["player"] = {at.x, at.y, at.z};
         }
     }
+    result["soundOn"] = attached ? !attached->audio().paused() : false;
     result["sceneScale"] = attachedScaler ? attachedScaler->scale() : 1.0f;
     result["heard"] = attachedSound ? nlohmann::json(attachedSound->heard()) : nlohmann::json::object();
     result["savedFlags"] = nlohmann::json::object();

@@ -26,8 +26,8 @@ bool goBack();
 extern "C" {
 // "state": a JSON object with the scene index, the frame, the time scale (0 while
 // paused), whether an advert covers the screen, the player's position (null without
-// a player), the scene's share of the pixels each way, how often each sound clip has
-// begun to play and the save store's flags.
+// a player), whether the game's sound is on, the scene's share of the pixels each way,
+// how often each sound clip has begun to play and the save store's flags.
 // "win N": the writes of a win of level N, as the level itself makes them. "widget
 // PATH": where that widget is drawn, in CSS pixels ({x, y} its centre, width, height),
 // null when not shown. Anything else: null.

@@ -706,13 +706,27 @@ void writeTemplate(const std::string& name, const std::string& text) {
     writeText(workspace() / "assets" / "templates" / (name + ".json"), text);
 }
 
-// Checks and then loads a scene in a world on the probe's assets.
-Result scene(const std::string& text) {
+// A template whose spawner lists the template itself.
+void writeSpawnsItself() {
+    writeTemplate("ProbeSpawnsItself", R"({"name": "ProbeSpawnsItself", "behaviours": [{"type":
+        "ObjectSpawnerRandom", "fields": {"spawnObjects": ["ProbeSpawnsItself"], "TimeA": 0.01, "TimeB": 0.02}}]})");
+}
+
+// Checks and then loads a scene in a world on the probe's assets (after a
+// first scene, when given, whose load may fail).
+Result scene(const std::string& text, const std::string& before = "") {
     const fs::path path = workspace() / "probe-scene.json";
-    writeText(path, text);
     platform::WorldOptions options;
     options.assetsDir = (workspace() / "assets").string();
     platform::World world(options);
+    if (!before.empty()) {
+        writeText(path, before);
+        try {
+            world.loadSceneFileNow(path.string());
+        } catch (const platform::SceneError&) {
+        }
+    }
+    writeText(path, text);
     std::string faults;
     for (const auto& fault : world.checkScene(path.string())) {
         faults += (fault.loadError ? "error: " : "warning: ") + fault.text + "\n";
@@ -780,9 +794,7 @@ const std::vector<Row>& rows() {
          {"unknown model 'Fifo'", "not a regular file"}},
         {"a spawner that lists its own template",
          [] {
-             writeTemplate("ProbeSpawnsItself",
-                           R"({"name": "ProbeSpawnsItself", "behaviours": [{"type": "ObjectSpawnerRandom",
-                               "fields": {"spawnObjects": ["ProbeSpawnsItself"], "TimeA": 0.01, "TimeB": 0.02}}]})");
+             writeSpawnsItself();
              return scene(objectWith(R"("template": "ProbeSpawnsItself")"));
          },
          1,
@@ -800,6 +812,16 @@ const std::vector<Row>& rows() {
          },
          1,
          {"'ProbeRingA' -> 'ProbeRingB' -> 'ProbeRingA'"}},
+        {"a spawner of its own template, read along with a template that failed, then placed alone",
+         [] {
+             writeSpawnsItself();
+             writeTemplate("ProbeBroken", R"({"name": "ProbeBroken", "children": [
+                 {"name": "S", "template": "ProbeSpawnsItself"}, {"name": "Bad", "wobble": 1}]})");
+             return scene(objectWith(R"("template": "ProbeSpawnsItself")"),
+                          objectWith(R"("template": "ProbeBroken")"));
+         },
+         1,
+         {"copies of itself without end"}},
         {"a template whose child places its parent's template",
          [] {
              writeTemplate("ProbeParent", R"({"name": "ProbeParent", "children": [{"name": "C", "template":

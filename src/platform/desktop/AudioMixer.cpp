@@ -98,6 +98,11 @@ AudioMixer::~AudioMixer() {
 void AudioMixer::callback(void* self, Uint8* stream, int length) {
     auto* mixer = static_cast<AudioMixer*>(self);
     std::lock_guard lock(mixer->mutex_);
+    for (const Voice& voice : mixer->voices_) {
+        if (voice.position == 0) {
+            ++mixer->heard_[voice.clip];
+        }
+    }
     mixVoices(mixer->voices_, reinterpret_cast<float*>(stream),
               static_cast<std::size_t>(length) / (sizeof(float) * kMixChannels));
 }
@@ -129,7 +134,12 @@ void AudioMixer::play(const AudioPlay& play) {
     if (voices_.size() >= kMaxVoices) {
         voices_.erase(voices_.begin()); // the oldest is the most likely to be fading out
     }
-    voices_.push_back(Voice{std::move(samples), 0, play.volume, play.loop});
+    voices_.push_back(Voice{std::move(samples), 0, play.volume, play.loop, play.clip});
+}
+
+std::map<std::string, int> AudioMixer::heard() {
+    std::lock_guard lock(mutex_);
+    return heard_;
 }
 
 void AudioMixer::setPaused(bool paused) {

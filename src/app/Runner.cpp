@@ -17,6 +17,7 @@
 #include "core/PreferenceStore.h"
 #include "menus/AdSettings.h"
 #include "platform/JsonValues.h"
+#include "platform/Log.h"
 #include "platform/Registry.h"
 #include "platform/SceneLoader.h"
 #include "platform/StateDump.h"
@@ -651,13 +652,13 @@ int runHeadless(const RunOptions& options, std::ostream& out, std::ostream& err)
         }
         return 0;
     } catch (const OutputError& e) {
-        err << "fistfall: " << e.what() << '\n';
+        err << "fistfall: " << platform::fitForALog(e.what()) << '\n';
     } catch (const platform::SceneError& e) {
-        err << "fistfall: " << e.what() << '\n';
+        err << "fistfall: " << platform::fitForALog(e.what()) << '\n';
     } catch (const std::invalid_argument& e) {
-        err << "fistfall: " << e.what() << '\n';
+        err << "fistfall: " << platform::fitForALog(e.what()) << '\n';
     } catch (const nlohmann::json::exception& e) {
-        err << "fistfall: " << e.what() << '\n';
+        err << "fistfall: " << platform::fitForALog(e.what()) << '\n';
     }
     return 1;
 }
@@ -673,7 +674,7 @@ int checkScenes(const RunOptions& options, std::ostream& out) {
         }
         const bool error = fault.loadError || options.strict;
         (error ? errors : warnings) += 1;
-        out << (error ? "error: " : "warning: ") << fault.text << '\n';
+        out << (error ? "error: " : "warning: ") << platform::fitForALog(fault.text) << '\n';
     };
     for (const std::string& scene : options.checkScenes) {
         for (const auto& fault : world.checkScene(scene)) {

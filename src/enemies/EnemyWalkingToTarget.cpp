@@ -79,9 +79,11 @@ void EnemyWalkingToTarget::onContactBegin(const platform::Collision& collision) 
     }
 }
 
+// Without its melee enemy the hand-over is skipped (reported once, as any missing reference).
 void EnemyWalkingToTarget::handOver() {
+    EnemyBasic& melee = *platform::Ref<EnemyBasic>(&object());
     stopAllSequences();
-    object().getBehaviour<EnemyBasic>()->setEnabled(true);
+    melee.setEnabled(true);
     setEnabled(false);
 }
 
@@ -125,7 +127,8 @@ const platform::BehaviourType<W> type{"EnemyWalkingToTarget",
                                           state("isStabbing", &W::isStabbing),
                                       },
                                       {},
-                                      {platform::Part::Animator}};
+                                      {platform::Part::Animator},
+                                      {"EnemyBasic"}};
 } // namespace
 
 } // namespace fistfall

@@ -150,6 +150,13 @@ void SceneLoader::checkTree(const std::string& file, const GameObject& root, boo
                     faults.push_back(where + " needs " + partName(part) + " on its object");
                 }
             }
+            for (const std::string& other : type.needsBehaviours) {
+                const auto& all = object.behaviours();
+                if (std::none_of(all.begin(), all.end(),
+                                 [&](const auto& b) { return b->type().name == other; })) {
+                    faults.push_back(where + " needs the behaviour " + other + " on its object");
+                }
+            }
             if (withRequired) {
                 for (const FieldInfo& field : type.fields) {
                     if (field.required && isUnset(field.dump(*behaviour))) {

@@ -1,8 +1,8 @@
 #include "enemies/EnemyBasicCharger.h"
 
+#include "core/KillTally.h"
 #include "core/Vocabulary.h"
 #include "enemies/EnemyFamily.h"
-#include "story/KillTally.h"
 
 namespace fistfall {
 

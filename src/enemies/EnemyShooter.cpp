@@ -1,8 +1,8 @@
 #include "enemies/EnemyShooter.h"
 
 #include "core/GameControl.h"
+#include "core/KillTally.h"
 #include "core/Vocabulary.h"
-#include "story/KillTally.h"
 
 namespace fistfall {
 

@@ -1,7 +1,7 @@
 #include "enemies/EnemyThrower.h"
 
+#include "core/KillTally.h"
 #include "core/Vocabulary.h"
-#include "story/KillTally.h"
 
 namespace fistfall {
 

@@ -23,13 +23,6 @@ const std::vector<std::set<std::string>> kLayers{
     {"camera"},   {"app"},
 };
 
-// Includes that break the layers for now: (including folder, included header).
-// The kill tally and the kill steps are on their way down into core; once they
-// are there these go, and an exception no include uses any more fails below.
-const std::set<std::pair<std::string, std::string>> kExceptions{
-    {"enemies", "story/KillTally.h"},
-};
-
 struct Include {
     std::string from; // the including folder
     std::string header;
@@ -78,7 +71,6 @@ TEST(Layers, EveryIncludeOfSrcGoesToItsOwnFolderOrALowerLayer) {
         }
     }
     int files = 0;
-    std::set<std::pair<std::string, std::string>> exceptionsUsed;
     for (const Include& include : everyInclude(src, files)) {
         const auto slash = include.header.find('/');
         if (slash == std::string::npos) {
@@ -88,20 +80,12 @@ TEST(Layers, EveryIncludeOfSrcGoesToItsOwnFolderOrALowerLayer) {
         if (to == include.from) {
             continue;
         }
-        if (kExceptions.count({include.from, include.header}) != 0) {
-            exceptionsUsed.insert({include.from, include.header});
-            continue;
-        }
         const int fromLayer = layerOf(include.from);
         const int toLayer = layerOf(to);
         EXPECT_GE(toLayer, 0) << include.where << ": no such folder";
         EXPECT_LT(toLayer, fromLayer) << include.where << ": " << include.from << " may not include " << to;
     }
     EXPECT_GT(files, 200);
-    for (const auto& exception : kExceptions) {
-        EXPECT_EQ(exceptionsUsed.count(exception), 1u)
-            << exception.first << " -> " << exception.second << " is no longer included: drop the exception";
-    }
 }
 
 TEST(Layers, TheEngineNamesNoneOfTheGame) {

@@ -156,7 +156,12 @@ bool isUnset(const Json& dumped) {
 
 void SceneLoader::checkTree(const std::string& file, const GameObject& root, bool withRequired,
                             std::vector<std::string>& faults) {
-    auto visit = [&](auto& self, const GameObject& object) -> void {
+    // Depth first in tree order, on a list rather than the call stack: a chain as deep as
+    // the loader allows must not run out of stack here.
+    std::vector<const GameObject*> pending{&root};
+    while (!pending.empty()) {
+        const GameObject& object = *pending.back();
+        pending.pop_back();
         for (const auto& behaviour : object.behaviours()) {
             const TypeInfo& type = behaviour->type();
             const std::string where = file + ": object " + quotedName(object.path()) + ": " + type.name;
@@ -181,11 +186,8 @@ void SceneLoader::checkTree(const std::string& file, const GameObject& root, boo
                 }
             }
         }
-        for (const GameObject* child : object.children()) {
-            self(self, *child);
-        }
-    };
-    visit(visit, root);
+        pending.insert(pending.end(), object.children().rbegin(), object.children().rend());
+    }
 }
 
 void SceneLoader::checkClonedTemplates(const Build& build, std::vector<std::string>& faults) {

@@ -105,7 +105,8 @@ std::string usage() {
            "  --autoplay-log  as --autoplay, and the bot reports each move as a JSON line on standard error\n"
            "  --check-scene   load the scenes and every template without running them, print every\n"
            "                  fault found and exit 1 when any is an error\n"
-           "  --strict        an unset required reference or a part a behaviour needs is an error\n"
+           "  --strict        an unset required reference, or a part or another behaviour that a\n"
+           "                  behaviour needs on its object, is an error\n"
            "                  (the scene does not load), not a warning\n"
            "  --help          this text\n";
 }

@@ -157,13 +157,25 @@ bool isUnset(const Json& dumped) {
 
 void SceneLoader::checkTree(const std::string& file, const GameObject& root, bool withRequired,
                             std::vector<std::string>& faults) {
-    auto visit = [&](auto& self, const GameObject& object) -> void {
+    // Depth first in tree order, on a list rather than the call stack: a chain as deep as
+    // the loader allows must not run out of stack here.
+    std::vector<const GameObject*> pending{&root};
+    while (!pending.empty()) {
+        const GameObject& object = *pending.back();
+        pending.pop_back();
         for (const auto& behaviour : object.behaviours()) {
             const TypeInfo& type = behaviour->type();
             const std::string where = file + ": object " + quotedName(object.path()) + ": " + type.name;
             for (const Part part : type.needs) {
                 if (!hasPart(object, part)) {
                     faults.push_back(where + " needs " + partName(part) + " on its object");
+                }
+            }
+            for (const std::string& other : type.needsBehaviours) {
+                const auto& all = object.behaviours();
+                if (std::none_of(all.begin(), all.end(),
+                                 [&](const auto& b) { return b->type().name == other; })) {
+                    faults.push_back(where + " needs the behaviour " + other + " on its object");
                 }
             }
             if (withRequired) {
@@ -175,11 +187,8 @@ void SceneLoader::checkTree(const std::string& file, const GameObject& root, boo
                 }
             }
         }
-        for (const GameObject* child : object.children()) {
-            self(self, *child);
-        }
-    };
-    visit(visit, root);
+        pending.insert(pending.end(), object.children().rbegin(), object.children().rend());
+    }
 }
 
 void SceneLoader::checkClonedTemplates(const Build& build, std::vector<std::string>& faults) {

@@ -26,7 +26,6 @@ using Json = nlohmann::ordered_json;
 // Fingers of their own, apart from those of scripted input.
 constexpr int kStickFinger = 300;
 constexpr int kBlockFinger = 301;
-constexpr int kTapFinger = 302;
 
 constexpr float kStickReach = 50.0f;         // overlay pixels: a full push on the stick
 constexpr float kPunchReach = 1.35f;         // the fist's volume still meets an enemy's body
@@ -97,7 +96,8 @@ GameObject* Bot::shownWinMenu(platform::World& world) {
     return nullptr;
 }
 
-Bot::Bot(std::uint64_t seed, std::ostream* log) : random_(seed), log_(log), stick_(kStickFinger) {}
+Bot::Bot(std::uint64_t seed, std::ostream* log, BotSkill skill)
+    : skill_(skill), random_(seed), log_(log), stick_(kStickFinger) {}
 
 std::uint64_t Bot::roll(std::uint64_t outOf) {
     // splitmix64: the same seed plays the same game.
@@ -134,6 +134,13 @@ void Bot::forgetScene() {
     punchFrame_.reset();
     spear_ = {};
     mount_ = {};
+    moves_.clear();
+    move_ = {};
+    nextLook_ = 0.0;
+    nextTap_ = 0.0;
+    tellsSeenUpTo_ = 0;
+    blockFrom_.reset();
+    judged_ = {};
 }
 
 void Bot::watchAttacks(platform::World& world, const std::vector<Enemy>& all) {
@@ -315,7 +322,8 @@ void Bot::beforeFrame(platform::World& world) {
         sight.enemies = watch_.enemies();
         sight.borders = areasOf(watch_.borders(), true);
     }
-    for (const Tactic tactic : kTactics) {
+    for (const Tactic tactic :
+         skill_ == BotSkill::Novice ? noviceTactics() : std::span<const Tactic>(kTactics)) {
         if ((this->*tactic)(sight)) {
             return;
         }
@@ -528,6 +536,10 @@ void Bot::fightEnemy(platform::World& world, const GameObject& player, const Ene
 }
 
 void Bot::walkOnFrom(platform::World& world, Vec3 from) {
+    push(world, walkOnPush(from));
+}
+
+Bot::StickPush Bot::walkOnPush(Vec3 from) const {
     // Along the lane (+x, on z = 0) up to the first closed border ahead.
     float stop = from.x + kWalkOnAhead;
     for (const GroundArea& border : areasOf(watch_.borders(), true)) {
@@ -548,25 +560,34 @@ void Bot::walkOnFrom(platform::World& world, Vec3 from) {
         }
     }
     if (zone) {
-        walkTo(world, from, zone->transform().position(), 0.0f);
-        return;
+        return walkPush(from, zone->transform().position(), 0.0f);
     }
     if (stop - from.x < 0.2f) {
-        letGoOfStick(world);
-        return;
+        return {};
     }
-    walkTo(world, from, Vec3(stop, from.y, 0.0f), 1.0f);
+    return walkPush(from, Vec3(stop, from.y, 0.0f), 1.0f);
 }
 
 void Bot::walkTo(platform::World& world, Vec3 from, Vec3 goal, float slowWithin) {
+    push(world, walkPush(from, goal, slowWithin));
+}
+
+Bot::StickPush Bot::walkPush(Vec3 from, Vec3 goal, float slowWithin) const {
     const Vec3 waypoint = nextWaypoint(areasOf(watch_.pits(), false), from, goal);
     const Vec2 way = ground(waypoint) - ground(from);
     const float left = glm::length(ground(goal) - ground(from));
     if (left < 0.15f) {
-        letGoOfStick(world);
-        return;
+        return {};
     }
-    steer(world, way, slowWithin > 0.0f ? std::max(0.3f, left / slowWithin) : 1.0f);
+    return {way, slowWithin > 0.0f ? std::max(0.3f, left / slowWithin) : 1.0f};
+}
+
+void Bot::push(platform::World& world, const StickPush& push) {
+    if (push.strength <= 0.0f) {
+        letGoOfStick(world);
+    } else {
+        steer(world, push.direction, push.strength);
+    }
 }
 
 // While the mount flies, or a spear is in hand: fetch one, aim, throw. False when the

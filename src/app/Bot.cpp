@@ -223,7 +223,13 @@ void Bot::steer(platform::World& world, Vec2 direction, float strength) {
         return;
     }
     // Stick right walks +x, stick up walks +z.
-    stick_.drag(world, direction / length * kStickReach * std::clamp(strength, 0.0f, 1.0f));
+    const Vec2 offset = direction / length * kStickReach * std::clamp(strength, 0.0f, 1.0f);
+    // A thumb holding still sends nothing new.
+    if (stick_.held() && offset == stickOffset_ && world.pointerTarget(kStickFinger)) {
+        return;
+    }
+    stickOffset_ = offset;
+    stick_.drag(world, offset);
 }
 
 void Bot::holdBlock(platform::World& world, bool hold) {
@@ -320,7 +326,9 @@ void Bot::beforeFrame(platform::World& world) {
     if (player) {
         sight.at = player->transform().position();
         sight.enemies = watch_.enemies();
-        sight.borders = areasOf(watch_.borders(), true);
+        borderAreas_ = areasOf(watch_.borders(), true);
+        pitAreas_ = areasOf(watch_.pits(), false);
+        sight.borders = borderAreas_;
     }
     for (const Tactic tactic :
          skill_ == BotSkill::Novice ? noviceTactics() : std::span<const Tactic>(kTactics)) {
@@ -542,7 +550,7 @@ void Bot::walkOnFrom(platform::World& world, Vec3 from) {
 Bot::StickPush Bot::walkOnPush(Vec3 from) const {
     // Along the lane (+x, on z = 0) up to the first closed border ahead.
     float stop = from.x + kWalkOnAhead;
-    for (const GroundArea& border : areasOf(watch_.borders(), true)) {
+    for (const GroundArea& border : borderAreas_) {
         if (border.minX > from.x && border.minZ < 0.0f && border.maxZ > 0.0f) {
             stop = std::min(stop, border.minX - 0.8f);
         }
@@ -573,7 +581,7 @@ void Bot::walkTo(platform::World& world, Vec3 from, Vec3 goal, float slowWithin)
 }
 
 Bot::StickPush Bot::walkPush(Vec3 from, Vec3 goal, float slowWithin) const {
-    const Vec3 waypoint = nextWaypoint(areasOf(watch_.pits(), false), from, goal);
+    const Vec3 waypoint = nextWaypoint(pitAreas_, from, goal);
     const Vec2 way = ground(waypoint) - ground(from);
     const float left = glm::length(ground(goal) - ground(from));
     if (left < 0.15f) {

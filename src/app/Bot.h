@@ -145,6 +145,10 @@ class Bot {
     Watchlist watch_;
     std::ostream* log_;
     StickFinger stick_;
+    platform::Vec2 stickOffset_{0.0f}; // where it last dragged the stick
+    // The ground the closed borders and the pits cover this frame.
+    std::vector<GroundArea> borderAreas_;
+    std::vector<GroundArea> pitAreas_;
     platform::ObjectRef player_;
     platform::ObjectRef target_;
     platform::ObjectRef pickup_;

@@ -39,7 +39,7 @@ struct WatchedEnemy {
     // A behaviour type the bot has no typed view of is read by its field names.
     const platform::FieldInfo* isDeadField = nullptr;
     const platform::FieldInfo* isAttackingField = nullptr;
-    platform::World* world = nullptr;
+    const platform::World* world = nullptr;
 };
 
 // What the bot watches in a scene (its player, enemies, borders, pits, pickups, buttons
@@ -72,6 +72,9 @@ class Watchlist {
     bool levelSelectShown() const { return anyShown(levelSelects_); }
     bool storyShown() const { return anyShown(storyPages_); }
 
+    // Points a watched enemy at the typed values of its kind.
+    using EnemyBinder = void (*)(const platform::Behaviour&, WatchedEnemy&);
+
   private:
     // What the index needs to know of a behaviour type, worked out once per type.
     struct TypeView {
@@ -81,8 +84,13 @@ class Watchlist {
         bool mount = false;
         bool menu = false;
         bool story = false;
+        const platform::FieldInfo* isDead = nullptr;
+        const platform::FieldInfo* isAttacking = nullptr;
+        bool hasWeapon = false;
+        EnemyBinder bindEnemy = nullptr; // none: an enemy kind read by its field names
     };
     const TypeView& viewOf(const platform::Behaviour& behaviour);
+    bool watchEnemy(platform::GameObject& object, WatchedEnemy& out);
     static bool anyShown(const std::vector<platform::Behaviour*>& behaviours);
 
     std::unordered_map<const platform::TypeInfo*, TypeView> types_;

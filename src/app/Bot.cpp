@@ -30,6 +30,8 @@ constexpr int kBlockFinger = 301;
 constexpr float kStickReach = 50.0f;         // overlay pixels: a full push on the stick
 constexpr float kPunchReach = 1.35f;         // the fist's volume still meets an enemy's body
 constexpr float kGunReach = 3.0f;            // close enough that a straight shot cannot miss
+constexpr float kDashLine = 0.08f;           // off a dasher's line by more, the bot steps onto it
+constexpr float kDashMeet = 1.0f;            // this far beside it
 constexpr float kStrikeWatch = 2.6f;         // strikes from farther away cannot land
 constexpr float kLowHealth = 45.0f;          // below this a health pickup is worth the walk
 constexpr float kWalkOnAhead = 40.0f;        // walking on aims this far along the lane
@@ -505,6 +507,13 @@ void Bot::fightEnemy(platform::World& world, const GameObject& player, const Ene
     const float reach = shooting ? kGunReach : kPunchReach;
     if (distance > reach) {
         walkTo(world, at, enemy.object->transform().position(), 0.0f);
+        return;
+    }
+    // One that dashes is met on its own line across the lane, so its dash runs straight.
+    const Vec3 enemyAt = enemy.object->transform().position();
+    if (enemy.dashes && std::abs(at.z - enemyAt.z) > kDashLine && !PlayerController::isAttacking) {
+        const float side = at.x >= enemyAt.x ? 1.0f : -1.0f;
+        walkTo(world, at, Vec3(enemyAt.x + side * kDashMeet, at.y, enemyAt.z), 0.0f);
         return;
     }
     // Face it first: the fist and the barrel point where the player faces.

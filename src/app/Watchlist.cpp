@@ -150,6 +150,7 @@ const Watchlist::TypeView& Watchlist::viewOf(const Behaviour& behaviour) {
         view.isDead = type->field("isDead");
         view.isAttacking = type->field("isAttacking");
         view.hasWeapon = type->field("weapon") != nullptr;
+        view.dashes = dynamic_cast<const BossLevel1*>(&behaviour) != nullptr;
         if (view.isDead) {
             view.bindEnemy = binderOf<EnemyBasic, EnemyBasicAnimal, EnemyBasicCharger, EnemyShooter,
                                       EnemyThrower, BossLevel1, BossLevel2>(behaviour);
@@ -235,6 +236,7 @@ bool Watchlist::watchEnemy(GameObject& object, WatchedEnemy& out) {
         }
         out = WatchedEnemy{&object, b.get()};
         out.hasWeapon = view.hasWeapon;
+        out.dashes = view.dashes;
         out.world = world_;
         if (view.bindEnemy) {
             view.bindEnemy(*b, out);

@@ -30,6 +30,9 @@ struct WatchedEnemy {
     bool attacking() const;
     // Fights with a weapon that goes live for the strike (others fight by release).
     bool hasWeapon = false;
+    // Dashes away along the way it faces when it turns from the player, mirrored: met
+    // off its line, it dashes aslant into a wall.
+    bool dashes = false;
     // Its weapon, if it has one.
     platform::GameObject* weapon() const;
 
@@ -87,6 +90,7 @@ class Watchlist {
         const platform::FieldInfo* isDead = nullptr;
         const platform::FieldInfo* isAttacking = nullptr;
         bool hasWeapon = false;
+        bool dashes = false;
         EnemyBinder bindEnemy = nullptr; // none: an enemy kind read by its field names
     };
     const TypeView& viewOf(const platform::Behaviour& behaviour);

@@ -521,7 +521,7 @@ struct BossLevelRun {
     int flights;
     int bossKills; // what its death adds to the kill count
     // Measured over seeds 1 to 20: level 8 is won in 4630 to 6040 frames with 10 to 13
-    // spears thrown; level 4 in 5700 to 5890 on the seeds it is won.
+    // spears thrown.
     int budget;
 };
 
@@ -586,11 +586,12 @@ INSTANTIATE_TEST_SUITE_P(SecondBoss, BotWinsTheBossLevel,
                          ::testing::Combine(::testing::Values(BossLevelRun{8, 7, 3, 1, 12000}),
                                             ::testing::Values(1u, 2u, 3u)),
                          bossRunName);
-// Level 4 is lost on seeds 2, 5, 7, 11 to 13, 15 to 18 and 20 of the first twenty: the boss
-// ends up beyond the south wall, where fists cannot reach it and its attacks still land.
+// Level 4 is won on each of the first twenty seeds in 6480 to 6600 frames. Its boss is met
+// on its own line across the lane: met off it, its dash ran aslant through the south wall,
+// where fists could not reach it (seeds 2, 5 and 7 were lost so).
 INSTANTIATE_TEST_SUITE_P(FirstBoss, BotWinsTheBossLevel,
-                         ::testing::Combine(::testing::Values(BossLevelRun{4, 3, 0, 0, 12000}),
-                                            ::testing::Values(1u, 3u, 4u)),
+                         ::testing::Combine(::testing::Values(BossLevelRun{4, 3, 0, 0, 9000}),
+                                            ::testing::Values(1u, 2u, 5u, 7u)),
                          bossRunName);
 
 } // namespace

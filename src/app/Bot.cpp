@@ -48,6 +48,7 @@ constexpr float kThrowFacing = 0.9995f; // facing this straight along the lane
 constexpr float kBodyCore = 0.6f;       // aim inside this share of the mount's body
 constexpr float kSpearWarning = 0.6f;   // seconds: a thrown spear landing sooner is blocked
 constexpr float kSpearMiss = 1.2f;      // passing farther from the player's middle it misses
+constexpr float kDodgeStep = 1.5f;      // a bullet is stepped away from this far across its line
 
 bool isWithin(const GameObject& object, const GameObject& ancestor) {
     for (const GameObject* o = &object; o; o = o->parent()) {
@@ -128,6 +129,7 @@ void Bot::forgetScene() {
     target_ = {};
     pickup_ = {};
     blockButton_ = {};
+    dodged_ = {};
     watches_.clear();
     blocking_ = false;
     clearNoted_ = false;
@@ -302,7 +304,7 @@ bool Bot::takeMenus(Sight& sight) {
 }
 
 const Bot::Tactic Bot::kTactics[] = {
-    &Bot::takeMenus,    &Bot::waitWhileDead, &Bot::readDialogue, &Bot::block, &Bot::interact,
+    &Bot::takeMenus,    &Bot::waitWhileDead, &Bot::readDialogue, &Bot::dodge, &Bot::block,  &Bot::interact,
     &Bot::dropEmptyGun, &Bot::heal,          &Bot::throwSpears,  &Bot::fight, &Bot::walkOn,
 };
 
@@ -361,12 +363,36 @@ bool Bot::readDialogue(Sight& sight) {
     return false;
 }
 
+// A bullet hurts even through a block: step off its line instead.
+bool Bot::dodge(Sight& sight) {
+    const GameObject* bullet = projectileComing(sight.at, tags::EnemyPistolBullet);
+    if (!bullet) {
+        return false;
+    }
+    const Vec2 flight = ground(bullet->rigidBody()->velocity());
+    const Vec2 across = glm::normalize(Vec2(-flight.y, flight.x) + Vec2(0.0f, 1e-6f));
+    // The side the player already stands on off the line, or toward the lane's middle.
+    const Vec2 off = ground(sight.at) - ground(bullet->transform().position());
+    float side = glm::dot(off, across);
+    if (std::abs(side) < 0.05f) {
+        side = glm::dot(Vec2(0.0f, -sight.at.z), across);
+    }
+    const Vec2 way = across * (side >= 0.0f ? 1.0f : -1.0f) * kDodgeStep;
+    holdBlock(sight.world, false);
+    walkTo(sight.world, sight.at, sight.at + Vec3(way.x, 0.0f, way.y), 0.0f);
+    if (dodged_.get() != bullet) {
+        dodged_ = const_cast<GameObject*>(bullet);
+        note(sight.world, "dodge", {{"bullet", bullet->path()}});
+    }
+    return true;
+}
+
 // Block what is about to land; a moment's reaction, as a person has.
 bool Bot::block(Sight& sight) {
     platform::World& world = sight.world;
     watchAttacks(world, sight.enemies);
     const Enemy* striker = strikeComing(world, sight.enemies, sight.at);
-    const GameObject* spear = striker ? nullptr : spearComing(sight.at);
+    const GameObject* spear = striker ? nullptr : projectileComing(sight.at, tags::EnemyBasicSpear);
     if (!striker && !spear) {
         strikeSeenFrame_.reset();
         if (blocking_) {
@@ -634,12 +660,13 @@ bool Bot::throwSpears(Sight& sight) {
     return true;
 }
 
-// A spear thrown at the player (the rider's) about to arrive: blocked as a strike is.
-const GameObject* Bot::spearComing(Vec3 player) const {
+// A spear thrown (the rider's) or a bullet shot at the player about to arrive: blocked as a
+// strike is.
+const GameObject* Bot::projectileComing(Vec3 player, const std::string& tag) const {
     const Vec3 middle = player + Vec3(0.0f, 1.0f, 0.0f);
-    for (GameObject* o : watch_.thrownSpears()) {
+    for (GameObject* o : watch_.projectiles()) {
         const platform::RigidBody* body = o->rigidBody();
-        if (!body || !o->activeInHierarchy() || o->isDestroyed()) {
+        if (!body || !o->activeInHierarchy() || o->isDestroyed() || !o->compareTag(tag)) {
             continue;
         }
         const Vec3 velocity = body->velocity();

@@ -88,6 +88,7 @@ class Bot {
     bool takeMenus(Sight& sight);
     bool waitWhileDead(Sight& sight);
     bool readDialogue(Sight& sight);
+    bool dodge(Sight& sight);
     bool block(Sight& sight);
     bool interact(Sight& sight);
     bool dropEmptyGun(Sight& sight);
@@ -120,7 +121,7 @@ class Bot {
                      const platform::GameObject& mount);
     bool throwWouldHit(platform::World& world, const platform::GameObject& player,
                        const platform::GameObject& mount) const;
-    const platform::GameObject* spearComing(platform::Vec3 player) const;
+    const platform::GameObject* projectileComing(platform::Vec3 player, const std::string& tag) const;
     void watchMount(platform::World& world, platform::GameObject* mount);
     void forgetScene();
 
@@ -163,6 +164,7 @@ class Bot {
     std::optional<std::uint64_t> menuSeenFrame_;   // when a win or death menu showed
     std::optional<std::uint64_t> strikeSeenFrame_; // when the bot blocks the strike it saw coming
     std::optional<std::uint64_t> punchFrame_;      // when it presses for the next blow
+    platform::ObjectRef dodged_;                   // the bullet it last stepped away from
     platform::ObjectRef spear_;                    // the spear it walks to
     platform::ObjectRef mount_;                    // the flying boss it watches
     platform::Vec3 mountLast_{0.0f};

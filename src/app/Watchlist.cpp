@@ -177,8 +177,8 @@ void Watchlist::refresh(platform::World& world) {
             pits_.push_back(o);
         } else if (o->compareTag(tags::Health)) {
             healthPickups_.push_back(o);
-        } else if (o->compareTag(tags::EnemyBasicSpear)) {
-            thrownSpears_.push_back(o);
+        } else if (o->compareTag(tags::EnemyBasicSpear) || o->compareTag(tags::EnemyPistolBullet)) {
+            projectiles_.push_back(o);
         } else if (o->compareTag(tags::HandleTrigger)) {
             handles_.push_back(o);
         }

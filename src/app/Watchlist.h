@@ -68,7 +68,8 @@ class Watchlist {
     const std::vector<platform::GameObject*>& pits() const { return pits_; }
     const std::vector<platform::GameObject*>& healthPickups() const { return healthPickups_; }
     const std::vector<platform::GameObject*>& talkZones() const { return talkZones_; }
-    const std::vector<platform::GameObject*>& thrownSpears() const { return thrownSpears_; }
+    // Spears thrown and bullets shot at the player.
+    const std::vector<platform::GameObject*>& projectiles() const { return projectiles_; }
     const std::vector<platform::GameObject*>& handles() const { return handles_; }
     const std::vector<BossLevel2*>& mounts() const { return mounts_; }
     // The level-select menu shows; a story page shows.
@@ -110,7 +111,7 @@ class Watchlist {
     std::vector<platform::GameObject*> pits_;
     std::vector<platform::GameObject*> healthPickups_;
     std::vector<platform::GameObject*> talkZones_;
-    std::vector<platform::GameObject*> thrownSpears_;
+    std::vector<platform::GameObject*> projectiles_;
     std::vector<platform::GameObject*> handles_;
     std::vector<BossLevel2*> mounts_;
     std::vector<platform::Behaviour*> levelSelects_;

@@ -121,7 +121,7 @@ void Bot::note(platform::World& world, const std::string& event, Json details) {
     for (auto& [key, value] : details.items()) {
         line[key] = value;
     }
-    *log_ << line.dump() << '\n';
+    *log_ << platform::dumpJson(line) << '\n';
 }
 
 void Bot::forgetScene() {

@@ -87,7 +87,7 @@ void Campaign::note(platform::World& world, const std::string& event, Json detai
     for (auto& [key, value] : details.items()) {
         line[key] = value;
     }
-    *log_ << line.dump() << '\n';
+    *log_ << platform::dumpJson(line) << '\n';
 }
 
 void Campaign::press(platform::World& world, const GameObject& button) {

@@ -41,7 +41,6 @@ class CrowdSpacingTest : public testing_support::SceneTest {
         }
         return {between, player};
     }
-
 };
 
 TEST_F(CrowdSpacingTest, ConvergingEnemiesQueueUpAndOnlyTheFrontOnesReachThePlayer) {

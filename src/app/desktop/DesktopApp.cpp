@@ -224,6 +224,8 @@ class WindowRun {
     }
 
     platform::World& game() { return world; }
+    AudioMixer* sound() { return mixer ? &*mixer : nullptr; }
+    const ResolutionScaler& resolution() const { return scaler; }
 
     // Runs one frame; false once the game has ended.
     bool frame() {
@@ -352,6 +354,7 @@ class WindowRun {
         const double frameTime = static_cast<double>(now - last) / ticksPerSecond;
         last = now;
         smoothedFrame = smoothedFrame * 0.9 + std::min(frameTime, 0.25) * 0.1;
+        scaler.frameTook(frameTime);
         if (autoplay) {
             autoplay->beforeFrame(world);
             if (!autoplay->fault().empty() && !stopShown) {
@@ -376,7 +379,9 @@ class WindowRun {
         }
 
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        renderer->draw(world, window->drawableSize(), drawOptionsFor(smoothedFrame, tells));
+        DrawOptions draw = drawOptionsFor(smoothedFrame, tells);
+        draw.sceneScale = scaler.scale();
+        renderer->draw(world, window->drawableSize(), draw);
         window->swap();
         if (!window->vsync()) {
             const double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) / ticksPerSecond;
@@ -406,6 +411,7 @@ class WindowRun {
     double ticksPerSecond = 1.0;
     Uint64 last = 0;
     double smoothedFrame = 1.0 / 60.0;
+    ResolutionScaler scaler; // the 3D scene's resolution, from the frame times
 };
 
 int runWindow(const RunOptions& options) {
@@ -414,7 +420,7 @@ int runWindow(const RunOptions& options) {
         return 1;
     }
 #ifdef __EMSCRIPTEN__
-    attachWebPage(run->game());
+    attachWebPage(run->game(), run->sound(), &run->resolution());
 #endif
     runMainLoop([run]() mutable {
         if (run && !run->frame()) {

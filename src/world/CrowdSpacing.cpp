@@ -60,7 +60,9 @@ void CrowdSpacing::onLateTick() {
     std::vector<platform::GameObject*> ahead;
     std::vector<platform::GameObject*> behind;
     for (platform::GameObject* o : world().allObjects()) {
-        if (standing(*o)) {
+        // Only the line along the lane's middle queues; one standing off it (a shooter
+        // keeping its place) is beside the queue, not in it.
+        if (standing(*o) && std::fabs(o->transform().position().z) < 0.5f * spacing) {
             (o->transform().position().x >= centre.x ? ahead : behind).push_back(o);
         }
     }

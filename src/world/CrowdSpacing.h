@@ -10,7 +10,7 @@ namespace fistfall {
 
 // Bodies that keep apart, so a crowd can be counted and a blow aimed: after
 // everyone has moved, a standing enemy (tagged "Enemy", its body taking hits)
-// that has come closer than `spacing` to the next one between it and the
+// on the lane's middle line that has come closer than `spacing` to the next one between it and the
 // player is held back along the lane, and none stands closer than
 // `playerSpacing` to the player. The enemies' own steps are left as they are;
 // only where their bodies end up in the frame changes.

@@ -1,6 +1,7 @@
 #include "platform/World.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 
@@ -177,11 +178,13 @@ void World::ensureCreated(Behaviour& b) {
 }
 
 void World::runPhysics() {
+    const auto start = std::chrono::steady_clock::now();
     time_.physicsAccumulator_ += time_.deltaTime_;
     while (time_.physicsAccumulator_ + kStepTolerance >= Time::kFixedStep) {
         time_.physicsAccumulator_ -= Time::kFixedStep;
         physicsStep();
     }
+    physicsSeconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 template <void (Behaviour::*Hook)(), Callback Kind>

@@ -114,6 +114,10 @@ class PhysicsWorld {
     // blocks dynamic bodies and meets triggers like a kinematic collider.
     PhysicsHandle addCharacter(ColliderKey key, float radius, float height, glm::vec3 center,
                                const Pose& pose, bool enabled);
+    // Hands the colliders made since the last step to Bullet now, all in one batch (a
+    // scene load does, so that its first step is no hitch); otherwise the next step
+    // or character move does.
+    void addPending();
     // Removes at once; no exit or end event is sent for its pairs.
     void remove(PhysicsHandle handle);
 

@@ -16,6 +16,10 @@
 //   handle). Events are sorted by (a, b).
 // - Disabling a collider or switching its trigger flag ends its pairs silently;
 //   while it still overlaps afterwards, the next step sends a new enter/begin.
+// - A step's poses and events follow from where things stand, the colliders'
+//   creation order and the calls made, never from the order in which Bullet's
+//   trees happened to find the pairs: contacts are solved in creation order.
+// - A pose handed over equal to where the collider stands changes nothing.
 #include <cstdint>
 #include <memory>
 #include <utility>

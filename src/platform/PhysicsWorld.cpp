@@ -411,7 +411,9 @@ struct PhysicsWorld::Impl {
         Gather gather;
         gather.self = proxy;
         gather.found = &scratchProxies;
-        broadphase.aabbTest(proxy->m_aabbMin, proxy->m_aabbMax, gather);
+        // Bullet makes a pair when the two leaves' (padded) boxes meet: ask with the leaf's.
+        const btDbvtVolume& box = static_cast<btDbvtProxy*>(proxy)->leaf->volume;
+        broadphase.aabbTest(box.Mins(), box.Maxs(), gather);
         return scratchProxies;
     }
 

@@ -18,6 +18,7 @@
 #include "app/HeldPresses.h"
 #include "app/desktop/AnimationStateTable.h"
 #include "app/desktop/CueTable.h"
+#include "app/desktop/FigureTells.h"
 #include "app/desktop/HealthBars.h"
 #include "app/desktop/SceneMusic.h"
 #include "platform/InputDriver.h"
@@ -71,7 +72,7 @@ std::string noDisplayMessage(const std::string& reason, bool screenshot) {
     return line;
 }
 
-DrawOptions drawOptionsFor(double frameTime) {
+DrawOptions drawOptionsFor(double frameTime, const FigureTells& tells) {
     DrawOptions draw;
     draw.triggerFrames = triggerFramesFor(frameTime);
     draw.cues = &cueTable();
@@ -79,6 +80,7 @@ DrawOptions drawOptionsFor(double frameTime) {
     draw.stickBehaviour = controls().stickBehaviour;
     draw.advertPanelBehaviour = kAdvertPanelBehaviour;
     draw.healthBar = hurtEnemyHealth;
+    draw.figureTell = tells.probe();
     return draw;
 }
 
@@ -145,7 +147,8 @@ int runScreenshot(const RunOptions& options) {
     Renderer renderer(fontPath());
     OffscreenTarget target(options.width, options.height);
     const Vec2 size{static_cast<float>(options.width), static_cast<float>(options.height)};
-    const DrawOptions draw = drawOptionsFor(options.frameTime);
+    const FigureTells tells;
+    const DrawOptions draw = drawOptionsFor(options.frameTime, tells);
     // Frame 0 still draws the loaded scene.
     int frames = 0;
     do {
@@ -380,7 +383,7 @@ class WindowRun {
         }
 
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        DrawOptions draw = drawOptionsFor(smoothedFrame);
+        DrawOptions draw = drawOptionsFor(smoothedFrame, tells);
         draw.sceneScale = scaler.scale();
         renderer->draw(world, window->drawableSize(), draw);
         window->swap();
@@ -401,6 +404,7 @@ class WindowRun {
     std::optional<Renderer> renderer;
     std::optional<AudioMixer> mixer;
     platform::desktop::SoundCues worldSounds; // what the world sounds like beyond its audio sources
+    FigureTells tells;                        // what the fight shows on its figures
     SceneMusic sceneMusic;
     std::map<SDL_JoystickID, SDL_GameController*> pads;
     PointerRouter router;

@@ -281,6 +281,7 @@ void World::endOfFrame() {
             } catch (const SceneError& e) {
                 logError(e.what());
             }
+            physics_->addPending();
         }
     }
     freeDestroyed();
@@ -698,12 +699,14 @@ void World::loadSceneNow(int buildIndex) {
     clearScene();
     freeDestroyed();
     loader_->loadBuildIndex(buildIndex);
+    physics_->addPending();
 }
 
 void World::loadSceneFileNow(const std::string& path) {
     clearScene();
     freeDestroyed();
     loader_->loadSceneFile(path, -1);
+    physics_->addPending();
 }
 
 std::vector<SceneFault> World::checkScene(const std::string& fileOrIndex) {

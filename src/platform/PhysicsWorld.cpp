@@ -216,10 +216,12 @@ class World final : public btDiscreteDynamicsWorld {
             const int s1 = serial(m->getBody1());
             return std::pair(std::min(s0, s1), std::max(s0, s1));
         };
-        std::sort(&manifolds_[0], &manifolds_[0] + manifolds_.size(),
-                  [&](const btPersistentManifold* x, const btPersistentManifold* y) {
-                      return pairOf(x) < pairOf(y);
-                  });
+        if (manifolds_.size() > 1) { // an empty array has no first element to point at
+            std::sort(&manifolds_[0], &manifolds_[0] + manifolds_.size(),
+                      [&](const btPersistentManifold* x, const btPersistentManifold* y) {
+                          return pairOf(x) < pairOf(y);
+                      });
+        }
         bodies_.resize(0);
         for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
             bodies_.push_back(m_nonStaticRigidBodies[i]);

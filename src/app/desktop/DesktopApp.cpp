@@ -20,6 +20,7 @@
 #include "app/desktop/CueTable.h"
 #include "app/desktop/FigureTells.h"
 #include "app/desktop/HealthBars.h"
+#include "app/desktop/SceneMusic.h"
 #include "platform/InputDriver.h"
 #include "platform/SceneLoader.h"
 #include "platform/World.h"
@@ -364,10 +365,13 @@ class WindowRun {
         }
         world.runFrame(frameTime);
 
-        if (scene.changed(world)) {
+        const bool sceneChanged = scene.changed(world);
+        if (sceneChanged) {
             mixer->stopLoops();
         }
         mixer->setPaused(world.audio().paused());
+        const MusicChoice music = sceneMusic.choose(world, sceneChanged);
+        mixer->playMusic(music.clip, music.level, music.fadeSeconds);
         for (const platform::AudioPlay& play : world.audio().takePending()) {
             mixer->play(play);
         }
@@ -401,6 +405,7 @@ class WindowRun {
     std::optional<AudioMixer> mixer;
     platform::desktop::SoundCues worldSounds; // what the world sounds like beyond its audio sources
     FigureTells tells;                        // what the fight shows on its figures
+    SceneMusic sceneMusic;
     std::map<SDL_JoystickID, SDL_GameController*> pads;
     PointerRouter router;
     platform::WorldPointerSink sink;

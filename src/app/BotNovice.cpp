@@ -40,6 +40,7 @@ constexpr float kTellWatch = 3.0f;
 // It judges how deep on the lane an enemy stands within a third of a metre either way (half a step).
 constexpr float kDepthError = 0.35f;
 constexpr float kView = 14.0f;        // enemies and pickups farther along the lane are off screen
+constexpr float kOffScreen = 1000.0f; // what an enemy off screen counts as farther away
 constexpr float kMashWithin = 2.2f;   // it starts mashing this close to the enemy it walks at
 constexpr float kFistReach = 1.3f;    // and stops walking at it this close
 constexpr float kShootWithin = 5.0f;  // with a loaded gun it fires from this far
@@ -168,10 +169,12 @@ void Bot::decideAsNovice(Sight& sight) {
     float best = std::numeric_limits<float>::max();
     for (const Enemy& e : sight.enemies) {
         const Vec3 p = e.object->transform().position();
-        if (!sight.reachable(e) || !seen(p)) {
+        if (!sight.reachable(e)) {
             continue;
         }
-        const float d = glm::length(ground(p) - ground(sight.at));
+        // One on screen before any off it: with none in sight it goes looking, as the level's
+        // plan sends a player back for a wave behind.
+        const float d = glm::length(ground(p) - ground(sight.at)) + (seen(p) ? 0.0f : kOffScreen);
         if (d < best) {
             best = d;
             chosen = &e;

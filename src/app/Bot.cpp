@@ -145,6 +145,9 @@ void Bot::forgetScene() {
     tellsSeenUpTo_ = 0;
     blockFrom_.reset();
     judged_ = {};
+    if (heldPresses_) {
+        heldPresses_->clear();
+    }
 }
 
 void Bot::watchAttacks(platform::World& world, const std::vector<Enemy>& all) {

@@ -6,6 +6,7 @@
 #include "app/Runner.h"
 #include "core/GameControl.h"
 #include "core/Vocabulary.h"
+#include "platform/InputDriver.h"
 #include "platform/World.h"
 #include "player/PlayerController.h"
 #include "player/PlayerStatus.h"
@@ -120,6 +121,12 @@ bool Bot::reactToTells(Sight& sight) {
 bool Bot::actAsNovice(Sight& sight) {
     platform::World& world = sight.world;
     const double now = world.time().time();
+    if (!heldPresses_) {
+        thumbSink_ = std::make_unique<platform::WorldPointerSink>(world);
+        thumbDriver_ = std::make_unique<platform::InputDriver>(world, *thumbSink_, controls());
+        heldPresses_ = std::make_unique<HeldPresses>(*thumbDriver_);
+    }
+    heldPresses_->update(world);
     if (now >= nextLook_) {
         decideAsNovice(sight);
         nextLook_ = now + seconds(kLookLeast, kLookSpread);
@@ -132,6 +139,7 @@ bool Bot::actAsNovice(Sight& sight) {
     if (move_.mash && now >= nextTap_) {
         if (GameObject* button = watch_.button(*move_.mash)) {
             press(world, *button, kTapFinger);
+            heldPresses_->touched(world, *button);
             note(world, *move_.mash == Control::Fire ? "fire" : "punch",
                  {{"attacking", PlayerController::isAttacking}, {"kills", GameControl::levelKillCount}});
         }

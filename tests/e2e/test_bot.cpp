@@ -308,8 +308,8 @@ INSTANTIATE_TEST_SUITE_P(Levels, BotWinsTheLevel,
                                     std::to_string(std::get<1>(info.param));
                          });
 
-// The novice wins level 1 on 13 of the first twenty seeds, in 2430 to 2530 frames with 20
-// to 50 health left; these are three of them.
+// The novice wins level 1 on 17 of the first twenty seeds (its early taps held by the
+// phone's controls layer), in 2210 to 2470 frames; these are three of them.
 class NoviceWinsTheFirstLevel : public ::testing::TestWithParam<std::uint64_t> {};
 
 TEST_P(NoviceWinsTheFirstLevel, FromAFreshSaveWithoutDying) {
@@ -331,7 +331,7 @@ TEST_P(NoviceWinsTheFirstLevel, FromAFreshSaveWithoutDying) {
     EXPECT_NE(saved.str().find("level1clear : True : System.Boolean"), std::string::npos) << saved.str();
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, NoviceWinsTheFirstLevel, ::testing::Values(1u, 3u, 5u));
+INSTANTIATE_TEST_SUITE_P(Seeds, NoviceWinsTheFirstLevel, ::testing::Values(1u, 2u, 5u));
 
 // A director's stand-in: the bot knows a win menu by the field that holds it.
 class WinMenuHolder : public platform::Behaviour {

@@ -17,6 +17,7 @@
 #include "core/PreferenceStore.h"
 #include "menus/AdSettings.h"
 #include "platform/JsonValues.h"
+#include "platform/Log.h"
 #include "platform/Registry.h"
 #include "platform/SceneLoader.h"
 #include "platform/StateDump.h"
@@ -106,7 +107,8 @@ std::string usage() {
            "                  line on standard error\n"
            "  --check-scene   load the scenes and every template without running them, print every\n"
            "                  fault found and exit 1 when any is an error\n"
-           "  --strict        an unset required reference or a part a behaviour needs is an error\n"
+           "  --strict        an unset required reference, or a part or another behaviour that a\n"
+           "                  behaviour needs on its object, is an error\n"
            "                  (the scene does not load), not a warning\n"
            "  --help          this text\n";
 }
@@ -657,13 +659,13 @@ int runHeadless(const RunOptions& options, std::ostream& out, std::ostream& err)
         }
         return 0;
     } catch (const OutputError& e) {
-        err << "fistfall: " << e.what() << '\n';
+        err << "fistfall: " << platform::fitForALog(e.what()) << '\n';
     } catch (const platform::SceneError& e) {
-        err << "fistfall: " << e.what() << '\n';
+        err << "fistfall: " << platform::fitForALog(e.what()) << '\n';
     } catch (const std::invalid_argument& e) {
-        err << "fistfall: " << e.what() << '\n';
+        err << "fistfall: " << platform::fitForALog(e.what()) << '\n';
     } catch (const nlohmann::json::exception& e) {
-        err << "fistfall: " << e.what() << '\n';
+        err << "fistfall: " << platform::fitForALog(e.what()) << '\n';
     }
     return 1;
 }
@@ -679,7 +681,7 @@ int checkScenes(const RunOptions& options, std::ostream& out) {
         }
         const bool error = fault.loadError || options.strict;
         (error ? errors : warnings) += 1;
-        out << (error ? "error: " : "warning: ") << fault.text << '\n';
+        out << (error ? "error: " : "warning: ") << platform::fitForALog(fault.text) << '\n';
     };
     for (const std::string& scene : options.checkScenes) {
         for (const auto& fault : world.checkScene(scene)) {

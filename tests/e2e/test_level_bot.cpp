@@ -41,7 +41,7 @@ struct LevelRun {
 constexpr int kKillsBefore = 250; // the save's kill count when levels were cleared before
 
 // Measured over seeds 1 to 20 from a save with the levels before cleared: the win
-// menu shows after 5950 to 6480 frames in level 3, after 5570 to 5990 in level 5,
+// menu shows after 5950 to 6380 frames in level 3, after 5570 to 5990 in level 5,
 // after 6460 to 7280 in level 9 (the rides take 32 s of it) and after 4110 to 4530
 // in level 10.
 const LevelRun kRuns[] = {

@@ -49,8 +49,8 @@ const LevelRun kRuns[] = {
     {"level3.json", "level3clear", 36, "NextButton", 4, 12000, 4},
     {"level5.json", "level5clear", 28, "NextButton", 6, 10000, 1},
     {"level5.json", "level5clear", 28, "NextButton", 6, 10000, 6},
-    // Measured over seeds 1 to 20: level 6 in 7420 to 8220 frames (seed 6 is lost), level 7
-    // in 4120 to 4500.
+    // Measured over seeds 1 to 20: level 6 in about 7400 to 8300 frames, level 7 in 4120 to
+    // 4500.
     {"level6.json", "level6clear", 53, "NextButton", 7, 12000, 1, 5},
     {"level6.json", "level6clear", 53, "NextButton", 7, 12000, 2, 5},
     {"level7.json", "level7clear", 23, "NextButton", 8, 8000, 1, 6},

@@ -49,7 +49,7 @@ const LevelRun kRuns[] = {
     {"level3.json", "level3clear", 36, "NextButton", 4, 12000, 4},
     {"level5.json", "level5clear", 28, "NextButton", 6, 10000, 1},
     {"level5.json", "level5clear", 28, "NextButton", 6, 10000, 6},
-    // Measured over seeds 1 to 20: level 6 in about 7400 to 8300 frames, level 7 in 4120 to
+    // Measured over seeds 1 to 20: level 6 in 7480 to 8390 frames, level 7 in 4120 to
     // 4500.
     {"level6.json", "level6clear", 53, "NextButton", 7, 12000, 1, 5},
     {"level6.json", "level6clear", 53, "NextButton", 7, 12000, 2, 5},

@@ -38,6 +38,15 @@ class LevelTest : public testing_support::SceneTest {
         ASSERT_NE(box, nullptr);
     }
     platform::World& world() { return currentWorld(); }
+    // Past the opening, and in level 1 past the first kill's talk, which opens the way on.
+    void startPastTheOpening(int level) {
+        start(level);
+        runFrames(world(), 160);
+        if (level == 1) {
+            kill(1);
+            talk();
+        }
+    }
     bool shown(const std::string& path) {
         platform::GameObject* o = world().findPath(path);
         EXPECT_NE(o, nullptr) << path;
@@ -223,12 +232,7 @@ TEST_F(LevelTest, ACountCarriedPastTheLastValueStillEndsLevelsOneAndTwo) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("level " + std::to_string(c.level));
-        start(c.level);
-        runFrames(world(), 160);
-        if (c.level == 1) {
-            kill(1);
-            talk();
-        }
+        startPastTheOpening(c.level);
         kill(c.deathsBefore);
         kill(c.deaths);
         if (c.talkZone) {
@@ -325,12 +329,7 @@ TEST_F(LevelTest, AWinIsWrittenOnceInTheWholeInteractionPulse) {
     const Case cases[] = {{1, 10}, {2, 27}};
     for (const Case& c : cases) {
         SCOPED_TRACE("level " + std::to_string(c.level));
-        start(c.level);
-        runFrames(world(), 160);
-        if (c.level == 1) {
-            kill(1);
-            talk();
-        }
+        startPastTheOpening(c.level);
         kill(c.deaths);
         int saves = 0;
         fistfall::PreferenceStore::SystemCalls counting;

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "platform/FileReading.h"
 #include "platform/Log.h"
 
 namespace platform::desktop {
@@ -39,7 +40,14 @@ ClipSamples loadWavForMix(const std::string& path) {
     SDL_AudioSpec spec;
     Uint8* buffer = nullptr;
     Uint32 length = 0;
-    if (SDL_LoadWAV(path.c_str(), &spec, &buffer, &length) == nullptr) {
+    std::string file;
+    try {
+        file = readRegularFileOrThrow(path, kMaxClipFileSize);
+    } catch (const FileReadError& e) {
+        throw std::runtime_error(e.what());
+    }
+    if (SDL_LoadWAV_RW(SDL_RWFromConstMem(file.data(), static_cast<int>(file.size())), 1, &spec, &buffer,
+                       &length) == nullptr) {
         throw std::runtime_error(path + ": " + SDL_GetError());
     }
     SDL_AudioCVT cvt;
@@ -89,6 +97,11 @@ AudioMixer::~AudioMixer() {
 void AudioMixer::callback(void* self, Uint8* stream, int length) {
     auto* mixer = static_cast<AudioMixer*>(self);
     std::lock_guard lock(mixer->mutex_);
+    for (const Voice& voice : mixer->voices_) {
+        if (voice.position == 0) {
+            ++mixer->heard_[voice.clip];
+        }
+    }
     mixVoices(mixer->voices_, reinterpret_cast<float*>(stream),
               static_cast<std::size_t>(length) / (sizeof(float) * kMixChannels));
 }
@@ -120,7 +133,12 @@ void AudioMixer::play(const AudioPlay& play) {
     if (voices_.size() >= kMaxVoices) {
         voices_.erase(voices_.begin()); // the oldest is the most likely to be fading out
     }
-    voices_.push_back(Voice{std::move(samples), 0, play.volume, play.loop});
+    voices_.push_back(Voice{std::move(samples), 0, play.volume, play.loop, play.clip});
+}
+
+std::map<std::string, int> AudioMixer::heard() {
+    std::lock_guard lock(mutex_);
+    return heard_;
 }
 
 void AudioMixer::setPaused(bool paused) {

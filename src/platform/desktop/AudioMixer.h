@@ -25,6 +25,7 @@ struct Voice {
     std::size_t position = 0; // in samples (not frames)
     float volume = 1.0f;
     bool loop = false;
+    std::string clip; // its name, for the count of clips heard
 };
 
 // Adds every voice into `out` (interleaved stereo, `frames` frames, starts at
@@ -50,6 +51,9 @@ class AudioMixer {
     void stopLoops();
     // Loads `<clip folder>/<name>.wav` as mix samples; null (with one warning) when it cannot.
     std::shared_ptr<const ClipSamples> clip(const std::string& name);
+    // How many times each clip has begun to come out of the device (not merely been asked
+    // for: a device the browser holds suspended mixes nothing).
+    std::map<std::string, int> heard();
 
   private:
     static void callback(void* self, Uint8* stream, int length);
@@ -59,6 +63,7 @@ class AudioMixer {
     bool paused_ = false;
     std::mutex mutex_;
     std::vector<Voice> voices_;
+    std::map<std::string, int> heard_;
     std::map<std::string, std::shared_ptr<const ClipSamples>> clips_;
 };
 

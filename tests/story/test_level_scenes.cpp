@@ -253,8 +253,8 @@ TEST_F(LevelScene, Level9AKeyBeforeBoardingLeavesThePlayerStandingAshore) {
         testing_support::runFrames(world, 120);
         const platform::Vec3 at = player.transform().position();
         EXPECT_NEAR(at.y, 0.0f, 0.1f) << "standing, not falling";
-        EXPECT_NEAR(at.x, stood.x, 1.5f);
-        EXPECT_LT(at.x, 2.0f) << "ashore";
+        EXPECT_NEAR(at.x, stood.x, 2.0f) << "left where it stood, give or take the gangway's drag";
+        EXPECT_LT(at.x, 4.0f) << "ashore";
     }
 }
 

@@ -18,7 +18,8 @@ void runMainLoop(std::function<bool()> frame);
 // window again and counts for nothing.
 class ResolutionScaler {
   public:
-    static constexpr std::array<float, 5> kSteps{1.0f, 0.84f, 0.71f, 0.59f, 0.5f};
+    // Each step about 30 % fewer pixels; the last draws an eighth of them.
+    static constexpr std::array<float, 7> kSteps{1.0f, 0.84f, 0.71f, 0.59f, 0.5f, 0.42f, 0.35f};
     static constexpr double kFrameBudget = 1.0 / 60.0;
     static constexpr int kWindow = 30;
     static constexpr double kFirstWait = 2.0;

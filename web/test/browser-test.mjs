@@ -213,13 +213,18 @@ async function main() {
       until, { timeout: 120000, polling: 50 });
   };
   // The menu's stand-in advert comes up after a while: a tap on its close button.
+  // For its first moments it ignores taps (meant for the menu), so tap until it goes.
   const closeAdvert = async () => {
-    const close = await query('widget AdvertCanvas/Panel/CloseButton');
-    if (close) {
+    for (let attempt = 0; attempt < 20; attempt++) {
+      const close = await query('widget AdvertCanvas/Panel/CloseButton');
+      if (!close) return;
       await page.touchscreen.tap(close.x, close.y);
       await waitFrames(3);
+      await new Promise((resolve) => setTimeout(resolve, 150));
     }
   };
+  const advertShown = () => waitUntil(() => JSON.parse(Module.ccall('fistfall_query', 'string', ['string'], ['state'])).advert,
+    null, { timeout: 5000 }).catch(() => {});
   const started = Date.now();
   try {
     // The page loads and the game starts drawing.
@@ -256,11 +261,15 @@ async function main() {
     check('the menu scene has level buttons to look for', buttons.length >= 3, `${buttons.length}`);
     for (const view of [phone, { width: phone.height, height: phone.width }]) {
       await page.setViewportSize(view);
-      // At 2.625 the drawing buffer is capped at twice the CSS pixels.
-      const follows = await waitUntil((w) => Math.abs(document.getElementById('canvas').width - w * 2) <= 1,
-        view.width, { timeout: 30000 }).then(() => true).catch(() => false);
-      const size = await run(() => { const c = document.getElementById('canvas'); return `${c.width}x${c.height}`; });
-      check(`the canvas fills the ${view.width}x${view.height} page at twice the CSS pixels`, follows, size);
+      // At 2.625 the drawing buffer is capped at twice the CSS pixels (less while the
+      // resolution scaler finds the renderer too slow), in the page's own proportions.
+      const follows = await waitUntil((v) => {
+        const c = document.getElementById('canvas');
+        const share = Module.fistfallScreenShare || 1;
+        return Math.abs(c.width - v.width * 2 * share) <= 2 && Math.abs(c.height - v.height * 2 * share) <= 2;
+      }, view, { timeout: 30000 }).then(() => true).catch(() => false);
+      const size = await run(() => { const c = document.getElementById('canvas'); return `${c.width}x${c.height} at share ${Module.fistfallScreenShare}`; });
+      check(`the canvas fills the ${view.width}x${view.height} page at twice the CSS pixels times the scaler's share`, follows, size);
       // A screenshot with no advert over the menu (one may come up meanwhile: close it and look again).
       let png = null;
       for (let attempt = 0; attempt < 3 && png === null; attempt++) {
@@ -329,7 +338,8 @@ async function main() {
       const state = await query('state');
       return `level ${level}: rAF median ${sorted[Math.floor(sorted.length / 2)].toFixed(1)} ms, ` +
         `95th percentile ${sorted[Math.floor(sorted.length * 0.95)].toFixed(1)} ms over ${sorted.length} frames, ` +
-        `scene drawn at ${state.sceneScale} of ${await run(() => `${Module.canvas.width}x${Module.canvas.height}`)}`;
+        `scene drawn at ${state.sceneScale.toFixed(2)} of the ${await run(() => `${Module.canvas.width}x${Module.canvas.height}`)} canvas ` +
+        `(${state.screenShare.toFixed(2)} of its full size each way)`;
     };
     const reports = [await frameReport(1)];
 
@@ -383,6 +393,18 @@ async function main() {
       null, { timeout: 30000, polling: 50 }).catch(() => {});
     check('back on the pause menu leaves to the menu', (await query('state')).scene === 0);
     check('the page is still the game\'s', page.url().startsWith(address));
+
+    // Quit on the menu: the page cannot close, so the game starts again at its menu.
+    await advertShown();
+    await closeAdvert();
+    const quit = await query('widget Canvas/QuitButton');
+    if (check('the menu shows its Quit button', quit !== null)) {
+      await run(() => { window.fistfallBeforeQuit = true; });
+      await page.touchscreen.tap(quit.x, quit.y);
+      const restarted = await waitUntil(() => typeof Module !== 'undefined' && Module.calledRun && !window.fistfallBeforeQuit &&
+        Module.fistfallFrames.first !== null, null, { timeout: 60000 }).then(() => true).catch(() => false);
+      check('Quit starts the game again at its menu, never a dead page', restarted && (await query('state')).scene === 0);
+    }
 
     // Level 3, straight from the address.
     await page.goto(address + '?windowed&scene=3', { waitUntil: 'load' });

@@ -6,6 +6,7 @@
 // Also prints the first-frame time and the frame times of levels 1 and 3 (a report, not
 // a check: software rendering).
 import { spawn, execFileSync } from 'node:child_process';
+import http from 'node:http';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
@@ -68,6 +69,16 @@ function secondBuild(from, to) {
 const replaceSite = (folder, by) => copySite(by, folder);
 
 // --- PNG screenshots: 8-bit RGB or RGBA, not interlaced (what chromium writes)
+// One request to the test's server: its status and headers.
+function ask(url, headers) {
+  return new Promise((resolve, reject) => {
+    http.get(url, { headers }, (response) => {
+      response.resume();
+      response.on('end', () => resolve({ status: response.statusCode, headers: response.headers }));
+    }).on('error', reject);
+  });
+}
+
 function decodePng(buffer) {
   let offset = 8;
   let width = 0, height = 0, channels = 0;
@@ -191,8 +202,11 @@ async function main() {
   page.on('response', (r) => {
     const name = new URL(r.url()).pathname.split('/').pop();
     if (!encodings[name]) {
-      encodings[name] = { asked: r.request().headers()['accept-encoding'] || '', encoding: r.headers()['content-encoding'] || 'identity',
-                          type: r.headers()['content-type'], cache: r.headers()['cache-control'] };
+      // What the browser's network stack sent and got (past playwright's own view of it).
+      encodings[name] = Promise.all([r.request().allHeaders(), r.allHeaders()]).then(([sent, got]) => ({
+        asked: sent['accept-encoding'] || '', encoding: got['content-encoding'] || 'identity',
+        type: got['content-type'], cache: got['cache-control'],
+      })).catch((e) => ({ error: String(e) }));
     }
   });
   // The loading screen's words as they change.
@@ -227,6 +241,18 @@ async function main() {
     null, { timeout: 5000 }).catch(() => {});
   const started = Date.now();
   try {
+    // The server as a host should be: brotli where asked for, gzip else, the file's own
+    // type, revalidation answered with 304.
+    for (const [asked, expected] of [['br, gzip', 'br'], ['gzip', 'gzip'], ['', undefined]]) {
+      const got = await ask(address + 'index.wasm', { 'accept-encoding': asked });
+      check(`index.wasm asked with "${asked}" comes ${expected || 'as it is'}, as application/wasm, no-cache`,
+        got.status === 200 && got.headers['content-encoding'] === expected && got.headers['content-type'] === 'application/wasm' &&
+        got.headers['cache-control'] === 'no-cache' && got.headers.vary === 'Accept-Encoding', JSON.stringify(got));
+    }
+    const first = await ask(address + 'index.data', { 'accept-encoding': 'br' });
+    const again = await ask(address + 'index.data', { 'accept-encoding': 'br', 'if-modified-since': first.headers['last-modified'] });
+    check('an unchanged file is answered 304 Not Modified', again.status === 304, String(again.status));
+
     // The page loads and the game starts drawing.
     await page.goto(address + '?windowed', { waitUntil: 'load' });
     await waitUntil(() => typeof Module !== 'undefined' && Module.calledRun && Module.fistfallFrames.first !== null,
@@ -234,8 +260,8 @@ async function main() {
     const firstFrame = await run(() => Module.fistfallFrames.first);
     check('the page loads and the game draws its first frame', true);
     for (const name of ['index.wasm', 'index.data', 'index.js']) {
-      const got = encodings[name] || {};
-      // Chromium offers brotli only over HTTPS; here on plain HTTP it gets the gzip copy.
+      const got = (await encodings[name]) || {};
+      // Chromium offers brotli on secure origins (localhost is one), else gzip.
       const best = /\bbr\b/.test(got.asked) ? 'br' : 'gzip';
       check(`${name} comes compressed (${best}), with its own type and no-cache`,
         got.encoding === best && got.cache === 'no-cache' && !/octet/.test(got.type) === (name !== 'index.data'),

@@ -197,7 +197,7 @@ Module['instantiateWasm'] = function (imports, receive) {
           }
           received += part.value.length;
           if (Module.fistfallLoaded) {
-            Module.fistfallLoaded(file, received, 0);
+            Module.fistfallLoaded(file, received);
           }
           controller.enqueue(part.value);
         });

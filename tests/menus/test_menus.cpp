@@ -10,12 +10,12 @@
 
 #include "../support/SceneFixture.h"
 #include "core/GameControl.h"
+#include "core/KillTally.h"
 #include "core/PreferenceStore.h"
 #include "menus/AdSettings.h"
 #include "menus/Menu.h"
 #include "platform/Log.h"
 #include "platform/World.h"
-#include "story/KillTally.h"
 
 namespace {
 

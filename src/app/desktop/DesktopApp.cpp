@@ -15,9 +15,12 @@
 
 #include "app/Campaign.h"
 #include "app/Controls.h"
+#include "app/HeldPresses.h"
 #include "app/desktop/AnimationStateTable.h"
 #include "app/desktop/CueTable.h"
+#include "app/desktop/FigureTells.h"
 #include "app/desktop/HealthBars.h"
+#include "app/desktop/SceneMusic.h"
 #include "platform/InputDriver.h"
 #include "platform/SceneLoader.h"
 #include "platform/World.h"
@@ -71,7 +74,7 @@ std::string noDisplayMessage(const std::string& reason, bool screenshot) {
     return line;
 }
 
-DrawOptions drawOptionsFor(double frameTime) {
+DrawOptions drawOptionsFor(double frameTime, const FigureTells& tells) {
     DrawOptions draw;
     draw.triggerFrames = triggerFramesFor(frameTime);
     draw.cues = &cueTable();
@@ -80,6 +83,7 @@ DrawOptions drawOptionsFor(double frameTime) {
     draw.advertPanelBehaviour = kAdvertPanelBehaviour;
     draw.healthBar = hurtEnemyHealth;
     draw.minTextPixels = kMinTextPoints; // a screenshot's pixel is a point
+    draw.figureTell = tells.probe();
     return draw;
 }
 
@@ -146,7 +150,8 @@ int runScreenshot(const RunOptions& options) {
     Renderer renderer(fontPath());
     OffscreenTarget target(options.width, options.height);
     const Vec2 size{static_cast<float>(options.width), static_cast<float>(options.height)};
-    const DrawOptions draw = drawOptionsFor(options.frameTime);
+    const FigureTells tells;
+    const DrawOptions draw = drawOptionsFor(options.frameTime, tells);
     // Frame 0 still draws the loaded scene.
     int frames = 0;
     do {
@@ -176,7 +181,8 @@ int runScreenshot(const RunOptions& options) {
 class WindowRun {
   public:
     explicit WindowRun(const RunOptions& options)
-        : world(worldOptionsFor(options)), router(world), sink(world), driver(world, sink, controls()) {
+        : world(worldOptionsFor(options)), router(world), sink(world), driver(world, sink, controls()),
+          held(driver) {
         prepareWorld(world, options);
         loadStartScene(world, options.scene);
         autoplay = makeCampaign(options, std::cerr);
@@ -244,6 +250,10 @@ class WindowRun {
                 under->widget()->interactable && !world.audio().paused()) {
                 mixer->play(platform::AudioPlay{"click", 0.5f, false});
             }
+            if (under && under->widget()->kind == platform::Widget::Kind::Button &&
+                under->widget()->interactable) {
+                held.touched(world, *under);
+            }
             router.down(id, at, layout);
         };
 
@@ -290,7 +300,7 @@ class WindowRun {
                            (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK)) {
                     world.adverts().closeShown();
                 } else {
-                    driver.press(actionOf(controls().actionForKey(keyName(e.key.keysym.sym))));
+                    held.press(world, actionForKey(keyName(e.key.keysym.sym)));
                 }
                 break;
             case SDL_KEYUP:
@@ -309,8 +319,8 @@ class WindowRun {
                 }
                 break;
             case SDL_CONTROLLERBUTTONDOWN:
-                driver.press(actionOf(controls().actionForGamepadButton(
-                    gamepadButtonName(static_cast<SDL_GameControllerButton>(e.cbutton.button)))));
+                held.press(world, actionForGamepadButton(gamepadButtonName(
+                                      static_cast<SDL_GameControllerButton>(e.cbutton.button))));
                 break;
             case SDL_CONTROLLERBUTTONUP:
                 driver.release(actionOf(controls().actionForGamepadButton(
@@ -331,6 +341,7 @@ class WindowRun {
                     // As a phone game going to the background: let go of everything, then pause
                     // through the scene's own pause button if it shows one.
                     driver.releaseAll();
+                    held.clear();
                     router.releaseAll();
                     fingers.clear();
                     driver.pauseForBackground();
@@ -340,6 +351,7 @@ class WindowRun {
                 break;
             }
         }
+        held.update(world);
         driver.update();
 
         const Uint64 now = SDL_GetPerformanceCounter();
@@ -356,10 +368,13 @@ class WindowRun {
         }
         world.runFrame(frameTime);
 
-        if (scene.changed(world)) {
+        const bool sceneChanged = scene.changed(world);
+        if (sceneChanged) {
             mixer->stopLoops();
         }
         mixer->setPaused(world.audio().paused());
+        const MusicChoice music = sceneMusic.choose(world, sceneChanged);
+        mixer->playMusic(music.clip, music.level, music.fadeSeconds);
         for (const platform::AudioPlay& play : world.audio().takePending()) {
             mixer->play(play);
         }
@@ -371,7 +386,7 @@ class WindowRun {
         }
 
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        DrawOptions draw = drawOptionsFor(smoothedFrame);
+        DrawOptions draw = drawOptionsFor(smoothedFrame, tells);
         draw.sceneScale = scaler.scale();
         draw.minTextPixels = kMinTextPoints * density.y;
         renderer->draw(world, window->drawableSize(), draw);
@@ -393,10 +408,13 @@ class WindowRun {
     std::optional<Renderer> renderer;
     std::optional<AudioMixer> mixer;
     platform::desktop::SoundCues worldSounds; // what the world sounds like beyond its audio sources
+    FigureTells tells;                        // what the fight shows on its figures
+    SceneMusic sceneMusic;
     std::map<SDL_JoystickID, SDL_GameController*> pads;
     PointerRouter router;
     platform::WorldPointerSink sink;
     platform::InputDriver driver;
+    HeldPresses held; // a punch, shot or jump pressed a moment too early
     FingerIds fingers;
     SceneWatch scene;
     double ticksPerSecond = 1.0;

@@ -1,0 +1,88 @@
+#include "world/CrowdSpacing.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "core/Vocabulary.h"
+#include "platform/World.h"
+
+namespace fistfall {
+
+namespace {
+
+bool standing(const platform::GameObject& o) {
+    const platform::Collider* body = o.collider();
+    return o.activeInHierarchy() && !o.isDestroyed() && o.compareTag(tags::Enemy) && body && body->enabled();
+}
+
+} // namespace
+
+// From the player outward along one side of the lane: each body at least `gap`
+// beyond the one before it (the player first, at `firstGap`). A body is held
+// where it stood, never thrown back: it gives up this frame's step towards the
+// player and moves back no faster than `kSetBackSpeed`, so a queue is never
+// shoved through a wall behind it.
+void CrowdSpacing::spaceOut(std::vector<platform::GameObject*>& side, float playerX, float direction,
+                            float firstGap) {
+    std::sort(side.begin(), side.end(), [&](const platform::GameObject* a, const platform::GameObject* b) {
+        return (a->transform().position().x - playerX) * direction <
+               (b->transform().position().x - playerX) * direction;
+    });
+    const std::uint64_t frame = world().time().frameCount();
+    const float setBack = kSetBackSpeed * time().deltaTime();
+    float reached = 0.0f; // how far out the last body stands
+    float needed = firstGap;
+    for (platform::GameObject* body : side) {
+        platform::Vec3 at = body->transform().position();
+        float out = (at.x - playerX) * direction;
+        if (out < reached + needed) {
+            float furthest = out + setBack;
+            if (const auto it = placed_.find(body); it != placed_.end() && it->second.frame + 1 == frame) {
+                furthest = std::max(furthest, (it->second.x - playerX) * direction + setBack);
+            }
+            out = std::min(reached + needed, furthest);
+            at.x = playerX + direction * out;
+            body->transform().setPosition(at);
+        }
+        placed_[body] = Placed{at.x, frame};
+        reached = out;
+        needed = spacing;
+    }
+}
+
+void CrowdSpacing::onLateTick() {
+    const platform::GameObject* player = world().findWithTag(tags::Player);
+    if (!player) {
+        return;
+    }
+    const platform::Vec3 centre = player->transform().position();
+    std::vector<platform::GameObject*> ahead;
+    std::vector<platform::GameObject*> behind;
+    for (platform::GameObject* o : world().allObjects()) {
+        // Only the line along the lane's middle queues; one standing off it (a shooter
+        // keeping its place) is beside the queue, not in it.
+        if (standing(*o) && std::fabs(o->transform().position().z) < 0.5f * spacing) {
+            (o->transform().position().x >= centre.x ? ahead : behind).push_back(o);
+        }
+    }
+    // The enemies keep to the middle of the lane; a player stepped aside across it
+    // has room beside them, and the two sides still keep apart across the player's place.
+    const float across = std::fabs(centre.z);
+    const float beside =
+        across < playerSpacing ? std::sqrt(playerSpacing * playerSpacing - across * across) : 0.0f;
+    const float firstGap = std::max(beside, 0.5f * spacing);
+    std::erase_if(placed_,
+                  [&](const auto& entry) { return entry.second.frame + 1 < world().time().frameCount(); });
+    spaceOut(ahead, centre.x, 1.0f, firstGap);
+    spaceOut(behind, centre.x, -1.0f, firstGap);
+}
+
+namespace {
+const platform::BehaviourType<CrowdSpacing> type{
+    "CrowdSpacing",
+    {platform::field("spacing", &CrowdSpacing::spacing),
+     platform::field("playerSpacing", &CrowdSpacing::playerSpacing)}};
+} // namespace
+
+} // namespace fistfall

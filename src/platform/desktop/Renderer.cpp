@@ -340,6 +340,8 @@ struct Renderer::Impl {
     GLint oRect = -1, oScreen = -1, oColour = -1, oRadius = -1, oTextured = -1, oTexture = -1;
 
     Vec2 screen{1.0f};
+    float minTextPixels = 0.0f;
+    const World* world = nullptr;
     ScaledScene scaledScene;
 
     TTF_Font* font(int pixels) {
@@ -780,15 +782,16 @@ struct Renderer::Impl {
     // Centred and top-left text wraps at the rectangle's width; `fit` shrinks the
     // font until the wrapped lines fit its height too, so text never spills out.
     void label(const std::string& content, float fontPixels, glm::vec4 colour, Vec2 min, Vec2 size,
-               Align align, bool fit = false) {
-        auto pixels = static_cast<int>(std::lround(fontPixels));
+               Align align, bool fit = false, bool outlined = false) {
+        const int floor = static_cast<int>(std::ceil(minTextPixels));
+        auto pixels = std::max(static_cast<int>(std::lround(fontPixels)), floor);
         if (content.empty() || pixels < 4 || colour.w <= 0.0f) {
             return;
         }
         const bool wraps = align != Align::Left;
         const int wrap = wraps ? std::max(0, static_cast<int>(size.x)) : 0;
         const TextTexture* t = text(content, pixels, wrap, align == Align::TopLeft);
-        const int smallest = std::max(4, pixels * 2 / 5);
+        const int smallest = std::max({4, pixels * 2 / 5, floor});
         while (fit && t && static_cast<float>(t->height) > size.y && pixels > smallest) {
             pixels = std::max(smallest, pixels * 9 / 10);
             t = text(content, pixels, wrap, align == Align::TopLeft);
@@ -805,10 +808,25 @@ struct Renderer::Impl {
         if (align == Align::TopLeft) {
             at.y = std::round(min.y + size.y - textSize.y);
         }
+        stats->smallestText = stats->smallestText == 0 ? pixels : std::min(stats->smallestText, pixels);
         glBindTexture(GL_TEXTURE_2D, t->texture);
+        glUniform1f(oTextured, 1.0f);
+        if (outlined) {
+            // The glyphs drawn dark around themselves first: light text then stands at least
+            // 4.5:1 against its outline, whatever the sky behind it.
+            const float reach = std::max(1.0f, std::round(static_cast<float>(pixels) / 14.0f));
+            const glm::vec4 dark{0.02f, 0.02f, 0.04f, 0.9f * colour.w};
+            glUniform4fv(oColour, 1, glm::value_ptr(dark));
+            for (const Vec2 step : {Vec2(-1, 0), Vec2(1, 0), Vec2(0, -1), Vec2(0, 1), Vec2(-1, -1),
+                                    Vec2(1, 1), Vec2(-1, 1), Vec2(1, -1)}) {
+                const Vec2 shifted = at + step * reach;
+                glUniform4f(oRect, shifted.x, shifted.y, textSize.x, textSize.y);
+                glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+                ++stats->drawCalls;
+            }
+        }
         glUniform4f(oRect, at.x, at.y, textSize.x, textSize.y);
         glUniform4fv(oColour, 1, glm::value_ptr(colour));
-        glUniform1f(oTextured, 1.0f);
         glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
         ++stats->drawCalls;
     }
@@ -846,6 +864,18 @@ struct Renderer::Impl {
         return offset;
     }
 
+    // Text on a panel of its own (an image or button it sits in) reads already; free-standing
+    // text sits over the scene.
+    static bool onPlate(const GameObject& object) {
+        for (const GameObject* up = object.parent(); up; up = up->parent()) {
+            const Widget* w = up->widget();
+            if (w && w->kind != Widget::Kind::Canvas && w->kind != Widget::Kind::Text && w->color.w >= 0.6f) {
+                return true;
+            }
+        }
+        return false;
+    }
+
     void drawWidget(const GameObject& object, const OverlayLayout& layout, const GameObject* knob,
                     const CueClock& clock) {
         const Widget& w = *object.widget();
@@ -861,7 +891,8 @@ struct Renderer::Impl {
             return;
         case Widget::Kind::Text:
             label(w.text, font, glm::vec4(Vec3(w.textColor), w.textColor.w * w.color.w), min, size,
-                  w.textAlign == Widget::TextAlign::TopLeft ? Align::TopLeft : Align::Centre, true);
+                  w.textAlign == Widget::TextAlign::TopLeft ? Align::TopLeft : Align::Centre, true,
+                  !onPlate(object));
             return;
         case Widget::Kind::Image: {
             bool round = &object == knob;
@@ -875,6 +906,13 @@ struct Renderer::Impl {
         }
         case Widget::Kind::Button: {
             const glm::vec4 colour = w.interactable ? w.color : greyed(w.color);
+            if (w.interactable && world->isPressed(object)) {
+                // Held: pressed in, where its shadow was, and darker.
+                const Vec2 in = min + Vec2(0.0f, -3.0f * s);
+                panel(in, size, glm::vec4(Vec3(colour) * 0.72f, colour.w), 10.0f * s);
+                label(w.text, font, w.textColor, in, size, Align::Centre);
+                return;
+            }
             panel(min + Vec2(0.0f, -3.0f * s), size, glm::vec4(0, 0, 0, 0.25f * colour.w), 10.0f * s);
             panel(min, size, colour, 10.0f * s);
             glm::vec4 textColour = w.textColor;
@@ -1099,6 +1137,8 @@ void Renderer::draw(World& world, Vec2 size, const DrawOptions& options) {
     d.cues = options.cues;
     d.tells = &options.figureTell;
     d.screen = glm::max(size, Vec2(1.0f));
+    d.minTextPixels = options.minTextPixels;
+    d.world = &world;
     ++d.frame;
     glViewport(0, 0, static_cast<GLsizei>(d.screen.x), static_cast<GLsizei>(d.screen.y));
     if (options.sceneScale < 1.0f) {

@@ -8,7 +8,9 @@
 // in `textColor`; text widgets draw only their glyphs, in `textColor` with the
 // alpha of `color`; a toggle is a switch with its text beside it; a slider is
 // a bar filled up to its value with a handle; one that is not interactable is
-// a gauge (framed, filled, no handle). Later in scene order is drawn on top.
+// a gauge (framed, filled, no handle). Later in scene order is drawn on top. Text
+// widgets (free-standing text over the scene) carry a dark outline, so they read on
+// any sky; a held button is drawn pressed in (lower, darker, no shadow).
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -35,6 +37,7 @@ struct DrawOptions {
     HealthBarProbe healthBar;         // which objects show a small health bar overhead
     FigureTellProbe figureTell;       // what a figure shows beyond its cues (a wind-up, a blocked blow)
     float sceneScale = 1.0f;          // the 3D scene's share of the pixels each way (ScaledScene)
+    float minTextPixels = 0.0f;       // no text drawn smaller (a small screen's floor)
     std::vector<std::string> meter;   // the frame meter's lines, on top of everything; none: hidden
 };
 
@@ -42,7 +45,8 @@ struct DrawStats {
     int objects = 0;
     int drawCalls = 0;
     int widgets = 0;
-    int shadows = 0; // blob shadows drawn (one draw call each)
+    int shadows = 0;      // blob shadows drawn (one draw call each)
+    int smallestText = 0; // the smallest font size drawn, in pixels (0: no text)
     bool ownInterstitial = false;
 };
 

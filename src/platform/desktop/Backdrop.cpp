@@ -38,10 +38,11 @@ layout(location = 0) in vec2 aCorner;
 uniform vec3 uForward;
 uniform vec3 uRight;
 uniform vec3 uUp;
+uniform vec2 uShift;
 out vec3 vRay;
 void main() {
     vec2 p = aCorner * 2.0 - 1.0;
-    vRay = uForward + p.x * uRight + p.y * uUp;
+    vRay = uForward + (p.x - uShift.x) * uRight + (p.y - uShift.y) * uUp;
     gl_Position = vec4(p, 1.0, 1.0); // at the far plane: drawn last, only where nothing else is
 }
 )";

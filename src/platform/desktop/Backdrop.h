@@ -23,7 +23,7 @@ BackdropLook backdropFor(const Camera& camera);
 // A full-screen pass at the far plane, drawn after the opaque scene with the
 // depth test on, so it shades only the pixels nothing covers. The vertex input is a corner of
 // the unit square (0..1); uniforms uForward, uRight and uUp are the eye's axes
-// scaled to the edges of the view.
+// scaled to the edges of the view, uShift where the view's centre lands on screen.
 const char* backdropVertexShader();
 const char* backdropFragmentShader();
 

@@ -18,6 +18,7 @@
 #include "app/desktop/AnimationStateTable.h"
 #include "app/desktop/CueTable.h"
 #include "app/desktop/HealthBars.h"
+#include "core/Vocabulary.h"
 #include "platform/InputDriver.h"
 #include "platform/SceneLoader.h"
 #include "platform/World.h"
@@ -77,6 +78,7 @@ DrawOptions drawOptionsFor(double frameTime) {
     draw.stickBehaviour = controls().stickBehaviour;
     draw.advertPanelBehaviour = kAdvertPanelBehaviour;
     draw.healthBar = hurtEnemyHealth;
+    draw.turningTags = {fistfall::tags::Health, fistfall::tags::Ammo};
     return draw;
 }
 

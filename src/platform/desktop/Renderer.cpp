@@ -330,6 +330,7 @@ struct Renderer::Impl {
     int figureDepth = 0;                 // > 0 while visiting a figure's parts
     DrawStats* stats = nullptr;
     const CueTable* cues = nullptr; // this frame's, from the draw options
+    const std::vector<std::string>* turning = nullptr;
     SkinnedRenderer skinned{&link}; // looks that name a model
 
     // Backdrop uniforms
@@ -526,6 +527,11 @@ struct Renderer::Impl {
         }
         const Transform& t = object.transform();
         glm::mat4 frame = glm::translate(parent, t.localPosition()) * glm::mat4_cast(t.localRotation());
+        if (turning && std::find(turning->begin(), turning->end(), object.tag()) != turning->end()) {
+            frame = glm::rotate(frame,
+                                static_cast<float>(std::fmod(clock.time, 8.0) / 8.0) * glm::two_pi<float>(),
+                                Vec3(0, 1, 0));
+        }
         const bool figure = object.animator() && object.look();
         float lying = 0.0f; // how far a figure lies down, for the shape of its shadow
         if (const Animator* animator = object.animator(); animator && cues) {
@@ -1063,6 +1069,7 @@ void Renderer::draw(World& world, Vec2 size, const DrawOptions& options) {
     stats_ = DrawStats{};
     d.stats = &stats_;
     d.cues = options.cues;
+    d.turning = &options.turningTags;
     d.screen = glm::max(size, Vec2(1.0f));
     ++d.frame;
     glViewport(0, 0, static_cast<GLsizei>(d.screen.x), static_cast<GLsizei>(d.screen.y));

@@ -30,9 +30,10 @@ struct DrawOptions {
     int triggerFrames = 15;                                // how many frames an attack trigger shows
     const CueTable* cues = nullptr;                        // animator parameter -> cue; no cues without one
     const AnimationStateTables* animationStates = nullptr; // per model: parameters -> clips
-    std::string stickBehaviour;       // the behaviour that makes a widget the stick's (round) knob
-    std::string advertPanelBehaviour; // a scene's own panel for a shown advert
-    HealthBarProbe healthBar;         // which objects show a small health bar overhead
+    std::string stickBehaviour;           // the behaviour that makes a widget the stick's (round) knob
+    std::string advertPanelBehaviour;     // a scene's own panel for a shown advert
+    HealthBarProbe healthBar;             // which objects show a small health bar overhead
+    std::vector<std::string> turningTags; // objects so tagged (pickups) turn slowly where they lie
 };
 
 struct DrawStats {

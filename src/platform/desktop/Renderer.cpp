@@ -706,8 +706,8 @@ struct Renderer::Impl {
             glUseProgram(p.program);
             glUniformMatrix4fv(p.uViewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
             glUniform3fv(p.uToLight, 1, glm::value_ptr(toLight));
-            glUniform3f(p.uLightColour, 0.72f, 0.7f, 0.66f);
-            glUniform3f(p.uAmbient, 0.38f, 0.4f, 0.45f);
+            glUniform3fv(p.uLightColour, 1, glm::value_ptr(backdrop.sun));
+            glUniform3fv(p.uAmbient, 1, glm::value_ptr(backdrop.ambient));
             glUniform3fv(p.uEye, 1, glm::value_ptr(drawn.eye));
             glUniform1f(p.uTime, static_cast<float>(std::fmod(world.time().time(), 3600.0)));
             glUniform3fv(p.uFogColour, 1, glm::value_ptr(backdrop.horizon));
@@ -721,8 +721,8 @@ struct Renderer::Impl {
         for (const DrawItem& item : opaque) {
             drawItem(item);
         }
-        stats->drawCalls += skinned.draw(viewProjection, SceneLight{toLight, Vec3(0.72f, 0.7f, 0.66f),
-                                                                    Vec3(0.38f, 0.4f, 0.45f), drawn.eye});
+        stats->drawCalls +=
+            skinned.draw(viewProjection, SceneLight{toLight, backdrop.sun, backdrop.ambient, drawn.eye});
         pass = nullptr; // the figures left their own program bound
         drawBackdrop(drawn, aspect, backdrop);
         drawShadows(view);

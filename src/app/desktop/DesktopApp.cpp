@@ -79,6 +79,7 @@ DrawOptions drawOptionsFor(double frameTime) {
     draw.advertPanelBehaviour = kAdvertPanelBehaviour;
     draw.healthBar = hurtEnemyHealth;
     draw.turningTags = {fistfall::tags::Health, fistfall::tags::Ammo};
+    draw.seenThroughTag = fistfall::tags::Player;
     return draw;
 }
 

@@ -331,6 +331,7 @@ struct Renderer::Impl {
     DrawStats* stats = nullptr;
     const CueTable* cues = nullptr; // this frame's, from the draw options
     const std::vector<std::string>* turning = nullptr;
+    std::string seenThrough;
     SkinnedRenderer skinned{&link}; // looks that name a model
 
     // Backdrop uniforms
@@ -574,7 +575,9 @@ struct Renderer::Impl {
             ++stats->objects;
             if (look->shape == Look::Shape::Burst) {
                 emitBurst(object, *look, model, clock.time);
-            } else if (look->model.empty() || !skinned.add(object, *look, model, tint)) {
+            } else if (look->model.empty() ||
+                       !skinned.add(object, *look, model, tint,
+                                    !seenThrough.empty() && object.tag() == seenThrough)) {
                 emitLook(*look, model, applyTint(look->color, tint), view);
             }
         }
@@ -1070,6 +1073,7 @@ void Renderer::draw(World& world, Vec2 size, const DrawOptions& options) {
     d.stats = &stats_;
     d.cues = options.cues;
     d.turning = &options.turningTags;
+    d.seenThrough = options.seenThroughTag;
     d.screen = glm::max(size, Vec2(1.0f));
     ++d.frame;
     glViewport(0, 0, static_cast<GLsizei>(d.screen.x), static_cast<GLsizei>(d.screen.y));

@@ -34,6 +34,7 @@ struct DrawOptions {
     std::string advertPanelBehaviour;     // a scene's own panel for a shown advert
     HealthBarProbe healthBar;             // which objects show a small health bar overhead
     std::vector<std::string> turningTags; // objects so tagged (pickups) turn slowly where they lie
+    std::string seenThroughTag;           // a figure so tagged shows through what stands before it
 };
 
 struct DrawStats {

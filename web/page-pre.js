@@ -77,3 +77,123 @@ Module.fistfallFrames = { started: performance.now(), first: null, times: [] };
   }
   requestAnimationFrame(tick);
 })();
+
+// Sound: browsers let an audio context start only on a user activation (a tap's end, a
+// click, a key), never on a touch's start; the first one resumes SDL's context, then
+// these listeners go.
+(function () {
+  var kinds = ['pointerup', 'touchend', 'click', 'keydown'];
+  function resume() {
+    var context = Module['SDL2'] && Module['SDL2'].audioContext;
+    if (!context) {
+      return; // made later, after this activation, and running from the start
+    }
+    if (context.state === 'running') {
+      stop();
+    } else if (context.state === 'suspended') {
+      context.resume().then(function () {
+        if (context.state === 'running') {
+          stop();
+        }
+      }).catch(function () { /* the next activation tries again */ });
+    }
+  }
+  function stop() {
+    kinds.forEach(function (kind) { document.removeEventListener(kind, resume, true); });
+  }
+  kinds.forEach(function (kind) { document.addEventListener(kind, resume, true); });
+})();
+
+// The drawing buffer: at most twice the CSS pixels, and no more pixels than a phone's GPU
+// fills sixty times a second; SDL sizes the canvas by this ratio.
+Module.fistfallPixelBudget = 2100000;
+Module.fistfallPixelRatio = function () {
+  var device = (typeof devicePixelRatio === 'number' && devicePixelRatio) || 1;
+  var canvas = Module['canvas'];
+  var width = (canvas && canvas.clientWidth) || innerWidth;
+  var height = (canvas && canvas.clientHeight) || innerHeight;
+  var ratio = Math.min(device, 2);
+  if (width * height * ratio * ratio > Module.fistfallPixelBudget) {
+    ratio = Math.sqrt(Module.fistfallPixelBudget / (width * height));
+  }
+  return Math.max(ratio, Math.min(device, 1));
+};
+
+// The back gesture in a level: the page holds one history entry while a level runs; back
+// pauses the game, back again on the pause menu leaves to the menu (as its own button
+// does). Leaving the level any other way gives the entry back.
+(function () {
+  var givingBack = false;
+  function holding() {
+    return history.state !== null && typeof history.state === 'object' && history.state.fistfall === 'level';
+  }
+  function follow() {
+    if (Module.calledRun && Module['_fistfall_scene'] && !givingBack) {
+      var scene = Module['_fistfall_scene']();
+      if (scene > 0 && !holding()) {
+        history.pushState({ fistfall: 'level' }, '');
+      } else if (scene === 0 && holding()) {
+        givingBack = true;
+        history.back();
+      }
+    }
+    requestAnimationFrame(follow);
+  }
+  requestAnimationFrame(follow);
+  window.addEventListener('popstate', function () {
+    if (givingBack) {
+      givingBack = false;
+      return;
+    }
+    if (Module.calledRun && Module['_fistfall_back']) {
+      Module['_fistfall_back']();
+    }
+  });
+})();
+
+// A page cannot quit: once the game has ended (its Quit), the page starts it again at
+// its menu, out of full screen.
+Module.fistfallEnded = function () {
+  if (document.fullscreenElement && document.exitFullscreen) {
+    document.exitFullscreen().catch(function () {});
+  }
+  var asked = new URLSearchParams(location.search);
+  asked.delete('scene');
+  asked.delete('autoplay');
+  var search = asked.toString();
+  location.replace(location.pathname + (search ? '?' + search : ''));
+};
+
+// The wasm arrives through a counting stream, so the loading bar can show its share.
+Module['instantiateWasm'] = function (imports, receive) {
+  var file = 'index.wasm';
+  fetch(file, { credentials: 'same-origin' }).then(function (response) {
+    if (!response.ok) {
+      throw new Error(file + ': ' + response.status);
+    }
+    var received = 0;
+    var reader = response.body.getReader();
+    var counted = new ReadableStream({
+      pull: function (controller) {
+        return reader.read().then(function (part) {
+          if (part.done) {
+            controller.close();
+            return;
+          }
+          received += part.value.length;
+          if (Module.fistfallLoaded) {
+            Module.fistfallLoaded(file, received, 0);
+          }
+          controller.enqueue(part.value);
+        });
+      }
+    });
+    return WebAssembly.instantiateStreaming(new Response(counted, { headers: { 'Content-Type': 'application/wasm' } }),
+      imports);
+  }).then(function (result) {
+    receive(result.instance, result.module);
+  }).catch(function (error) {
+    Module.setStatus('The game could not load: ' + error);
+  });
+  return {};
+};

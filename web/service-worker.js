@@ -1,12 +1,16 @@
 // Keeps the game in the browser's cache so that it starts offline after the first visit.
-// The build writes the cache's name from the files' contents: a new build replaces the
-// old cache when the page next loads it.
+// The build names the cache by the hash of its files' contents: a new build installs
+// beside the old one when the page next loads, and replaces it once installed whole.
 const CACHE = 'fistfall-@BUILD@';
 const FILES = ['./', 'index.html', 'index.js', 'index.wasm', 'index.data', 'manifest.webmanifest',
                'icon-192.png', 'icon-512.png'];
 
+// Filled from the network itself, past the browser's HTTP cache: a file the HTTP cache
+// still holds from the build before must not land in this build's cache.
 self.addEventListener('install', (event) => {
-  event.waitUntil(caches.open(CACHE).then((cache) => cache.addAll(FILES)).then(() => self.skipWaiting()));
+  event.waitUntil(caches.open(CACHE)
+    .then((cache) => cache.addAll(FILES.map((file) => new Request(file, { cache: 'reload' }))))
+    .then(() => self.skipWaiting()));
 });
 
 self.addEventListener('activate', (event) => {

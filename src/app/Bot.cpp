@@ -7,6 +7,7 @@
 #include "app/Runner.h"
 #include "bosses/BossLevel2.h"
 #include "core/GameControl.h"
+#include "core/Vocabulary.h"
 #include "platform/World.h"
 #include "player/ObjectHandler.h"
 #include "player/PlayerController.h"
@@ -32,8 +33,6 @@ constexpr float kPunchReach = 1.35f;         // the fist's volume still meets an
 constexpr float kGunReach = 3.0f;            // close enough that a straight shot cannot miss
 constexpr float kStrikeWatch = 2.6f;         // strikes from farther away cannot land
 constexpr float kLowHealth = 45.0f;          // below this a health pickup is worth the walk
-constexpr float kPitMargin = 0.6f;           // keep this far from a pit's edge
-constexpr float kCornerMargin = 1.0f;        // and round its corners this far out
 constexpr float kWalkOnAhead = 40.0f;        // walking on aims this far along the lane
 constexpr std::uint64_t kStrikeGiveUp = 180; // frames: an attack seen longer is no strike
 constexpr std::uint64_t kMenuPause = 30;     // frames a menu shows before the bot takes it
@@ -49,75 +48,6 @@ constexpr float kBodyCore = 0.6f;       // aim inside this share of the mount's 
 constexpr float kSpearWarning = 0.6f;   // seconds: a thrown spear landing sooner is blocked
 constexpr float kSpearMiss = 1.2f;      // passing farther from the player's middle it misses
 
-Vec2 ground(Vec3 p) {
-    return {p.x, p.z};
-}
-
-// A rectangle on the ground, in x and z.
-struct Area {
-    float minX, maxX, minZ, maxZ;
-};
-
-std::optional<bool> boolField(const platform::Behaviour& behaviour, const std::string& name) {
-    if (const platform::FieldInfo* field = behaviour.type().field(name)) {
-        const platform::Json value = field->dump(behaviour);
-        if (value.is_boolean()) {
-            return value.get<bool>();
-        }
-    }
-    return std::nullopt;
-}
-
-// An object a behaviour's field refers to. Dumps name it by path; a path inside the
-// behaviour's own object is resolved there, since sibling enemies may share names.
-GameObject* objectField(platform::World& world, const platform::Behaviour& behaviour,
-                        const std::string& name) {
-    const platform::FieldInfo* field = behaviour.type().field(name);
-    if (!field) {
-        return nullptr;
-    }
-    const platform::Json value = field->dump(behaviour);
-    if (!value.is_string()) {
-        return nullptr;
-    }
-    const std::string path = value.get<std::string>();
-    const std::string own = behaviour.object().path();
-    if (path == own) {
-        return &behaviour.object();
-    }
-    if (path.size() > own.size() && path.compare(0, own.size(), own) == 0 && path[own.size()] == '/') {
-        return behaviour.object().findPath(path.substr(own.size() + 1));
-    }
-    return world.findPath(path);
-}
-
-bool binds(const std::vector<platform::UiBinding>& calls, const std::string& behaviour,
-           const std::string& operation) {
-    return std::any_of(calls.begin(), calls.end(), [&](const platform::UiBinding& call) {
-        return call.behaviour == behaviour && call.operation == operation;
-    });
-}
-
-// A button the player can see and press: shown, on top at its centre, taking presses.
-bool pressable(const platform::World& world, const GameObject& object) {
-    const platform::Widget* widget = object.widget();
-    return widget && widget->kind == platform::Widget::Kind::Button && widget->interactable &&
-           object.activeInHierarchy() && !object.isDestroyed() &&
-           world.widgetAt(widgetCentre(object)) == &object;
-}
-
-GameObject* buttonFor(const platform::World& world, const std::string& behaviour,
-                      const std::string& operation) {
-    for (GameObject* o : world.allObjects()) {
-        const platform::Widget* w = o->widget();
-        if (w && (binds(w->onDown, behaviour, operation) || binds(w->onClick, behaviour, operation)) &&
-            pressable(world, *o)) {
-            return o;
-        }
-    }
-    return nullptr;
-}
-
 bool isWithin(const GameObject& object, const GameObject& ancestor) {
     for (const GameObject* o = &object; o; o = o->parent()) {
         if (o == &ancestor) {
@@ -127,11 +57,11 @@ bool isWithin(const GameObject& object, const GameObject& ancestor) {
     return false;
 }
 
-// The ground rectangles of the shown objects with this tag that carry a box.
-std::vector<Area> areasTagged(const platform::World& world, const std::string& tag, bool solid) {
-    std::vector<Area> out;
-    for (GameObject* o : world.allObjects()) {
-        if (!o->activeInHierarchy() || !o->compareTag(tag)) {
+// The ground rectangles of the shown objects among these that carry a box.
+std::vector<GroundArea> areasOf(const std::vector<GameObject*>& objects, bool solid) {
+    std::vector<GroundArea> out;
+    for (GameObject* o : objects) {
+        if (!o->activeInHierarchy()) {
             continue;
         }
         for (const auto& collider : o->colliders()) {
@@ -148,62 +78,20 @@ std::vector<Area> areasTagged(const platform::World& world, const std::string& t
             for (int axis = 0; axis < 3; ++axis) {
                 half += glm::abs(turn[axis]) * local[axis];
             }
-            out.push_back(Area{centre.x - half.x, centre.x + half.x, centre.z - half.z, centre.z + half.z});
+            out.push_back(
+                GroundArea{centre.x - half.x, centre.x + half.x, centre.z - half.z, centre.z + half.z});
         }
     }
     return out;
 }
 
-Area grown(const Area& a, float by) {
-    return Area{a.minX - by, a.maxX + by, a.minZ - by, a.maxZ + by};
-}
-
-bool inside(const Area& a, Vec2 p) {
-    return p.x > a.minX && p.x < a.maxX && p.y > a.minZ && p.y < a.maxZ;
-}
-
-// Whether the straight walk from a to b crosses the rectangle.
-bool crosses(const Area& area, Vec2 a, Vec2 b) {
-    float enter = 0.0f;
-    float leave = 1.0f;
-    const Vec2 d = b - a;
-    const float lows[2] = {area.minX, area.minZ};
-    const float highs[2] = {area.maxX, area.maxZ};
-    for (int axis = 0; axis < 2; ++axis) {
-        if (std::abs(d[axis]) < 1e-6f) {
-            if (a[axis] <= lows[axis] || a[axis] >= highs[axis]) {
-                return false;
-            }
-            continue;
-        }
-        float t0 = (lows[axis] - a[axis]) / d[axis];
-        float t1 = (highs[axis] - a[axis]) / d[axis];
-        if (t0 > t1) {
-            std::swap(t0, t1);
-        }
-        enter = std::max(enter, t0);
-        leave = std::min(leave, t1);
-        if (enter >= leave) {
-            return false;
-        }
-    }
-    return true;
-}
-
 } // namespace
 
-bool isPressable(const platform::World& world, const GameObject& button) {
-    return pressable(world, button);
-}
-
-GameObject* shownWinMenu(platform::World& world) {
-    for (GameObject* o : world.allObjects()) {
-        for (const auto& b : o->behaviours()) {
-            for (const char* name : {"winmenu", "winMenu"}) {
-                if (GameObject* menu = objectField(world, *b, name); menu && menu->activeInHierarchy()) {
-                    return menu;
-                }
-            }
+GameObject* Bot::shownWinMenu(platform::World& world) {
+    watch_.refresh(world);
+    for (GameObject* menu : watch_.winMenus()) {
+        if (menu->activeInHierarchy()) {
+            return menu;
         }
     }
     return nullptr;
@@ -230,7 +118,7 @@ void Bot::note(platform::World& world, const std::string& event, Json details) {
     for (auto& [key, value] : details.items()) {
         line[key] = value;
     }
-    *log_ << line.dump() << '\n';
+    *log_ << platform::dumpJson(line) << '\n';
 }
 
 void Bot::forgetScene() {
@@ -248,26 +136,10 @@ void Bot::forgetScene() {
     mount_ = {};
 }
 
-std::vector<Bot::Enemy> Bot::enemies(platform::World& world) const {
-    std::vector<Enemy> out;
-    for (GameObject* o : world.allObjects()) {
-        if (!o->activeInHierarchy() || !o->compareTag("Enemy")) {
-            continue;
-        }
-        for (const auto& b : o->behaviours()) {
-            if (const std::optional<bool> dead = boolField(*b, "isDead")) {
-                out.push_back(Enemy{o, b.get(), *dead});
-                break;
-            }
-        }
-    }
-    return out;
-}
-
 void Bot::watchAttacks(platform::World& world, const std::vector<Enemy>& all) {
     std::vector<AttackWatch> kept;
     for (const Enemy& enemy : all) {
-        if (boolField(*enemy.behaviour, "isAttacking") != true) {
+        if (!enemy.attacking()) {
             continue;
         }
         auto seen = std::find_if(watches_.begin(), watches_.end(),
@@ -283,7 +155,7 @@ void Bot::watchAttacks(platform::World& world, const std::vector<Enemy>& all) {
                 }
             }
         }
-        const GameObject* weapon = objectField(world, *enemy.behaviour, "weapon");
+        const GameObject* weapon = enemy.weapon();
         const bool live =
             weapon && weapon->activeInHierarchy() && weapon->collider() && weapon->collider()->enabled();
         if (live) {
@@ -312,7 +184,7 @@ const Bot::Enemy* Bot::strikeComing(platform::World& world, const std::vector<En
             // One that fights by release (a charger's charge, a thrower's rock, a shooter's
             // bullet) releases again as soon as a volley is over: blocking it would never end.
             // It is closed in on and hit instead.
-            if (!enemy.behaviour->type().field("weapon")) {
+            if (!enemy.hasWeapon) {
                 continue;
             }
             const float d = glm::length(ground(enemy.object->transform().position()) - ground(player));
@@ -352,7 +224,7 @@ void Bot::holdBlock(platform::World& world, bool hold) {
         return;
     }
     if (hold) {
-        GameObject* button = buttonFor(world, "PlayerController", "StartBlocking");
+        GameObject* button = watch_.button(Control::Block);
         if (!button) {
             return;
         }
@@ -368,22 +240,18 @@ void Bot::holdBlock(platform::World& world, bool hold) {
     }
 }
 
-bool Bot::takeMenus(platform::World& world) {
-    // The win menu is whatever a level's director shows as one; the death menu the player's.
+bool Bot::takeMenus(Sight& sight) {
+    platform::World& world = sight.world;
     std::vector<const GameObject*> winMenus;
     std::vector<const GameObject*> deathMenus;
-    for (GameObject* o : world.allObjects()) {
-        for (const auto& b : o->behaviours()) {
-            for (const char* name : {"winmenu", "winMenu"}) {
-                if (const GameObject* menu = objectField(world, *b, name);
-                    menu && menu->activeInHierarchy()) {
-                    winMenus.push_back(menu);
-                }
-            }
-            if (const GameObject* menu = objectField(world, *b, "deathMenu");
-                menu && menu->activeInHierarchy()) {
-                deathMenus.push_back(menu);
-            }
+    for (const GameObject* menu : watch_.winMenus()) {
+        if (menu->activeInHierarchy()) {
+            winMenus.push_back(menu);
+        }
+    }
+    for (const GameObject* menu : watch_.deathMenus()) {
+        if (menu->activeInHierarchy()) {
+            deathMenus.push_back(menu);
         }
     }
     if (winMenus.empty() && deathMenus.empty()) {
@@ -397,17 +265,8 @@ bool Bot::takeMenus(platform::World& world) {
         return true;
     }
     // The way on: a scene load to anywhere but the main menu (build index 0).
-    for (GameObject* o : world.allObjects()) {
-        const platform::Widget* w = o->widget();
-        if (!w || !pressable(world, *o)) {
-            continue;
-        }
-        const bool leadsOn =
-            std::any_of(w->onClick.begin(), w->onClick.end(), [](const platform::UiBinding& c) {
-                return c.behaviour == "Menu" && c.operation == "MoveScene" &&
-                       c.argument.is_number_integer() && c.argument.get<int>() != 0;
-            });
-        if (!leadsOn) {
+    for (GameObject* o : watch_.waysOn()) {
+        if (!isPressable(world, *o)) {
             continue;
         }
         auto within = [&](const std::vector<const GameObject*>& menus) {
@@ -427,103 +286,134 @@ bool Bot::takeMenus(platform::World& world) {
     return true;
 }
 
+const Bot::Tactic Bot::kTactics[] = {
+    &Bot::takeMenus,    &Bot::waitWhileDead, &Bot::readDialogue, &Bot::block, &Bot::interact,
+    &Bot::dropEmptyGun, &Bot::heal,          &Bot::throwSpears,  &Bot::fight, &Bot::walkOn,
+};
+
+bool Bot::Sight::reachable(Vec3 point) const {
+    return std::none_of(borders.begin(), borders.end(),
+                        [&](const GroundArea& b) { return crosses(b, ground(at), ground(point)); });
+}
+
+bool Bot::Sight::reachable(const Enemy& enemy) const {
+    return !enemy.dead() && reachable(enemy.object->transform().position());
+}
+
 void Bot::beforeFrame(platform::World& world) {
-    const std::uint64_t frame = world.time().frameCount();
-    GameObject* player = world.findWithTag("Player");
+    watch_.refresh(world);
+    GameObject* player = watch_.player();
     if (player_.get() != player) {
         // A new scene: let it run its first frame before reading anything on it.
         forgetScene();
         player_ = player;
         return;
     }
-    if (takeMenus(world) || !player) {
-        return;
+    Sight sight{world, world.time().frameCount(), player, Vec3(0.0f), {}, {}};
+    if (player) {
+        sight.at = player->transform().position();
+        sight.enemies = watch_.enemies();
+        sight.borders = areasOf(watch_.borders(), true);
     }
-    if (PlayerStatus::isDead) {
-        letGoOfStick(world);
-        holdBlock(world, false);
-        return;
-    }
-    if (GameObject* next = buttonFor(world, "DialogueManager", "DisplayNextSentence");
-        next && frame >= nextDialogueFrame_) {
-        press(world, *next, kTapFinger);
-        note(world, "dialogue");
-        nextDialogueFrame_ = frame + kDialoguePause;
-    }
-
-    const Vec3 at = player->transform().position();
-    const std::vector<Enemy> all = enemies(world);
-    watchAttacks(world, all);
-
-    // Block what is about to land; a moment's reaction, as a person has.
-    const Enemy* striker = strikeComing(world, all, at);
-    const GameObject* spear = striker ? nullptr : spearComing(world, at);
-    if (striker || spear) {
-        if (!strikeSeenFrame_) {
-            strikeSeenFrame_ = frame + roll(3);
-        }
-        if (frame >= *strikeSeenFrame_ && !blocking_) {
-            holdBlock(world, true);
-            if (blocking_) {
-                note(world, "block",
-                     striker ? Json{{"enemy", striker->object->path()}} : Json{{"spear", spear->path()}});
-            }
-        }
-        if (blocking_) {
+    for (const Tactic tactic : kTactics) {
+        if ((this->*tactic)(sight)) {
             return;
         }
-    } else {
+    }
+}
+
+bool Bot::waitWhileDead(Sight& sight) {
+    if (!sight.player) {
+        return true;
+    }
+    if (!PlayerStatus::isDead) {
+        return false;
+    }
+    letGoOfStick(sight.world);
+    holdBlock(sight.world, false);
+    return true;
+}
+
+bool Bot::readDialogue(Sight& sight) {
+    if (GameObject* next = watch_.button(Control::NextSentence); next && sight.frame >= nextDialogueFrame_) {
+        press(sight.world, *next, kTapFinger);
+        note(sight.world, "dialogue");
+        nextDialogueFrame_ = sight.frame + kDialoguePause;
+    }
+    return false;
+}
+
+// Block what is about to land; a moment's reaction, as a person has.
+bool Bot::block(Sight& sight) {
+    platform::World& world = sight.world;
+    watchAttacks(world, sight.enemies);
+    const Enemy* striker = strikeComing(world, sight.enemies, sight.at);
+    const GameObject* spear = striker ? nullptr : spearComing(sight.at);
+    if (!striker && !spear) {
         strikeSeenFrame_.reset();
         if (blocking_) {
             holdBlock(world, false);
         }
+        return false;
     }
+    if (!strikeSeenFrame_) {
+        strikeSeenFrame_ = sight.frame + roll(3);
+    }
+    if (sight.frame >= *strikeSeenFrame_ && !blocking_) {
+        holdBlock(world, true);
+        if (blocking_) {
+            note(world, "block",
+                 striker ? Json{{"enemy", striker->object->path()}} : Json{{"spear", spear->path()}});
+        }
+    }
+    return blocking_;
+}
 
-    // Only enemies on this side of the closed borders count: the way to the others is shut.
-    const std::vector<Area> borders = areasTagged(world, "Border", true);
-    auto reachable = [&](const Enemy& e) {
-        const Vec2 to = ground(e.object->transform().position());
-        return !e.dead && std::none_of(borders.begin(), borders.end(),
-                                       [&](const Area& b) { return crosses(b, ground(at), to); });
-    };
-    const bool clear = std::none_of(all.begin(), all.end(), reachable);
-    if (GameObject* interact = buttonFor(world, "GameControl", "Interact")) {
-        // At once when it shows; again now and then while it stays and nothing is left to fight.
-        if (!interactShown_) {
-            interactTaps_ = 0;
-        }
-        if (!interactShown_ ||
-            (clear && interactTaps_ < kInteractTries && frame - lastInteractFrame_ >= kInteractAgain)) {
-            press(world, *interact, kTapFinger);
-            lastInteractFrame_ = frame;
-            ++interactTaps_;
-            note(world, "interact");
-        }
-        interactShown_ = true;
-    } else {
+// At once when the interaction button shows; again now and then while it stays and
+// nothing is left to fight.
+bool Bot::interact(Sight& sight) {
+    GameObject* button = watch_.button(Control::Interact);
+    if (!button) {
         interactShown_ = false;
+        return false;
     }
+    if (!interactShown_) {
+        interactTaps_ = 0;
+    }
+    const bool clear = std::none_of(sight.enemies.begin(), sight.enemies.end(),
+                                    [&](const Enemy& e) { return sight.reachable(e); });
+    if (!interactShown_ ||
+        (clear && interactTaps_ < kInteractTries && sight.frame - lastInteractFrame_ >= kInteractAgain)) {
+        press(sight.world, *button, kTapFinger);
+        lastInteractFrame_ = sight.frame;
+        ++interactTaps_;
+        note(sight.world, "interact");
+    }
+    interactShown_ = true;
+    return false;
+}
 
-    // An empty gun is no use: back to the fists when the button shows.
+// An empty gun is no use: back to the fists when the button shows.
+bool Bot::dropEmptyGun(Sight& sight) {
     const bool gunInHand = GameControl::isPistol || GameControl::isRifle;
     const int ammo = GameControl::isRifle ? GameControl::shotgunAmmo : GameControl::pistolAmmo;
     if (gunInHand && ammo <= 0 && !PlayerController::isAttacking) {
-        if (GameObject* fists = buttonFor(world, "PlayerController", "ChangeToUnarmed")) {
-            press(world, *fists, kTapFinger);
-            note(world, "weapon", {{"to", "fists"}});
+        if (GameObject* fists = watch_.button(Control::Fists)) {
+            press(sight.world, *fists, kTapFinger);
+            note(sight.world, "weapon", {{"to", "fists"}});
         }
     }
+    return false;
+}
 
+// Low on health: to the nearest pickup on this side of the closed borders.
+bool Bot::heal(Sight& sight) {
     if (PlayerStatus::health < kLowHealth) {
         GameObject* nearest = nullptr;
         float best = std::numeric_limits<float>::max();
-        for (GameObject* o : world.allObjects()) {
-            // A pickup behind a closed border is out of reach, like an enemy there.
-            const Vec2 to = ground(o->transform().position());
-            if (o->activeInHierarchy() && o->compareTag("Health") &&
-                std::none_of(borders.begin(), borders.end(),
-                             [&](const Area& b) { return crosses(b, ground(at), to); })) {
-                const float d = glm::length(to - ground(at));
+        for (GameObject* o : watch_.healthPickups()) {
+            if (o->activeInHierarchy() && sight.reachable(o->transform().position())) {
+                const float d = glm::length(ground(o->transform().position()) - ground(sight.at));
                 if (d < best) {
                     best = d;
                     nearest = o;
@@ -533,27 +423,26 @@ void Bot::beforeFrame(platform::World& world) {
         if (nearest) {
             if (pickup_.get() != nearest) {
                 pickup_ = nearest;
-                note(world, "pickup", {{"object", nearest->path()}, {"health", PlayerStatus::health}});
+                note(sight.world, "pickup", {{"object", nearest->path()}, {"health", PlayerStatus::health}});
             }
-            walkTo(world, at, nearest->transform().position(), 0.0f);
-            return;
+            walkTo(sight.world, sight.at, nearest->transform().position(), 0.0f);
+            return true;
         }
     }
     pickup_ = {};
+    return false;
+}
 
-    if (throwSpears(world, *player)) {
-        return;
-    }
-
-    // The nearest living enemy, keeping the one in hand unless another is clearly nearer.
+// The nearest living enemy, keeping the one in hand unless another is clearly nearer.
+bool Bot::fight(Sight& sight) {
     const Enemy* chosen = nullptr;
     const Enemy* current = nullptr;
     float best = std::numeric_limits<float>::max();
-    for (const Enemy& e : all) {
-        if (!reachable(e)) {
+    for (const Enemy& e : sight.enemies) {
+        if (!sight.reachable(e)) {
             continue;
         }
-        const float d = glm::length(ground(e.object->transform().position()) - ground(at));
+        const float d = glm::length(ground(e.object->transform().position()) - ground(sight.at));
         if (d < best) {
             best = d;
             chosen = &e;
@@ -563,28 +452,33 @@ void Bot::beforeFrame(platform::World& world) {
         }
     }
     if (current && chosen != current &&
-        glm::length(ground(current->object->transform().position()) - ground(at)) < best + 1.5f) {
+        glm::length(ground(current->object->transform().position()) - ground(sight.at)) < best + 1.5f) {
         chosen = current;
     }
-    if (chosen) {
-        clearNoted_ = false;
-        if (target_.get() != chosen->object) {
-            target_ = chosen->object;
-            note(world, "target",
-                 {{"enemy", chosen->object->path()}, {"distance", platform::jsonFloat(best)}});
-        }
-        fight(world, *player, *chosen);
-        return;
+    if (!chosen) {
+        target_ = {};
+        return false;
     }
-    target_ = {};
-    if (!clearNoted_) {
-        clearNoted_ = true;
-        note(world, "clear", {{"killCount", GameControl::killCount}});
+    clearNoted_ = false;
+    if (target_.get() != chosen->object) {
+        target_ = chosen->object;
+        note(sight.world, "target",
+             {{"enemy", chosen->object->path()}, {"distance", platform::jsonFloat(best)}});
     }
-    walkOn(world, at);
+    fightEnemy(sight.world, *sight.player, *chosen);
+    return true;
 }
 
-void Bot::fight(platform::World& world, const GameObject& player, const Enemy& enemy) {
+bool Bot::walkOn(Sight& sight) {
+    if (!clearNoted_) {
+        clearNoted_ = true;
+        note(sight.world, "clear", {{"killCount", GameControl::killCount}});
+    }
+    walkOnFrom(sight.world, sight.at);
+    return true;
+}
+
+void Bot::fightEnemy(platform::World& world, const GameObject& player, const Enemy& enemy) {
     const std::uint64_t frame = world.time().frameCount();
     const Vec3 at = player.transform().position();
     const Vec2 toEnemy = ground(enemy.object->transform().position()) - ground(at);
@@ -620,8 +514,7 @@ void Bot::fight(platform::World& world, const GameObject& player, const Enemy& e
     if (frame < *punchFrame_) {
         return;
     }
-    GameObject* button = shooting ? buttonFor(world, "PlayerController", "AttackRange")
-                                  : buttonFor(world, "PlayerController", "AttackUnarmed");
+    GameObject* button = shooting ? watch_.button(Control::Fire) : watch_.button(Control::Punch);
     if (!button) {
         return;
     }
@@ -634,10 +527,10 @@ void Bot::fight(platform::World& world, const GameObject& player, const Enemy& e
     }
 }
 
-void Bot::walkOn(platform::World& world, Vec3 from) {
+void Bot::walkOnFrom(platform::World& world, Vec3 from) {
     // Along the lane (+x, on z = 0) up to the first closed border ahead.
     float stop = from.x + kWalkOnAhead;
-    for (const Area& border : areasTagged(world, "Border", true)) {
+    for (const GroundArea& border : areasOf(watch_.borders(), true)) {
         if (border.minX > from.x && border.minZ < 0.0f && border.maxZ > 0.0f) {
             stop = std::min(stop, border.minX - 0.8f);
         }
@@ -645,8 +538,8 @@ void Bot::walkOn(platform::World& world, Vec3 from) {
     // Unless a waiting character's interaction zone is there to walk into.
     GameObject* zone = nullptr;
     float best = std::numeric_limits<float>::max();
-    for (GameObject* o : world.allObjects()) {
-        if (o->activeInHierarchy() && o->behaviour("SetActiveObjectOnStay")) {
+    for (GameObject* o : watch_.talkZones()) {
+        if (o->activeInHierarchy()) {
             const float d = glm::length(ground(o->transform().position()) - ground(from));
             if (d < best) {
                 best = d;
@@ -666,7 +559,7 @@ void Bot::walkOn(platform::World& world, Vec3 from) {
 }
 
 void Bot::walkTo(platform::World& world, Vec3 from, Vec3 goal, float slowWithin) {
-    const Vec3 waypoint = nextWaypoint(world, from, goal);
+    const Vec3 waypoint = nextWaypoint(areasOf(watch_.pits(), false), from, goal);
     const Vec2 way = ground(waypoint) - ground(from);
     const float left = glm::length(ground(goal) - ground(from));
     if (left < 0.15f) {
@@ -676,100 +569,15 @@ void Bot::walkTo(platform::World& world, Vec3 from, Vec3 goal, float slowWithin)
     steer(world, way, slowWithin > 0.0f ? std::max(0.3f, left / slowWithin) : 1.0f);
 }
 
-Vec3 Bot::nextWaypoint(platform::World& world, Vec3 from, Vec3 goal) const {
-    // Round the pits by their corners: the shortest way through a small graph of
-    // the start, the goal and each pit's corners, kept to the walks that cross no pit.
-    std::vector<Area> keepOut;
-    for (const Area& pit : areasTagged(world, "Pit", false)) {
-        keepOut.push_back(grown(pit, kPitMargin));
-    }
-    const Vec2 start = ground(from);
-    Vec2 end = ground(goal);
-    // A goal on a pit's margin is reached at the nearest point beside it.
-    for (const Area& area : keepOut) {
-        if (inside(area, end)) {
-            const float pushes[4] = {end.x - area.minX, area.maxX - end.x, end.y - area.minZ,
-                                     area.maxZ - end.y};
-            const int side = static_cast<int>(std::min_element(pushes, pushes + 4) - pushes);
-            const float out = 0.05f;
-            end = side == 0   ? Vec2(area.minX - out, end.y)
-                  : side == 1 ? Vec2(area.maxX + out, end.y)
-                  : side == 2 ? Vec2(end.x, area.minZ - out)
-                              : Vec2(end.x, area.maxZ + out);
-            goal = Vec3(end.x, goal.y, end.y);
-        }
-    }
-    auto blocked = [&](Vec2 a, Vec2 b, bool fromStart) {
-        return std::any_of(keepOut.begin(), keepOut.end(), [&](const Area& area) {
-            // A player already on a pit's margin may walk out of it.
-            return !(fromStart && inside(area, a)) && crosses(area, a, b);
-        });
-    };
-    if (!blocked(start, end, true)) {
-        return goal;
-    }
-    std::vector<Vec2> nodes{start, end};
-    for (const Area& area : keepOut) {
-        const Area round = grown(area, kCornerMargin - kPitMargin);
-        for (Vec2 corner : {Vec2(round.minX, round.minZ), Vec2(round.minX, round.maxZ),
-                            Vec2(round.maxX, round.minZ), Vec2(round.maxX, round.maxZ)}) {
-            if (std::none_of(keepOut.begin(), keepOut.end(),
-                             [&](const Area& a) { return inside(a, corner); })) {
-                nodes.push_back(corner);
-            }
-        }
-    }
-    const std::size_t n = nodes.size();
-    std::vector<float> cost(n, std::numeric_limits<float>::max());
-    std::vector<std::size_t> via(n, n);
-    std::vector<bool> done(n, false);
-    cost[0] = 0.0f;
-    for (std::size_t round = 0; round < n; ++round) {
-        std::size_t u = n;
-        for (std::size_t i = 0; i < n; ++i) {
-            if (!done[i] && cost[i] < std::numeric_limits<float>::max() && (u == n || cost[i] < cost[u])) {
-                u = i;
-            }
-        }
-        if (u == n) {
-            break;
-        }
-        done[u] = true;
-        for (std::size_t v = 0; v < n; ++v) {
-            if (done[v] || blocked(nodes[u], nodes[v], u == 0)) {
-                continue;
-            }
-            const float c = cost[u] + glm::length(nodes[v] - nodes[u]);
-            if (c < cost[v]) {
-                cost[v] = c;
-                via[v] = u;
-            }
-        }
-    }
-    if (via[1] == n) {
-        return goal; // no way round: straight on
-    }
-    // The first node of the way that is not where the player already stands.
-    std::vector<std::size_t> way;
-    for (std::size_t v = 1; v != 0; v = via[v]) {
-        way.push_back(v);
-    }
-    for (auto it = way.rbegin(); it != way.rend(); ++it) {
-        if (glm::length(nodes[*it] - start) > 0.3f) {
-            return Vec3(nodes[*it].x, from.y, nodes[*it].y);
-        }
-    }
-    return goal;
-}
-
 // While the mount flies, or a spear is in hand: fetch one, aim, throw. False when the
 // fists are what the fight needs.
-bool Bot::throwSpears(platform::World& world, const GameObject& player) {
+bool Bot::throwSpears(Sight& sight) {
+    platform::World& world = sight.world;
+    const GameObject& player = *sight.player;
     GameObject* mount = nullptr;
-    for (GameObject* o : world.allObjects()) {
-        const BossLevel2* boss = o->getBehaviour<BossLevel2>();
-        if (boss && boss->enabled() && !boss->isDead && o->activeInHierarchy()) {
-            mount = o;
+    for (const BossLevel2* boss : watch_.mounts()) {
+        if (boss->enabled() && !boss->isDead && boss->object().activeInHierarchy()) {
+            mount = &boss->object();
         }
     }
     watchMount(world, mount);
@@ -789,11 +597,11 @@ bool Bot::throwSpears(platform::World& world, const GameObject& player) {
 }
 
 // A spear thrown at the player (the rider's) about to arrive: blocked as a strike is.
-const GameObject* Bot::spearComing(platform::World& world, Vec3 player) const {
+const GameObject* Bot::spearComing(Vec3 player) const {
     const Vec3 middle = player + Vec3(0.0f, 1.0f, 0.0f);
-    for (GameObject* o : world.allObjects()) {
+    for (GameObject* o : watch_.thrownSpears()) {
         const platform::RigidBody* body = o->rigidBody();
-        if (!body || !o->activeInHierarchy() || o->isDestroyed() || !o->compareTag("EnemyBasicSpear")) {
+        if (!body || !o->activeInHierarchy() || o->isDestroyed()) {
             continue;
         }
         const Vec3 velocity = body->velocity();
@@ -832,7 +640,7 @@ void Bot::watchMount(platform::World& world, GameObject* mount) {
 // once the pick button shows.
 void Bot::fetchSpear(platform::World& world, Vec3 from) {
     if (ObjectHandler::pickObjectAmount == 0) {
-        if (GameObject* pick = buttonFor(world, "ObjectHandler", "PickObject")) {
+        if (GameObject* pick = watch_.button(Control::Pick)) {
             letGoOfStick(world);
             press(world, *pick, kTapFinger);
             note(world, "pick", {{"spear", spear_ ? spear_->path() : std::string()}});
@@ -841,10 +649,10 @@ void Bot::fetchSpear(platform::World& world, Vec3 from) {
     }
     GameObject* nearest = nullptr;
     float best = std::numeric_limits<float>::max();
-    for (GameObject* o : world.allObjects()) {
+    for (GameObject* o : watch_.handles()) {
         const Vec3 p = o->transform().position();
-        if (!o->activeInHierarchy() || o->isDestroyed() || !o->compareTag("HandleTrigger") ||
-            !o->collider() || !o->collider()->enabled() || std::abs(p.y - from.y) > kSpearReachUp) {
+        if (!o->activeInHierarchy() || o->isDestroyed() || !o->collider() || !o->collider()->enabled() ||
+            std::abs(p.y - from.y) > kSpearReachUp) {
             continue;
         }
         const float d = glm::length(ground(p) - ground(from));
@@ -888,7 +696,7 @@ void Bot::aimAndThrow(platform::World& world, const GameObject& player, const Ga
     }
     letGoOfStick(world);
     if (!thrower->isAiming) {
-        if (GameObject* aim = buttonFor(world, "ThrowingObject", "Aiming")) {
+        if (GameObject* aim = watch_.button(Control::Aim)) {
             press(world, *aim, kTapFinger);
             note(world, "aim", {{"enemy", mount.path()}});
         }
@@ -897,7 +705,7 @@ void Bot::aimAndThrow(platform::World& world, const GameObject& player, const Ga
     if (!throwWouldHit(world, player, mount)) {
         return;
     }
-    if (GameObject* release = buttonFor(world, "ThrowingObject", "Throw")) {
+    if (GameObject* release = watch_.button(Control::Throw)) {
         const Vec3 line = thrower->throwingAim->transform().up();
         press(world, *release, kTapFinger);
         note(world, "throw",

@@ -7,7 +7,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/GroundArea.h"
 #include "app/StickFinger.h"
+#include "app/Watchlist.h"
 #include "platform/Math.h"
 #include "platform/Ref.h"
 
@@ -18,11 +20,6 @@ class World;
 } // namespace platform
 
 namespace fistfall {
-
-// A button the player can see and press: shown, on top at its centre, taking presses.
-bool isPressable(const platform::World& world, const platform::GameObject& button);
-// The win menu a level's director shows (the object its "winMenu" field names), if one shows.
-platform::GameObject* shownWinMenu(platform::World& world);
 
 // Plays the game through the player's own controls: it drags the on-screen
 // stick and presses the on-screen buttons at their centres, and it decides from
@@ -40,6 +37,13 @@ class Bot {
 
     // Looks at the scene and touches the controls; call once before each frame.
     void beforeFrame(platform::World& world);
+    // The win menu a level's director shows (the object its "winMenu" field names), if one shows.
+    platform::GameObject* shownWinMenu(platform::World& world);
+    // What the bot watches in the scene, brought up to date.
+    const Watchlist& sees(platform::World& world) {
+        watch_.refresh(world);
+        return watch_;
+    }
 
   private:
     // What the bot has seen of one enemy's current attack.
@@ -50,39 +54,60 @@ class Bot {
         bool strikeSeen = false;      // its weapon has been live
         bool strikeOver = false;      // and has gone off again
     };
-    struct Enemy {
-        platform::GameObject* object = nullptr;
-        platform::Behaviour* behaviour = nullptr; // the one that says whether it is dead
-        bool dead = false;
-    };
+    using Enemy = WatchedEnemy;
 
-    std::vector<Enemy> enemies(platform::World& world) const;
+    // What the bot sees this frame, shared by its tactics.
+    struct Sight {
+        platform::World& world;
+        std::uint64_t frame;
+        platform::GameObject* player; // none between scenes
+        platform::Vec3 at{0.0f};      // where the player stands
+        std::vector<Enemy> enemies;
+        std::vector<GroundArea> borders; // the closed ones
+        // A living enemy on this side of the closed borders: the way to the others is shut.
+        bool reachable(const Enemy& enemy) const;
+        bool reachable(platform::Vec3 point) const;
+    };
+    // A tactic looks at the scene and may touch the controls; true when it takes the
+    // frame, so the tactics after it wait.
+    using Tactic = bool (Bot::*)(Sight& sight);
+    static const Tactic kTactics[];
+
+    bool takeMenus(Sight& sight);
+    bool waitWhileDead(Sight& sight);
+    bool readDialogue(Sight& sight);
+    bool block(Sight& sight);
+    bool interact(Sight& sight);
+    bool dropEmptyGun(Sight& sight);
+    bool heal(Sight& sight);
+    bool throwSpears(Sight& sight);
+    bool fight(Sight& sight);
+    bool walkOn(Sight& sight);
+
     void watchAttacks(platform::World& world, const std::vector<Enemy>& all);
     const Enemy* strikeComing(platform::World& world, const std::vector<Enemy>& all,
                               platform::Vec3 player) const;
-    bool takeMenus(platform::World& world);
-    void fight(platform::World& world, const platform::GameObject& player, const Enemy& enemy);
-    void walkOn(platform::World& world, platform::Vec3 from);
+    void fightEnemy(platform::World& world, const platform::GameObject& player, const Enemy& enemy);
+    void walkOnFrom(platform::World& world, platform::Vec3 from);
     void walkTo(platform::World& world, platform::Vec3 from, platform::Vec3 goal, float slowWithin);
-    platform::Vec3 nextWaypoint(platform::World& world, platform::Vec3 from, platform::Vec3 goal) const;
     void steer(platform::World& world, platform::Vec2 direction, float strength);
     void letGoOfStick(platform::World& world);
     void holdBlock(platform::World& world, bool hold);
     void press(platform::World& world, const platform::GameObject& button, int finger);
     // Spears at a flying mount (an enemy out of reach of the fists).
-    bool throwSpears(platform::World& world, const platform::GameObject& player);
     void fetchSpear(platform::World& world, platform::Vec3 from);
     void aimAndThrow(platform::World& world, const platform::GameObject& player,
                      const platform::GameObject& mount);
     bool throwWouldHit(platform::World& world, const platform::GameObject& player,
                        const platform::GameObject& mount) const;
-    const platform::GameObject* spearComing(platform::World& world, platform::Vec3 player) const;
+    const platform::GameObject* spearComing(platform::Vec3 player) const;
     void watchMount(platform::World& world, platform::GameObject* mount);
     void forgetScene();
     std::uint64_t roll(std::uint64_t outOf); // 0 .. outOf - 1
     void note(platform::World& world, const std::string& event, nlohmann::ordered_json details = {});
 
     std::uint64_t random_;
+    Watchlist watch_;
     std::ostream* log_;
     StickFinger stick_;
     platform::ObjectRef player_;

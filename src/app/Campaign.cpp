@@ -89,7 +89,7 @@ void Campaign::note(platform::World& world, const std::string& event, Json detai
     for (auto& [key, value] : details.items()) {
         line[key] = value;
     }
-    *log_ << line.dump() << '\n';
+    *log_ << platform::dumpJson(line) << '\n';
 }
 
 void Campaign::press(platform::World& world, const GameObject& button) {
@@ -186,13 +186,13 @@ void Campaign::inLevel(platform::World& world) {
     if (visit.frames < 2) {
         return; // the scene's first frame has not run: what it shows is the last scene's
     }
-    GameObject* winMenu = shownWinMenu(world);
+    GameObject* winMenu = bot_.shownWinMenu(world);
     if (winMenu && !visit.won) {
         visit.won = true;
         waitingSince_ = visit.frames;
         note(world, "level won", {{"file", sceneName(visit.file)}, {"frames", visit.frames}});
     }
-    if (PlayerStatus::isDead && !visit.died && !visit.won && world.findWithTag("Player")) {
+    if (PlayerStatus::isDead && !visit.died && !visit.won && bot_.sees(world).player()) {
         visit.died = true;
         waitingSince_ = visit.frames;
         note(world, "died", {{"file", sceneName(visit.file)}, {"frames", visit.frames}});

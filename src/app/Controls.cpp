@@ -28,7 +28,9 @@ platform::InputBindings makeControls() {
     set(Action::BareHands, {"", StickDirection::None, {"ChangeToUnarmed"}, false, {}, {}});
     set(Action::Pistol, {"", StickDirection::None, {"ChangeToPistol"}, false, {}, {}});
     set(Action::Shotgun, {"", StickDirection::None, {"ChangeToRifle"}, false, {}, {}});
-    set(Action::Interact, {"", StickDirection::None, {"Interact"}, false, {}, {}});
+    // With no interaction button shown, F reads on through the conversation.
+    set(Action::Interact, {"", StickDirection::None, {"Interact"}, false, {"DisplayNextSentence"}, {}});
+    set(Action::NextLine, {"", StickDirection::None, {"DisplayNextSentence"}, false, {}, {}});
     // Escape (or a phone's back key) in the pause menu resumes, never through a button that
     // also leaves the scene; over an advert it closes the advert.
     set(Action::Pause,
@@ -52,6 +54,8 @@ platform::InputBindings makeControls() {
     key("3", Action::Shotgun);
     key("keypad 3", Action::Shotgun);
     key("f", Action::Interact);
+    key("return", Action::NextLine);
+    key("keypad enter", Action::NextLine);
     key("escape", Action::Pause);
     key("ac back", Action::Pause); // a phone's back key
 

@@ -4,7 +4,8 @@
 //
 // Keys: arrows move the on-screen stick; space jumps; J punches; K blocks while
 // held; L fires; 1, 2, 3 pick bare hands, pistol, shotgun; F presses the
-// interaction button while it is shown; A is the dog's bite; E opens doors;
+// interaction button while it is shown, and otherwise shows the next line of a
+// conversation, as Enter always does; A is the dog's bite; E opens doors;
 // Escape (or the back key) pauses, resumes, or closes an advert; F11 toggles full screen (the window's own
 // key). Gamepad: left stick (or d-pad) moves; A jumps; X punches; B blocks while held; Y fires; right
 // shoulder interacts; Start pauses.
@@ -31,6 +32,7 @@ enum class Action : int {
     Pistol,
     Shotgun,
     Interact,
+    NextLine, // of the conversation shown
     Pause,
 };
 

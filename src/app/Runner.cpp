@@ -1,10 +1,11 @@
 #include "app/Runner.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
+#include <cstring>
 #include <limits>
 #include <optional>
 #include <set>
@@ -19,8 +20,12 @@
 #include "platform/Registry.h"
 #include "platform/SceneLoader.h"
 #include "platform/StateDump.h"
+#include "platform/Utf8.h"
 #include "platform/World.h"
 #include "player/Joystick.h"
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace fistfall {
 
@@ -33,7 +38,7 @@ template <class T> T parseNumber(const std::string& flag, const std::string& tex
     const auto* end = text.data() + text.size();
     const auto result = std::from_chars(text.data(), end, value);
     if (result.ec != std::errc() || result.ptr != end) {
-        throw std::invalid_argument(flag + " expects a number, got '" + text + "'");
+        throw std::invalid_argument(flag + " expects a number, got " + platform::quotedName(text));
     }
     return value;
 }
@@ -42,7 +47,7 @@ double parseDouble(const std::string& flag, const std::string& text) {
     char* end = nullptr;
     const double value = std::strtod(text.c_str(), &end);
     if (text.empty() || end != text.c_str() + text.size()) {
-        throw std::invalid_argument(flag + " expects a number, got '" + text + "'");
+        throw std::invalid_argument(flag + " expects a number, got " + platform::quotedName(text));
     }
     return value;
 }
@@ -159,7 +164,7 @@ RunOptions parseArguments(int argc, char** argv) {
             const std::string size = value();
             const std::size_t x = size.find('x');
             if (x == std::string::npos) {
-                throw std::invalid_argument("--size expects WIDTHxHEIGHT, got '" + size + "'");
+                throw std::invalid_argument("--size expects WIDTHxHEIGHT, got " + platform::quotedName(size));
             }
             options.width = parseNumber<int>(arg, size.substr(0, x));
             options.height = parseNumber<int>(arg, size.substr(x + 1));
@@ -184,7 +189,7 @@ RunOptions parseArguments(int argc, char** argv) {
                 throw std::invalid_argument("--check-scene needs at least one scene file or build index");
             }
         } else {
-            throw std::invalid_argument("unknown argument '" + arg + "'");
+            throw std::invalid_argument("unknown argument " + platform::quotedName(arg));
         }
     }
     if (!options.traceFile.empty() && !options.headless) {
@@ -276,7 +281,7 @@ class EventCheck {
                 return std::any_of(list.begin(), list.end(), [&](const char* n) { return name == n; });
             };
             if (!known(required) && !known(optional)) {
-                fail(field + ".\"" + name + "\"", "is not a field of this event");
+                fail(field + "." + platform::quotedName(name, '"'), "is not a field of this event");
             }
         }
     }
@@ -290,9 +295,9 @@ class EventCheck {
             if (windowKeys) {
                 return;
             }
-            fail(field, "'" + name + "' is the window's own key and cannot be held");
+            fail(field, platform::quotedName(name) + " is the window's own key and cannot be held");
         }
-        fail(field, "'" + name + "' is not a key of the controls (keys: " + keyList() + ")");
+        fail(field, platform::quotedName(name) + " is not a key of the controls (keys: " + keyList() + ")");
     }
 
   private:
@@ -308,7 +313,7 @@ void checkEvent(const Json& e, const EventCheck& check) {
         }
         if (std::find_if(std::begin(kEventKinds), std::end(kEventKinds),
                          [&](const char* k) { return name == k; }) == std::end(kEventKinds)) {
-            check.fail("\"" + name + "\"", "is not a kind of event (kinds: " + kindList() + ")");
+            check.fail(platform::quotedName(name, '"'), "is not a kind of event (kinds: " + kindList() + ")");
         }
         if (!kind.empty()) {
             check.fail("\"" + name + "\"", "cannot go with \"" + kind + "\" in one event");
@@ -339,11 +344,12 @@ void checkEvent(const Json& e, const EventCheck& check) {
         if (behaviour != "GameObject" || operation != "SetActive") {
             const platform::TypeInfo* type = platform::TypeRegistry::instance().find(behaviour);
             if (!type) {
-                check.fail(field + ".\"behaviour\"", "'" + behaviour + "' is not a behaviour type");
+                check.fail(field + ".\"behaviour\"",
+                           platform::quotedName(behaviour) + " is not a behaviour type");
             }
             if (!type->operation(operation)) {
                 check.fail(field + ".\"operation\"",
-                           "'" + operation + "' is not an operation of " + behaviour);
+                           platform::quotedName(operation) + " is not an operation of " + behaviour);
             }
         }
     } else if (kind == "set") {
@@ -352,7 +358,8 @@ void checkEvent(const Json& e, const EventCheck& check) {
         try {
             platform::StaticRegistry::instance().check(a["name"].get<std::string>(), a["value"]);
         } catch (const platform::FieldError& error) {
-            check.fail(field, a["name"].get<std::string>() + ": " + error.what());
+            check.fail(field,
+                       platform::utf8::excerpt(a["name"].get<std::string>(), 60) + ": " + error.what());
         }
     } else if (kind == "pointer") {
         check.object(a, field, {"at"}, {"id", "phase"});
@@ -426,7 +433,8 @@ void InputScript::apply(platform::World& world, std::uint64_t frame) {
         auto widget = [&](const std::string& path) -> platform::GameObject& {
             platform::GameObject* object = world.findPath(path);
             if (!object || !object->widget()) {
-                throw std::invalid_argument(where(event) + "no UI widget at path '" + path + "'");
+                throw std::invalid_argument(where(event) + "no UI widget at path " +
+                                            platform::quotedName(path));
             }
             return *object;
         };
@@ -484,15 +492,15 @@ void InputScript::apply(platform::World& world, std::uint64_t frame) {
             const std::string path = c["object"].get<std::string>();
             platform::GameObject* target = world.findPath(path);
             if (!target) {
-                throw std::invalid_argument(where(event) + "no object at path '" + path + "'");
+                throw std::invalid_argument(where(event) + "no object at path " + platform::quotedName(path));
             }
             binding.target = platform::ObjectRef(target);
             binding.behaviour = c["behaviour"].get<std::string>();
             binding.operation = c["operation"].get<std::string>();
             binding.argument = c.contains("argument") ? c["argument"] : nlohmann::json();
             if (!world.invoke(binding)) {
-                throw std::invalid_argument(where(event) + path + " has no " + binding.behaviour + "." +
-                                            binding.operation);
+                throw std::invalid_argument(where(event) + platform::quotedName(path) + " has no " +
+                                            binding.behaviour + "." + binding.operation);
             }
         }
     }
@@ -532,6 +540,78 @@ void loadStartScene(platform::World& world, const std::string& scene) {
     }
 }
 
+namespace {
+
+std::string systemError(int error) {
+    return std::strerror(error);
+}
+
+// The --trace file. It is opened without waiting for a reader (a FIFO that
+// nobody reads fails at once instead of hanging) and then written blocking;
+// every write is checked, so a full disk is an error, never a lost trace.
+class TraceFile {
+  public:
+    explicit TraceFile(const std::string& path) : path_(platform::utf8::excerpt(path, 300)) {
+        fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+        if (fd_ < 0) {
+            throw OutputError(path_ + ": cannot be written (--trace): " + systemError(errno));
+        }
+        const int flags = ::fcntl(fd_, F_GETFL);
+        if (flags < 0 || ::fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+            fail("cannot be written (--trace)");
+        }
+    }
+    TraceFile(const TraceFile&) = delete;
+    TraceFile& operator=(const TraceFile&) = delete;
+    ~TraceFile() {
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
+    }
+
+    void writeLine(std::string line) {
+        line += '\n';
+        std::string_view rest = line;
+        while (!rest.empty()) {
+            const ssize_t done = ::write(fd_, rest.data(), rest.size());
+            if (done < 0) {
+                if (errno == EINTR) {
+                    continue;
+                }
+                fail("a frame's line could not be written (--trace)");
+            }
+            rest.remove_prefix(static_cast<std::size_t>(done));
+        }
+    }
+
+    void close() {
+        const int fd = std::exchange(fd_, -1);
+        if (::close(fd) != 0) {
+            errno = errno == 0 ? EIO : errno;
+            throw OutputError(path_ + ": the trace could not be finished (--trace): " + systemError(errno));
+        }
+    }
+
+  private:
+    [[noreturn]] void fail(const std::string& what) const {
+        throw OutputError(path_ + ": " + what + ": " + systemError(errno));
+    }
+
+    std::string path_;
+    int fd_ = -1;
+};
+
+} // namespace
+
+void checkWritten(std::ostream& stream, const std::string& name, const std::string& what) {
+    stream.flush();
+    if (!stream) {
+        const int error = errno;
+        throw OutputError(name + ": " + what + " could not be written" +
+                          (error != 0 ? " (" + systemError(error) + ")" : ""));
+    }
+}
+
 int runHeadless(const RunOptions& options, std::ostream& out, std::ostream& err) {
     try {
         InputScript script = options.inputScript.empty()
@@ -539,12 +619,9 @@ int runHeadless(const RunOptions& options, std::ostream& out, std::ostream& err)
                                  : InputScript::fromFile(options.inputScript);
         platform::World world(worldOptionsFor(options));
         prepareWorld(world, options);
-        std::ofstream trace;
+        std::optional<TraceFile> trace;
         if (!options.traceFile.empty()) {
-            trace.open(options.traceFile, std::ios::binary | std::ios::trunc);
-            if (!trace) {
-                throw std::invalid_argument(options.traceFile + ": cannot be written (--trace)");
-            }
+            trace.emplace(options.traceFile);
         }
         loadStartScene(world, options.scene);
         std::optional<Campaign> autoplay = makeCampaign(options, err);
@@ -554,16 +631,27 @@ int runHeadless(const RunOptions& options, std::ostream& out, std::ostream& err)
                 autoplay->beforeFrame(world);
             }
             world.runFrame(options.frameTime);
-            if (trace.is_open()) {
-                trace << platform::dumpWorld(world, options.dumpPaths).dump() << '\n';
+            if (trace) {
+                trace->writeLine(platform::dumpJson(platform::dumpWorld(world, options.dumpPaths)));
             }
         }
         world.quit();
+        if (trace) {
+            trace->close();
+        }
         if (autoplay && !autoplay->fault().empty()) {
             err << "fistfall: autoplay stopped: " << autoplay->fault() << '\n';
         }
-        out << platform::dumpWorld(world, options.dumpPaths).dump(2) << '\n';
+        const std::string state = platform::dumpJson(platform::dumpWorld(world, options.dumpPaths), 2) + '\n';
+        errno = 0; // what the write leaves here tells why it failed
+        out << state;
+        checkWritten(out, "standard output", "the final state");
+        if (options.autoplayLog) {
+            checkWritten(err, "standard error", "the autoplay log");
+        }
         return 0;
+    } catch (const OutputError& e) {
+        err << "fistfall: " << e.what() << '\n';
     } catch (const platform::SceneError& e) {
         err << "fistfall: " << e.what() << '\n';
     } catch (const std::invalid_argument& e) {

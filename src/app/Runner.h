@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 #include <ostream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -92,6 +93,15 @@ void prepareWorld(platform::World& world, const RunOptions& options);
 void loadStartScene(platform::World& world, const std::string& scene);
 // The bot of --autoplay, reporting to `log` under --autoplay-log; none without --autoplay.
 std::optional<Bot> makeBot(const RunOptions& options, std::ostream& log);
+// Output that could not be written (a full disk, a closed pipe): an error of the run.
+class OutputError : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+// Flushes `stream` and throws OutputError naming it and `what` when anything
+// written to it was lost, with the reason errno holds (set it to 0 before writing).
+void checkWritten(std::ostream& stream, const std::string& name, const std::string& what);
+
 // The headless runner: returns the process exit code.
 int runHeadless(const RunOptions& options, std::ostream& out, std::ostream& err);
 // Loads the scenes of --check-scene and every template without running them and prints

@@ -1,3 +1,4 @@
+#include <cerrno>
 #include <iostream>
 #include <stdexcept>
 
@@ -5,6 +6,22 @@
 #if FISTFALL_HAS_DESKTOP
 #include "app/desktop/DesktopApp.h"
 #endif
+
+namespace {
+
+// What went to standard output must have reached it: a full disk is an error.
+int finished(int code) {
+    errno = 0;
+    try {
+        fistfall::checkWritten(std::cout, "standard output", "the output");
+    } catch (const fistfall::OutputError& e) {
+        std::cerr << "fistfall: " << e.what() << '\n';
+        return code == 0 ? 1 : code;
+    }
+    return code;
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
     fistfall::RunOptions options;
@@ -16,13 +33,13 @@ int main(int argc, char** argv) {
     }
     if (options.help) {
         std::cout << fistfall::usage();
-        return 0;
+        return finished(0);
     }
     if (!options.checkScenes.empty()) {
-        return fistfall::checkScenes(options, std::cout);
+        return finished(fistfall::checkScenes(options, std::cout));
     }
     if (options.headless) {
-        return fistfall::runHeadless(options, std::cout, std::cerr);
+        return fistfall::runHeadless(options, std::cout, std::cerr); // checks its own output
     }
 #if FISTFALL_HAS_DESKTOP
     return fistfall::runDesktop(options);

@@ -2,7 +2,7 @@
 
 #include <glm/geometric.hpp>
 
-#include "bosses/BossLevel1Script.h"
+#include "bosses/BossLevelScript.h"
 #include "core/Vocabulary.h"
 #include "enemies/EnemyFamily.h"
 #include "platform/Random.h"

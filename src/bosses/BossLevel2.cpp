@@ -1,11 +1,11 @@
 #include "bosses/BossLevel2.h"
 
 #include "bosses/BossLevel2RiderThrower.h"
-#include "bosses/BossLevel2Script.h"
+#include "bosses/BossLevelScript.h"
+#include "core/KillTally.h"
 #include "core/Vocabulary.h"
 #include "enemies/EnemyFamily.h"
 #include "story/DialogueTrigger.h"
-#include "story/KillTally.h"
 
 namespace fistfall {
 

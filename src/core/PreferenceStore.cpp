@@ -1,5 +1,6 @@
 #include "core/PreferenceStore.h"
 
+#include "platform/FileReading.h"
 #include "platform/Log.h"
 
 #include <cerrno>
@@ -65,11 +66,6 @@ int openFile(const char* path, int flags, unsigned mode = 0) {
     return calls.open ? calls.open(path, flags, mode) : ::open(path, flags, static_cast<mode_t>(mode));
 }
 
-ssize_t readSome(int fd, void* buffer, std::size_t size) {
-    const auto& calls = store().calls;
-    return calls.read ? static_cast<ssize_t>(calls.read(fd, buffer, size)) : ::read(fd, buffer, size);
-}
-
 int syncFile(int fd) {
     const auto& calls = store().calls;
     return calls.fsync ? calls.fsync(fd) : ::fsync(fd);
@@ -129,6 +125,41 @@ std::vector<std::string_view> split(std::string_view text, std::string_view sepa
             break;
         }
         pos = hit + separator.size();
+    }
+    return pieces;
+}
+
+// The entries of a save: split at " ;" and the one blank that follows it, be
+// it the space the game writes or a line break (or tab) that took its place.
+// Keys and values are escaped, so " ;" stands nowhere else; a blank beyond the
+// first belongs to the next key.
+std::vector<std::string_view> splitEntries(std::string_view text) {
+    std::vector<std::string_view> pieces;
+    std::size_t pos = 0;
+    std::size_t from = 0;
+    while (true) {
+        const std::size_t hit = text.find(kEntrySeparator.substr(0, 2), from);
+        if (hit == std::string_view::npos) {
+            break;
+        }
+        std::size_t after = hit + 2;
+        if (text.substr(after, 2) == "\r\n") {
+            after += 2;
+        } else if (after < text.size() &&
+                   std::string_view(" \t\n\r").find(text[after]) != std::string_view::npos) {
+            after += 1;
+        } else if (after < text.size()) {
+            from = hit + 1; // " ;" inside a piece that some other writer left
+            continue;
+        }
+        if (hit > pos) {
+            pieces.push_back(text.substr(pos, hit - pos));
+        }
+        pos = after;
+        from = after;
+    }
+    if (pos < text.size()) {
+        pieces.push_back(text.substr(pos));
     }
     return pieces;
 }
@@ -293,56 +324,23 @@ enum class ReadOutcome {
 // Reads the whole save file without ever blocking: only a regular file is read,
 // and at most kMaxFileSize bytes of it. `why` says what went wrong.
 ReadOutcome readFile(const std::string& path, std::string& text, std::string& why) {
-    const int fd = openFile(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) {
-        const int error = errno;
-        if (error == ENOENT || error == ENOTDIR) {
-            return ReadOutcome::Absent;
-        }
-        why = errnoText(error);
+    const auto& calls = store().calls;
+    platform::FileText file = platform::readRegularFile(path, PreferenceStore::kMaxFileSize,
+                                                        platform::FileCalls{calls.open, calls.read});
+    text = std::move(file.text);
+    why = std::move(file.why);
+    switch (file.status) {
+    case platform::FileText::Status::Read:
+        return ReadOutcome::Read;
+    case platform::FileText::Status::Absent:
+        return ReadOutcome::Absent;
+    case platform::FileText::Status::Unreadable:
         return ReadOutcome::Unreadable;
+    case platform::FileText::Status::NotRegular:
+    case platform::FileText::Status::TooLarge:
+        break;
     }
-    const auto finish = [&](ReadOutcome outcome) {
-        ::close(fd);
-        if (outcome != ReadOutcome::Read) {
-            text.clear();
-        }
-        return outcome;
-    };
-    struct stat info {};
-    if (::fstat(fd, &info) != 0) {
-        why = errnoText(errno);
-        return finish(ReadOutcome::Unreadable);
-    }
-    if (!S_ISREG(info.st_mode)) {
-        why = S_ISDIR(info.st_mode) ? "it is a folder" : "it is not a regular file";
-        return finish(ReadOutcome::Damaged);
-    }
-    const std::string tooLarge = "larger than " + std::to_string(PreferenceStore::kMaxFileSize) + " bytes";
-    if (info.st_size > static_cast<off_t>(PreferenceStore::kMaxFileSize)) {
-        why = tooLarge;
-        return finish(ReadOutcome::Damaged);
-    }
-    char buffer[4096];
-    while (true) {
-        const ssize_t got = readSome(fd, buffer, sizeof buffer);
-        if (got < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            why = errnoText(errno);
-            return finish(ReadOutcome::Unreadable);
-        }
-        if (got == 0) {
-            break;
-        }
-        text.append(buffer, static_cast<std::size_t>(got));
-        if (text.size() > PreferenceStore::kMaxFileSize) {
-            why = tooLarge; // it grew while being read
-            return finish(ReadOutcome::Damaged);
-        }
-    }
-    return finish(ReadOutcome::Read);
+    return ReadOutcome::Damaged;
 }
 
 // A short, printable excerpt of a bad piece for a log line.
@@ -417,7 +415,7 @@ void parseInto(Store& s, const std::string& path, std::string_view text) {
     std::string firstSkipped;
     DamageLog extraFields;
     DamageLog unsupported;
-    for (std::string_view piece : split(text, kEntrySeparator, false)) {
+    for (std::string_view piece : splitEntries(text)) {
         piece = tidy(piece);
         if (blank(piece)) {
             continue;

@@ -1,31 +1,29 @@
 #include "enemies/EnemyBasicAnimal.h"
 
+#include "core/KillTally.h"
 #include "core/Vocabulary.h"
 #include "enemies/EnemyFamily.h"
-#include "story/KillTally.h"
 
 namespace fistfall {
 
-namespace family = enemy_family;
-
 void EnemyBasicAnimal::onCreate() {
-    family::create(*this);
+    creationStep();
 }
 
 // No stun gate: every step runs in every tick.
 void EnemyBasicAnimal::onFrameTick() {
-    family::planePin(*this);
-    family::sightTest(*this);
+    planePin();
+    sightTest();
     if (isPlayerOnSight) {
         if (!isCharging) {
-            family::chaseStep(*this);
+            chaseStep();
         }
         // The rush keeps the facing the charge began with, and pauses while the player is out of sight.
         if (isCharging && !isDead) {
-            family::walkForward(*this, MoveSpeed * chargingSpeed);
+            enemy_family::walkForward(*this, MoveSpeed * chargingSpeed);
         }
     }
-    if (family::attackStart(*this)) {
+    if (attackStart()) {
         if (enemyType == 0) {
             startSequence(Attacking());
         } else if (enemyType == 1) {
@@ -33,19 +31,18 @@ void EnemyBasicAnimal::onFrameTick() {
         }
     }
     // The charge volume is left to the charge, which still ends on schedule.
-    family::deathHandling(*this, family::StunnedPose::Kept, [this] {
+    deathHandling(StunnedPose::Kept, [this] {
         platform::Ref<platform::Collider>(weapon)->setEnabled(false);
         countKill(KillKind::OrdinaryLevel5);
     });
 }
 
 void EnemyBasicAnimal::onTriggerEnter(const platform::Collision& collision) {
-    using family::Hit;
-    family::takeHits<Hit::Melee, Hit::Car, Hit::Pit, Hit::PistolBullet, Hit::ShotgunBullet>(*this, collision);
+    takeHits<Hit::Melee, Hit::Car, Hit::Pit, Hit::PistolBullet, Hit::ShotgunBullet>(collision);
 }
 
 void EnemyBasicAnimal::onContactBegin(const platform::Collision& collision) {
-    family::carContact(*this, collision);
+    carContact(collision);
 }
 
 // The bite: no wind-up before the animation; the recovery counts from the window's end.
@@ -59,16 +56,12 @@ platform::Sequence EnemyBasicAnimal::Attacking() {
     startSequence(NextAttack());
 }
 
-platform::Sequence EnemyBasicAnimal::NextAttack() {
-    return family::nextAttack(*this);
-}
-
 // The rush starts at once: the animal already runs during the wind-up.
 platform::Sequence EnemyBasicAnimal::Charging() {
     isCoroAttack = false;
     anim->setBool(params::IsCharging, true);
     isCharging = true;
-    family::faceHorizontally(transform(), player->transform().position() - transform().position());
+    enemy_family::faceHorizontally(transform(), player->transform().position() - transform().position());
     co_await platform::seconds(attackDuration);
     attack->setActive(true);
     co_await platform::seconds(chargingDuration);
@@ -78,8 +71,9 @@ platform::Sequence EnemyBasicAnimal::Charging() {
     startSequence(NextCharging());
 }
 
+// The same recovery as after a bite.
 platform::Sequence EnemyBasicAnimal::NextCharging() {
-    return family::nextAttack(*this);
+    return NextAttack();
 }
 
 namespace {
@@ -88,29 +82,27 @@ using platform::required;
 using platform::state;
 using E = EnemyBasicAnimal;
 const platform::BehaviourType<E> type{"EnemyBasicAnimal",
-                                      {
-                                          state("anim", &E::anim),
-                                          field("attack", &E::attack),
-                                          required(field("weapon", &E::weapon)),
-                                          field("weaponTriggeredDuration", &E::weaponTriggeredDuration),
-                                          required(field("player", &E::player)),
-                                          field("MoveSpeed", &E::MoveSpeed),
-                                          field("enemyType", &E::enemyType),
-                                          field("attackRadius", &E::attackRadius),
-                                          field("MaxDist", &E::MaxDist),
-                                          field("attackDuration", &E::attackDuration),
-                                          field("chargingDuration", &E::chargingDuration),
-                                          field("timeNextAttack", &E::timeNextAttack),
-                                          state("isAttacking", &E::isAttacking),
-                                          state("isCoroAttack", &E::isCoroAttack),
-                                          state("isPlayerOnSight", &E::isPlayerOnSight),
-                                          field("health", &E::health),
-                                          state("isDead", &E::isDead),
-                                          state("isDeadTrigger", &E::isDeadTrigger),
-                                          state("isCharging", &E::isCharging),
-                                          field("chargingSpeed", &E::chargingSpeed),
-                                          state("coll", &E::coll),
-                                      },
+                                      E::table({"anim",
+                                                field("attack", &E::attack),
+                                                required(field("weapon", &E::weapon)),
+                                                field("weaponTriggeredDuration", &E::weaponTriggeredDuration),
+                                                "player",
+                                                "MoveSpeed",
+                                                field("enemyType", &E::enemyType),
+                                                "attackRadius",
+                                                "MaxDist",
+                                                "attackDuration",
+                                                field("chargingDuration", &E::chargingDuration),
+                                                "timeNextAttack",
+                                                "isAttacking",
+                                                "isCoroAttack",
+                                                "isPlayerOnSight",
+                                                "health",
+                                                "isDead",
+                                                "isDeadTrigger",
+                                                state("isCharging", &E::isCharging),
+                                                field("chargingSpeed", &E::chargingSpeed),
+                                                "coll"}),
                                       {},
                                       {platform::Part::Collider, platform::Part::Animator}};
 } // namespace

@@ -1,6 +1,5 @@
 #pragma once
-#include "platform/Behaviour.h"
-#include "platform/Registry.h"
+#include "enemies/EnemyBase.h"
 
 namespace fistfall {
 
@@ -9,29 +8,15 @@ namespace fistfall {
 // `chargingSpeed` x `MoveSpeed`, its charge volume live for the last
 // `chargingDuration` seconds); other types never attack. No stun, no edge
 // retreat. A charge runs to its end on schedule even if the animal dies.
-class EnemyBasicAnimal : public platform::Behaviour {
+class EnemyBasicAnimal : public EnemyBase {
   public:
-    platform::Ref<platform::Animator> anim;
     platform::ObjectRef attack;
     platform::ObjectRef weapon;
     float weaponTriggeredDuration = 0.0f;
-    platform::ObjectRef player;
-    float MoveSpeed = 0.0f;
     int enemyType = 0;
-    float attackRadius = 0.0f;
-    float MaxDist = 0.0f;
-    float attackDuration = 0.0f;
     float chargingDuration = 0.0f;
-    float timeNextAttack = 0.0f;
-    bool isAttacking = false;
-    bool isCoroAttack = false;
-    bool isPlayerOnSight = false;
-    float health = 0.0f;
-    bool isDead = false;
-    bool isDeadTrigger = false;
     bool isCharging = false;
     float chargingSpeed = 0.0f;
-    platform::Ref<platform::Collider> coll;
 
     void onCreate() override;
     void onFrameTick() override;
@@ -39,7 +24,6 @@ class EnemyBasicAnimal : public platform::Behaviour {
     void onContactBegin(const platform::Collision& collision) override;
 
     platform::Sequence Attacking();
-    platform::Sequence NextAttack();
     platform::Sequence Charging();
     platform::Sequence NextCharging();
 };

@@ -1,6 +1,5 @@
 #pragma once
-#include "platform/Behaviour.h"
-#include "platform/Registry.h"
+#include "enemies/EnemyBase.h"
 
 namespace fistfall {
 
@@ -8,25 +7,11 @@ namespace fistfall {
 // spawn point `attackDuration` seconds after the animation chosen by
 // `enemyType` starts, even if it died meanwhile. No stun, no edge retreat, no
 // plane pin.
-class EnemyBasicCharger : public platform::Behaviour {
+class EnemyBasicCharger : public EnemyBase {
   public:
-    platform::Ref<platform::Animator> anim;
     platform::TemplateRef attack;
     platform::Ref<platform::Transform> attackSpawner;
-    platform::ObjectRef player;
-    float MoveSpeed = 0.0f;
     int enemyType = 0;
-    float attackRadius = 0.0f;
-    float MaxDist = 0.0f;
-    float attackDuration = 0.0f;
-    float timeNextAttack = 0.0f;
-    bool isAttacking = false;
-    bool isCoroAttack = false;
-    bool isPlayerOnSight = false;
-    float health = 0.0f;
-    bool isDead = false;
-    bool isDeadTrigger = false;
-    platform::Ref<platform::Collider> coll;
 
     void onCreate() override;
     void onFrameTick() override;
@@ -34,7 +19,6 @@ class EnemyBasicCharger : public platform::Behaviour {
     void onContactBegin(const platform::Collision& collision) override;
 
     platform::Sequence Attacking();
-    platform::Sequence NextAttack();
 };
 
 } // namespace fistfall

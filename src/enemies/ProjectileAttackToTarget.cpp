@@ -1,8 +1,8 @@
 #include "enemies/ProjectileAttackToTarget.h"
 
 #include "core/Vocabulary.h"
-#include "enemies/FlyingAttack.h"
 #include "platform/World.h"
+#include "player/FlyingAttack.h"
 #include "player/ObjectHandler.h"
 
 namespace fistfall {

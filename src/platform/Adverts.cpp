@@ -19,6 +19,7 @@ class LocalInterstitial : public InterstitialAd {
         }
         requested_ = false;
         service_.showing_ = true;
+        service_.shownAt_ = service_.now_;
         ++service_.shownCount_;
     }
 
@@ -28,6 +29,12 @@ class LocalInterstitial : public InterstitialAd {
     bool requested_ = false;
     double readyAt_ = 0.0;
 };
+
+void LocalAdService::closeShown() {
+    if (now_ - shownAt_ >= kCloseGuard) {
+        showing_ = false;
+    }
+}
 
 std::unique_ptr<InterstitialAd> LocalAdService::create(const std::string& unitId) {
     return std::make_unique<LocalInterstitial>(*this, unitId);

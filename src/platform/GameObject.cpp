@@ -84,35 +84,45 @@ void Transform::setPosition(Vec3 position) {
     if (const Transform* p = parent()) {
         const Vec3 scale = p->lossyScale();
         const Vec3 local = glm::inverse(p->rotation()) * (position - p->position());
-        localPosition_ =
-            Vec3(scale.x != 0 ? local.x / scale.x : 0.0f, scale.y != 0 ? local.y / scale.y : 0.0f,
-                 scale.z != 0 ? local.z / scale.z : 0.0f);
+        setLocalPosition(Vec3(scale.x != 0 ? local.x / scale.x : 0.0f,
+                              scale.y != 0 ? local.y / scale.y : 0.0f,
+                              scale.z != 0 ? local.z / scale.z : 0.0f));
     } else {
-        localPosition_ = position;
+        setLocalPosition(position);
     }
-    changed();
 }
 
 void Transform::setRotation(const Quat& rotation) {
     if (const Transform* p = parent()) {
-        localRotation_ = glm::normalize(glm::inverse(p->rotation()) * rotation);
+        setLocalRotation(glm::inverse(p->rotation()) * rotation);
     } else {
-        localRotation_ = glm::normalize(rotation);
+        setLocalRotation(rotation);
     }
-    changed();
 }
 
+// A value written equal to itself marks nothing: code that places an object every
+// frame where it already stands costs the physics nothing.
 void Transform::setLocalPosition(Vec3 position) {
+    if (position == localPosition_) {
+        return;
+    }
     localPosition_ = position;
     changed();
 }
 
 void Transform::setLocalRotation(const Quat& rotation) {
-    localRotation_ = glm::normalize(rotation);
+    const Quat normalized = glm::normalize(rotation);
+    if (normalized == localRotation_) {
+        return;
+    }
+    localRotation_ = normalized;
     changed();
 }
 
 void Transform::setLocalScale(Vec3 scale) {
+    if (scale == localScale_) {
+        return;
+    }
     localScale_ = scale;
     changed();
 }

@@ -1,10 +1,11 @@
 #include "platform/JsonValues.h"
 
+#include "platform/FileReading.h"
+#include "platform/Utf8.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <vector>
 
 namespace platform {
@@ -224,19 +225,27 @@ Json parseJsonDocument(const std::string& text, const std::string& sourceName) {
 }
 
 Json readJsonFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        throw JsonDocumentError(path + ": cannot be opened");
+    std::string text;
+    try {
+        text = readRegularFileOrThrow(path, kMaxJsonFileSize);
+    } catch (const FileReadError& e) {
+        throw JsonDocumentError(e.what());
     }
-    std::stringstream text;
-    text << in.rdbuf();
-    return parseJsonDocument(text.str(), path);
+    return parseJsonDocument(text, utf8::excerpt(path, 300));
 }
 
 std::string describeJson(const Json& value) {
     std::string text;
     appendExcerpt(text, value, kExcerptLength);
     return shortened(text, kExcerptLength);
+}
+
+std::string quotedName(std::string_view text, char mark) {
+    if (text.size() <= kExcerptLength) {
+        return mark + utf8::escaped(text) + mark;
+    }
+    return mark + utf8::escapedPrefix(text, kExcerptLength) + "..." + mark + " (" +
+           std::to_string(text.size()) + " bytes)";
 }
 
 Json jsonFloat(float value) {

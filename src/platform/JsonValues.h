@@ -8,6 +8,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <utility>
 
@@ -15,6 +16,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/Math.h"
+#include "platform/Utf8.h"
 
 namespace platform {
 
@@ -45,6 +47,41 @@ Json readJsonFile(const std::string& path);
 
 // A short excerpt of a value for messages: at most 60 characters, however large the value.
 std::string describeJson(const Json& value);
+// A name or text quoted for a message: 'name' (or "name" with `mark` '"'),
+// escaped (see utf8::escaped); one longer than 60 bytes is cut and gives its
+// length: 'abc...' (100000 bytes).
+std::string quotedName(std::string_view text, char mark = '\'');
+
+// A copy of `value` whose texts (keys too) are escaped (see utf8::escaped).
+template <class J> J withEscapedTexts(const J& value) {
+    if (value.is_string()) {
+        return utf8::escaped(value.template get_ref<const std::string&>());
+    }
+    J out = value;
+    if (value.is_array()) {
+        out = J::array();
+        for (const J& item : value) {
+            out.push_back(withEscapedTexts(item));
+        }
+    } else if (value.is_object()) {
+        out = J::object();
+        for (const auto& [key, item] : value.items()) {
+            out[utf8::escaped(key)] = withEscapedTexts(item);
+        }
+    }
+    return out;
+}
+
+// The JSON text of a value (a Json or an ordered one), never failing on a text
+// that is no UTF-8: such a text is written escaped rather than refused.
+template <class J> std::string dumpJson(const J& value, int indent = -1) {
+    try {
+        return value.dump(indent);
+    } catch (const typename J::type_error&) {
+        // Only a text that is no UTF-8 fails a dump; the copy is made only then.
+        return withEscapedTexts(value).dump(indent, ' ', false, J::error_handler_t::replace);
+    }
+}
 
 // A float as the shortest decimal that reads back as the same float (0.6, not 0.6000000238).
 Json jsonFloat(float value);

@@ -76,6 +76,10 @@ struct Collider {
     bool alive = false;
     bool inWorld = false;    // new colliders wait in `pending` until the next step or sweep
     std::uint32_t epoch = 0; // bumped whenever the collider's pairs must end silently
+    // Creation order, kept by the collider's broadphase proxy whenever it joins Bullet
+    // (Bullet's own numbering restarts on every re-add): it fixes which party of a pair is
+    // first and the order in which contacts are solved.
+    int serial = 0;
     ColliderKey key = 0;
     Kind kind = Kind::Placed;
     bool trigger = false;
@@ -169,6 +173,21 @@ class World final : public btDiscreteDynamicsWorld {
 
     void calculateSimulationIslands() override {}
 
+    // Two detection passes a step share one broadphase pass. Bullet finds a proxy's
+    // new pairs the moment its box moves (placement by code, a body's box after the
+    // step), so the pass before the solver has nothing to add and only tests pairs;
+    // the pass after the step refreshes the bodies' boxes and tidies the pair cache.
+    void performDiscreteCollisionDetection() override {
+        if (!pairsOnly) {
+            updateAabbs();
+            computeOverlappingPairs();
+        }
+        btDispatcher* dispatcher = getDispatcher();
+        dispatcher->dispatchAllCollisionPairs(m_broadphasePairCache->getOverlappingPairCache(),
+                                              getDispatchInfo(), dispatcher);
+    }
+    bool pairsOnly = false;
+
     // Kinematic bodies are teleported (both transforms set at once), so there is
     // no motion to turn into a velocity; the stock version walks every object.
     void saveKinematicState(btScalar) override {}
@@ -187,10 +206,27 @@ class World final : public btDiscreteDynamicsWorld {
                 manifolds_.push_back(manifold);
             }
         }
+        // The solver is sequential, so its result depends on the order of the contacts.
+        // Bullet's manifold list is in the order its trees happened to find the pairs,
+        // which follows their history (a re-add, a move out of the resting tree), not
+        // where things stand: solve in the parties' creation order instead.
+        const auto serial = [](const btCollisionObject* o) { return o->getBroadphaseHandle()->m_uniqueId; };
+        const auto pairOf = [&](const btPersistentManifold* m) {
+            const int s0 = serial(m->getBody0());
+            const int s1 = serial(m->getBody1());
+            return std::pair(std::min(s0, s1), std::max(s0, s1));
+        };
+        std::sort(&manifolds_[0], &manifolds_[0] + manifolds_.size(),
+                  [&](const btPersistentManifold* x, const btPersistentManifold* y) {
+                      return pairOf(x) < pairOf(y);
+                  });
         bodies_.resize(0);
         for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
             bodies_.push_back(m_nonStaticRigidBodies[i]);
         }
+        std::sort(
+            &bodies_[0], &bodies_[0] + bodies_.size(),
+            [&](const btCollisionObject* x, const btCollisionObject* y) { return serial(x) < serial(y); });
         m_constraintSolver->prepareSolve(bodies_.size(), manifolds_.size());
         m_constraintSolver->solveGroup(&bodies_[0], bodies_.size(),
                                        manifolds_.size() ? &manifolds_[0] : nullptr, manifolds_.size(),
@@ -272,6 +308,7 @@ struct PhysicsWorld::Impl {
     // solver and one after the bodies moved. Whatever moves is stamped with the
     // number of the coming pass, so that pass tests its pairs again.
     std::uint32_t passes = 0;
+    int serials = 0; // colliders made so far
     btDefaultCollisionConfiguration config;
     Dispatcher dispatcher{&config, passes};
     btDbvtBroadphase broadphase;
@@ -284,6 +321,7 @@ struct PhysicsWorld::Impl {
     std::vector<Pair> previous;
     std::vector<Pair> current;
     std::vector<PhysicsEvent> events;
+    std::vector<btBroadphaseProxy*> scratchProxies;
 
     explicit Impl(glm::vec3 gravity) {
         world.setGravity(toBt(gravity));
@@ -322,10 +360,12 @@ struct PhysicsWorld::Impl {
             slots[index] = Collider{};
             slots[index].epoch = epoch;
             slots[index].alive = true;
+            slots[index].serial = ++serials;
             return index;
         }
         slots.emplace_back();
         slots.back().alive = true;
+        slots.back().serial = ++serials;
         return static_cast<std::uint32_t>(slots.size() - 1);
     }
 
@@ -346,11 +386,64 @@ struct PhysicsWorld::Impl {
 
     static Pose poseOf(const Collider& c) { return c.kind == Kind::Dynamic ? bodyPose(c) : c.pose; }
 
-    void addToWorld(Collider& c) {
+    static std::pair<int, int> filterOf(const Collider& c) {
         const int group = (c.trigger || c.kind == Kind::Dynamic) ? kGroupActive : kGroupStill;
         // A disabled collider stays in the world (a dynamic body keeps integrating) but meets nothing.
         const int mask =
             (!c.enabled || !c.hasShape) ? 0 : (group == kGroupActive ? kAllGroups : kGroupActive);
+        return {group, mask};
+    }
+
+    // Proxies whose boxes overlap this one's, found through the trees: as many as
+    // its own overlaps, whatever the size of the world's pair cache.
+    std::vector<btBroadphaseProxy*>& neighbours(btBroadphaseProxy* proxy) {
+        struct Gather final : btBroadphaseAabbCallback {
+            btBroadphaseProxy* self;
+            std::vector<btBroadphaseProxy*>* found;
+            bool process(const btBroadphaseProxy* other) override {
+                if (other != self) {
+                    found->push_back(const_cast<btBroadphaseProxy*>(other));
+                }
+                return true;
+            }
+        };
+        scratchProxies.clear();
+        Gather gather;
+        gather.self = proxy;
+        gather.found = &scratchProxies;
+        broadphase.aabbTest(proxy->m_aabbMin, proxy->m_aabbMax, gather);
+        return scratchProxies;
+    }
+
+    // Switching a collider on or off, or between trigger and solid, keeps it in
+    // Bullet: taking it out and back would walk every pair of the world twice. Its
+    // own pairs are dropped with their manifolds, so nothing stale survives, and
+    // found again under the new filter.
+    void refilter(Collider& c) {
+        if (!c.inWorld) {
+            return;
+        }
+        btBroadphaseProxy* proxy = c.object->getBroadphaseHandle();
+        btOverlappingPairCache* cache = broadphase.getOverlappingPairCache();
+        for (btBroadphaseProxy* other : neighbours(proxy)) {
+            cache->removeOverlappingPair(proxy, other, &dispatcher);
+        }
+        const auto [group, mask] = filterOf(c);
+        proxy->m_collisionFilterGroup = group;
+        proxy->m_collisionFilterMask = mask;
+        if (mask != 0) {
+            for (btBroadphaseProxy* other : neighbours(proxy)) {
+                cache->addOverlappingPair(proxy, other);
+            }
+        }
+        c.object->setUserIndex2(static_cast<int>(passes));
+    }
+
+    void addToWorld(Collider& c) {
+        // The pair cache orders a pair's parties by this number and finds pairs by it,
+        // so it must be in place before the broadphase looks for the new proxy's pairs.
+        broadphase.m_gid = c.serial - 1;
+        const auto [group, mask] = filterOf(c);
         if (btRigidBody* body = c.body()) {
             world.addRigidBody(body, group, mask);
         } else {
@@ -685,16 +778,11 @@ void PhysicsWorld::setEnabled(PhysicsHandle handle, bool enabled) {
     if (!c || c->enabled == enabled) {
         return;
     }
-    // Re-adding drops Bullet's pairs and manifolds, so nothing stale survives.
-    const bool wasInWorld = c->inWorld;
-    impl_->removeFromWorld(*c);
     c->enabled = enabled;
     if (!enabled) {
         ++c->epoch;
     }
-    if (wasInWorld) {
-        impl_->addToWorld(*c);
-    }
+    impl_->refilter(*c);
     impl_->applyGravitySetting(*c);
 }
 
@@ -703,16 +791,12 @@ void PhysicsWorld::setTrigger(PhysicsHandle handle, bool trigger) {
     if (!c || c->kind == Kind::Character || c->trigger == trigger) {
         return;
     }
-    const bool wasInWorld = c->inWorld;
-    impl_->removeFromWorld(*c);
     c->trigger = trigger;
     ++c->epoch;
     const int flags = c->object->getCollisionFlags();
     c->object->setCollisionFlags(trigger ? flags | btCollisionObject::CF_NO_CONTACT_RESPONSE
                                          : flags & ~btCollisionObject::CF_NO_CONTACT_RESPONSE);
-    if (wasInWorld) {
-        impl_->addToWorld(*c);
-    }
+    impl_->refilter(*c);
     impl_->applyGravitySetting(*c);
 }
 
@@ -742,6 +826,12 @@ PhysicsMaterial PhysicsWorld::material(PhysicsHandle handle) const {
 void PhysicsWorld::setPose(PhysicsHandle handle, const Pose& pose) {
     Collider* c = impl_->find(handle);
     if (!c) {
+        return;
+    }
+    // Handing over a pose moves the collider between Bullet's trees and has its pairs
+    // tested again; one that stands where it stood needs neither.
+    const Pose now = Impl::poseOf(*c);
+    if (now.position == pose.position && now.rotation == pose.rotation) {
         return;
     }
     c->pose = pose;
@@ -865,11 +955,13 @@ CharacterMoveResult PhysicsWorld::moveCharacter(PhysicsHandle handle, glm::vec3 
         grounded = probe.hit && probe.normal.y() > kGroundNormalY;
     }
     const glm::vec3 moved = toGlm(position - start);
-    c->pose.position += moved;
     c->grounded = grounded;
-    c->object->setUserIndex2(static_cast<int>(impl_->passes));
-    c->object->setWorldTransform(Impl::worldTransform(*c));
-    impl_->world.updateSingleAabb(c->object.get());
+    if (moved != glm::vec3(0.0f)) {
+        c->pose.position += moved;
+        c->object->setUserIndex2(static_cast<int>(impl_->passes));
+        c->object->setWorldTransform(Impl::worldTransform(*c));
+        impl_->world.updateSingleAabb(c->object.get());
+    }
     return {moved, grounded};
 }
 
@@ -888,7 +980,9 @@ void PhysicsWorld::step(float seconds) {
     }
     // Bullet detects before it solves, so its own pass sees the poses the step
     // started from; what moved by code since the last pass is tested there.
+    w.world.pairsOnly = true;
     w.world.stepSimulation(seconds, 0, seconds);
+    w.world.pairsOnly = false;
     ++w.passes;
     for (const std::uint32_t index : w.dynamics) {
         Collider& c = w.slots[index];

@@ -108,7 +108,7 @@ Json StaticRegistry::value(const std::string& name) const {
 const StaticRegistry::Entry& StaticRegistry::entry(const std::string& name) const {
     auto it = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.name == name; });
     if (it == entries_.end()) {
-        throw FieldError("no class-wide value named '" + name + "'");
+        throw FieldError("no class-wide value named " + quotedName(name));
     }
     return *it;
 }

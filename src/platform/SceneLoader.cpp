@@ -1,11 +1,13 @@
 #include "platform/SceneLoader.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <set>
 
+#include "platform/FileReading.h"
 #include "platform/Log.h"
+#include "platform/Utf8.h"
 #include "platform/World.h"
 
 namespace platform {
@@ -21,7 +23,7 @@ Json parseFile(const std::string& path) {
 }
 
 [[noreturn]] void fail(const std::string& file, const std::string& objectPath, const std::string& what) {
-    throw SceneError(file + ": object '" + objectPath + "': " + what);
+    throw SceneError(file + ": object " + quotedName(objectPath) + ": " + what);
 }
 
 void checkKeys(const std::string& file, const std::string& path, const Json& j,
@@ -31,7 +33,7 @@ void checkKeys(const std::string& file, const std::string& path, const Json& j,
     }
     for (const auto& [key, value] : j.items()) {
         if (!known.count(key)) {
-            fail(file, path, where + "unknown key '" + key + "'");
+            fail(file, path, where + "unknown key " + quotedName(key));
         }
     }
 }
@@ -46,7 +48,7 @@ ShapeDesc readShape(const Json& j) {
     } else if (type == "capsule") {
         shape.type = ShapeType::Capsule;
     } else {
-        throw FieldError("'shape': expected box, sphere or capsule, got \"" + type + "\"");
+        throw FieldError("'shape': expected box, sphere or capsule, got " + quotedName(type, '"'));
     }
     shape.center = vec3At(j, "center", Vec3(0.0f));
     shape.size = vec3At(j, "size", Vec3(1.0f));
@@ -64,8 +66,8 @@ Look::Shape readLookShape(const std::string& name) {
         {"plane", Look::Shape::Plane},     {"burst", Look::Shape::Burst}};
     auto it = shapes.find(name);
     if (it == shapes.end()) {
-        throw FieldError("'shape': expected box, sphere, capsule, cylinder, plane or burst, got \"" + name +
-                         "\"");
+        throw FieldError("'shape': expected box, sphere, capsule, cylinder, plane or burst, got " +
+                         quotedName(name, '"'));
     }
     return it->second;
 }
@@ -74,7 +76,7 @@ LookMaterial readLookMaterial(const std::string& name) {
     if (const std::optional<LookMaterial> material = lookMaterialNamed(name)) {
         return *material;
     }
-    throw FieldError("'material': expected " + lookMaterialNames() + ", got \"" + name + "\"");
+    throw FieldError("'material': expected " + lookMaterialNames() + ", got " + quotedName(name, '"'));
 }
 
 Widget::Kind readWidgetKind(const std::string& name) {
@@ -83,10 +85,23 @@ Widget::Kind readWidgetKind(const std::string& name) {
         {"button", Widget::Kind::Button}, {"toggle", Widget::Kind::Toggle}, {"slider", Widget::Kind::Slider}};
     auto it = kinds.find(name);
     if (it == kinds.end()) {
-        throw FieldError("'type': expected canvas, image, text, button, toggle or slider, got \"" + name +
-                         "\"");
+        throw FieldError("'type': expected canvas, image, text, button, toggle or slider, got " +
+                         quotedName(name, '"'));
     }
     return it->second;
+}
+
+void readFreeze(const Json& r, const char* key, bool (&target)[3]) {
+    if (!r.contains(key)) {
+        return;
+    }
+    const Json& f = r[key];
+    if (!f.is_array() || f.size() != 3 || !f[0].is_boolean() || !f[1].is_boolean() || !f[2].is_boolean()) {
+        throw FieldError(std::string("'") + key + "': expected [x, y, z] of true or false");
+    }
+    for (std::size_t i = 0; i < 3; ++i) {
+        target[i] = f[i].get<bool>();
+    }
 }
 
 const char* partName(Part part) {
@@ -144,7 +159,7 @@ void SceneLoader::checkTree(const std::string& file, const GameObject& root, boo
     auto visit = [&](auto& self, const GameObject& object) -> void {
         for (const auto& behaviour : object.behaviours()) {
             const TypeInfo& type = behaviour->type();
-            const std::string where = file + ": object '" + object.path() + "': " + type.name;
+            const std::string where = file + ": object " + quotedName(object.path()) + ": " + type.name;
             for (const Part part : type.needs) {
                 if (!hasPart(object, part)) {
                     faults.push_back(where + " needs " + partName(part) + " on its object");
@@ -293,6 +308,15 @@ void SceneLoader::loadScene(const std::string& path, int buildIndex, std::vector
     if (!j.is_object() || !j.contains("objects") || !j["objects"].is_array()) {
         throw SceneError(path + ": expected an object with an \"objects\" list");
     }
+    for (const auto& [key, value] : j.items()) {
+        if (key != "name" && key != "gravity" && key != "objects") {
+            throw SceneError(path + ": unknown key " + quotedName(key) +
+                             " at the top level (a scene has \"name\", \"gravity\" and \"objects\")");
+        }
+    }
+    if (j.contains("name") && !j["name"].is_string()) {
+        throw SceneError(path + ": 'name': expected a text, got " + describeJson(j["name"]));
+    }
     Build build{path, {}, {}, {}, {}};
     if (j.contains("gravity")) {
         try {
@@ -356,18 +380,25 @@ TemplateRef SceneLoader::templateNamed(const std::string& name) {
     }
     if (name.empty() || name.find_first_of("/\\") != std::string::npos ||
         name.find("..") != std::string::npos) {
-        throw FieldError("'" + name + "' is not a template name");
+        throw FieldError(quotedName(name) + " is not a template name");
     }
     const std::string path = world_.assetsDir() + "/templates/" + name + ".json";
     // A template placed inside itself, however indirectly, would be read for ever.
+    const bool outermost = templatesBeingRead_.empty();
     if (!templatesBeingRead_.insert(name).second) {
-        throw FieldError("template '" + name + "' contains itself");
+        throw FieldError("template " + quotedName(name) + " contains itself");
     }
     struct Finished {
-        std::set<std::string>& reading;
+        SceneLoader& loader;
         const std::string& name;
-        ~Finished() { reading.erase(name); }
-    } finished{templatesBeingRead_, name};
+        bool outermost;
+        ~Finished() {
+            loader.templatesBeingRead_.erase(name);
+            if (outermost) {
+                loader.readThisTime_.clear();
+            }
+        }
+    } finished{*this, name, outermost};
     const Json j = parseFile(path);
     Build build{path, {}, {}, {}, {}};
     GameObject& root = buildObject(build, j, nullptr, "", nullptr);
@@ -389,7 +420,62 @@ TemplateRef SceneLoader::templateNamed(const std::string& name) {
         throw;
     }
     templateUses_[name].cloned = build.cloned;
+    readThisTime_.push_back(name);
+    // Only once the outermost template is read are all the uses it leads to known.
+    if (outermost) {
+        refuseCopyCycles(name);
+    }
     return ref;
+}
+
+void SceneLoader::refuseCopyCycles(const std::string& name) {
+    // Depth first over what each template places or clones; a template met again
+    // while still on the way down leads back to itself.
+    std::vector<std::string> way;
+    std::set<std::string> done;
+    std::set<std::string> onTheWay;
+    std::vector<std::string> cycle;
+    auto visit = [&](auto& self, const std::string& at) -> bool {
+        if (onTheWay.count(at)) {
+            const auto from = std::find(way.begin(), way.end(), at);
+            cycle.assign(from, way.end());
+            cycle.push_back(at);
+            return true;
+        }
+        const auto use = templateUses_.find(at);
+        if (done.count(at) || use == templateUses_.end()) {
+            return false;
+        }
+        way.push_back(at);
+        onTheWay.insert(at);
+        for (const auto* next : {&use->second.placed, &use->second.cloned}) {
+            for (const std::string& other : *next) {
+                if (self(self, other)) {
+                    return true;
+                }
+            }
+        }
+        onTheWay.erase(at);
+        way.pop_back();
+        done.insert(at);
+        return false;
+    };
+    if (!visit(visit, name)) {
+        return;
+    }
+    std::string chain;
+    for (const std::string& step : cycle) {
+        chain += (chain.empty() ? "" : " -> ") + quotedName(step);
+    }
+    const std::string file = templateUses_[cycle.front()].file;
+    // None of what was read with it stays: each of them may lead into the cycle.
+    for (const std::string& read : readThisTime_) {
+        templates_.erase(read);
+        templateUses_.erase(read);
+    }
+    throw SceneError(file + ": template " + quotedName(cycle.front()) +
+                     " can make copies of itself without end (" + chain +
+                     "): no template may lead back to itself through the templates it places or clones");
 }
 
 GameObject& SceneLoader::buildObject(Build& build, const Json& j, GameObject* parent,
@@ -425,7 +511,7 @@ GameObject& SceneLoader::buildOne(Build& build, const Json& j, GameObject* paren
                                   GameObject* scope) {
     const std::size_t parentLength = path.size();
     if (!j.is_object()) {
-        throw SceneError(build.file + ": below '" + path + "': every object must be a JSON object");
+        throw SceneError(build.file + ": below " + quotedName(path) + ": every object must be a JSON object");
     }
     const std::string name = j.contains("name") && j["name"].is_string() ? j["name"].get<std::string>() : "";
     path += parentLength == 0 ? name : "/" + name;
@@ -487,221 +573,234 @@ GameObject& SceneLoader::buildOne(Build& build, const Json& j, GameObject* paren
     return object;
 }
 
+// Where a part is read: the file and object for messages, the object that gets
+// the part, and how a widget's calls are bound once every object is built.
+struct SceneLoader::PartSite {
+    const std::string& file;
+    const std::string& path;
+    GameObject& object;
+    const std::string& assetsDir;
+    std::function<void(UiBinding& binding, std::string target)> bind;
+};
+
+// One reader per part kind; each throws FieldError (or SceneError for a key) on a bad value.
+void SceneLoader::readColliders(const PartSite& site, const Json& list) {
+    if (!list.is_array()) {
+        throw FieldError("expected a list");
+    }
+    for (const Json& c : list) {
+        checkKeys(
+            site.file, site.path, c,
+            {"shape", "center", "size", "radius", "height", "direction", "trigger", "enabled", "material"},
+            "'colliders': ");
+        Collider& collider =
+            site.object.addCollider(readShape(c), flagAt(c, "trigger", false), flagAt(c, "enabled", true));
+        if (c.contains("material")) {
+            const Json& m = c["material"];
+            if (!m.is_object()) {
+                throw FieldError("'material': expected {\"friction\", \"bounciness\"}");
+            }
+            checkKeys(site.file, site.path, m, {"friction", "bounciness"}, "'colliders': 'material': ");
+            PhysicsMaterial& material = collider.material;
+            material.friction = numberAt(m, "friction", material.friction);
+            material.bounciness = numberAt(m, "bounciness", material.bounciness);
+            if (!(material.friction >= 0.0f)) {
+                throw FieldError("'material': 'friction' must be 0 or more");
+            }
+            if (!(material.bounciness >= 0.0f && material.bounciness <= 1.0f)) {
+                throw FieldError("'material': 'bounciness' must be between 0 and 1");
+            }
+        }
+    }
+}
+
+void SceneLoader::readRigidBody(const PartSite& site, const Json& r) {
+    checkKeys(site.file, site.path, r,
+              {"kinematic", "mass", "drag", "useGravity", "freezeRotation", "freezePosition"},
+              "'rigidbody': ");
+    BodyDesc desc;
+    desc.kinematic = flagAt(r, "kinematic", false);
+    desc.mass = numberAt(r, "mass", 1.0f);
+    desc.drag = numberAt(r, "drag", 0.0f);
+    desc.useGravity = flagAt(r, "useGravity", true);
+    readFreeze(r, "freezeRotation", desc.freezeRotation);
+    readFreeze(r, "freezePosition", desc.freezePosition);
+    site.object.addRigidBody(desc);
+}
+
+void SceneLoader::readCharacterMover(const PartSite& site, const Json& m) {
+    checkKeys(site.file, site.path, m, {"radius", "height", "center"}, "'characterMover': ");
+    CharacterMover& mover = site.object.addCharacterMover();
+    mover.radius = numberAt(m, "radius", 0.5f);
+    mover.height = numberAt(m, "height", 2.0f);
+    mover.center = vec3At(m, "center", Vec3(0.0f));
+}
+
+void SceneLoader::readAnimator(const PartSite& site, const Json& a) {
+    checkKeys(site.file, site.path, a, {"speed", "parameters"}, "'animator': ");
+    Animator& animator = site.object.animator() ? *site.object.animator() : site.object.addAnimator();
+    animator.speed = numberAt(a, "speed", 1.0f);
+    if (!a.contains("parameters")) {
+        return;
+    }
+    if (!a["parameters"].is_object()) {
+        throw FieldError("'parameters': expected {\"Name\": number or bool}, got " +
+                         describeJson(a["parameters"]));
+    }
+    for (const auto& [name, value] : a["parameters"].items()) {
+        if (value.is_boolean()) {
+            animator.setBool(name, value.get<bool>());
+        } else if (value.is_number()) {
+            try {
+                animator.setFloat(name, readFloat(value));
+            } catch (const FieldError& e) {
+                throw FieldError("parameter " + quotedName(name) + ": " + e.what());
+            }
+        } else {
+            throw FieldError("parameter " + quotedName(name) + ": expected true, false or a number, got " +
+                             describeJson(value));
+        }
+    }
+}
+
+void SceneLoader::readAudio(const PartSite& site, const Json& a) {
+    checkKeys(site.file, site.path, a, {"clip", "volume", "loop"}, "'audio': ");
+    AudioSource& audio =
+        site.object.audioSource() ? *site.object.audioSource() : site.object.addAudioSource();
+    audio.clip.name = textAt(a, "clip", "");
+    audio.volume = numberAt(a, "volume", 1.0f);
+    audio.loop = flagAt(a, "loop", false);
+}
+
+void SceneLoader::readLook(const PartSite& site, const Json& l) {
+    checkKeys(site.file, site.path, l, {"shape", "size", "center", "color", "model", "tint", "material"},
+              "'look': ");
+    Look look;
+    look.shape = readLookShape(textAt(l, "shape", "box"));
+    look.size = vec3At(l, "size", Vec3(1.0f));
+    look.center = vec3At(l, "center", Vec3(0.0f));
+    look.material = readLookMaterial(textAt(l, "material", "plain"));
+    look.color = colorAt(l, "color", lookMaterialInfo(look.material).colour);
+    look.model = textAt(l, "model", "");
+    look.tint = colorAt(l, "tint", look.tint);
+    if (l.contains("model")) {
+        if (const auto why = whyNotUsableRegularFile(site.assetsDir + "/models/" + look.model + ".glb")) {
+            throw FieldError("'look': unknown model " + quotedName(look.model) + " (assets/models/" +
+                             utf8::excerpt(look.model, 60) + ".glb: " + *why + ")");
+        }
+    }
+    site.object.addLook(look);
+}
+
+void SceneLoader::readCamera(const PartSite& site, const Json& c) {
+    checkKeys(site.file, site.path, c,
+              {"fieldOfView", "near", "far", "background", "keepWidth", "maxFieldOfView", "focusDistance"},
+              "'camera': ");
+    Camera camera;
+    camera.fieldOfView = numberAt(c, "fieldOfView", camera.fieldOfView);
+    camera.keepWidth = numberAt(c, "keepWidth", camera.keepWidth);
+    camera.maxFieldOfView = numberAt(c, "maxFieldOfView", camera.maxFieldOfView);
+    camera.focusDistance = numberAt(c, "focusDistance", camera.focusDistance);
+    camera.nearPlane = numberAt(c, "near", camera.nearPlane);
+    camera.farPlane = numberAt(c, "far", camera.farPlane);
+    camera.background = colorAt(c, "background", camera.background);
+    site.object.addCamera(camera);
+}
+
+// A widget's calls of one event; each is bound to its object once the scene is built.
+void SceneLoader::readCalls(const PartSite& site, const Json& u, const char* key,
+                            std::vector<UiBinding>& out) {
+    if (!u.contains(key)) {
+        return;
+    }
+    if (!u[key].is_array()) {
+        throw FieldError(std::string("'") + key + "': expected a list of calls");
+    }
+    out.reserve(u[key].size());
+    for (const Json& b : u[key]) {
+        checkKeys(site.file, site.path, b, {"object", "behaviour", "operation", "argument"},
+                  std::string("'ui' '") + key + "': ");
+        UiBinding binding;
+        binding.behaviour = textAt(b, "behaviour", "");
+        binding.operation = textAt(b, "operation", "");
+        binding.argument = b.contains("argument") ? b["argument"] : Json();
+        if (binding.behaviour.empty() || binding.operation.empty()) {
+            throw FieldError(std::string("'") + key + "': every call needs a behaviour and an operation");
+        }
+        if (binding.behaviour != "GameObject") {
+            const TypeInfo* type = TypeRegistry::instance().find(binding.behaviour);
+            if (!type) {
+                throw FieldError(std::string("'") + key + "': unknown behaviour type " +
+                                 quotedName(binding.behaviour));
+            }
+            if (!type->operation(binding.operation)) {
+                throw FieldError(std::string("'") + key + "': " + binding.behaviour + " has no operation " +
+                                 quotedName(binding.operation));
+            }
+        }
+        out.push_back(std::move(binding));
+        site.bind(out.back(), textAt(b, "object", ""));
+    }
+}
+
+void SceneLoader::readWidget(const PartSite& site, const Json& u) {
+    checkKeys(site.file, site.path, u,
+              {"type",          "size",         "anchor",  "color",   "text",  "fontSize",       "textColor",
+               "raycastTarget", "interactable", "onClick", "onDown",  "onUp",  "onValueChanged", "isOn",
+               "min",           "max",          "value",   "enabled", "align", "stretch"},
+              "'ui': ");
+    Widget& w = site.object.addWidget(readWidgetKind(textAt(u, "type", "image")));
+    w.size = vec2At(u, "size", w.size);
+    w.anchor = vec2At(u, "anchor", w.anchor);
+    w.stretch = flagAt(u, "stretch", false);
+    w.color = colorAt(u, "color", w.color);
+    w.textColor = colorAt(u, "textColor", w.textColor);
+    w.text = textAt(u, "text", "");
+    w.fontSize = numberAt(u, "fontSize", w.fontSize);
+    const std::string align = textAt(u, "align", "centre");
+    if (align == "topLeft") {
+        w.textAlign = Widget::TextAlign::TopLeft;
+    } else if (align != "centre") {
+        throw FieldError("'align': expected \"centre\" or \"topLeft\", got " + quotedName(align, '"'));
+    }
+    w.raycastTarget = flagAt(u, "raycastTarget", w.kind != Widget::Kind::Text);
+    w.interactable = flagAt(u, "interactable", true);
+    w.isOn_ = flagAt(u, "isOn", false);
+    w.minValue = numberAt(u, "min", 0.0f);
+    w.maxValue = numberAt(u, "max", 1.0f);
+    w.value_ = numberAt(u, "value", w.minValue);
+    w.canvasEnabled = flagAt(u, "enabled", true);
+    readCalls(site, u, "onClick", w.onClick);
+    readCalls(site, u, "onDown", w.onDown);
+    readCalls(site, u, "onUp", w.onUp);
+    readCalls(site, u, "onValueChanged", w.onValueChanged);
+}
+
 void SceneLoader::readComponents(Build& build, GameObject& object, const Json& j, const std::string& path,
                                  GameObject* scope) {
-    std::string part;
-    try {
-        if (j.contains("colliders")) {
-            part = "colliders";
-            if (!j["colliders"].is_array()) {
-                throw FieldError("expected a list");
-            }
-            for (const Json& c : j["colliders"]) {
-                checkKeys(build.file, path, c,
-                          {"shape", "center", "size", "radius", "height", "direction", "trigger", "enabled",
-                           "material"},
-                          "'colliders': ");
-                Collider& collider =
-                    object.addCollider(readShape(c), flagAt(c, "trigger", false), flagAt(c, "enabled", true));
-                if (c.contains("material")) {
-                    const Json& m = c["material"];
-                    if (!m.is_object()) {
-                        throw FieldError("'material': expected {\"friction\", \"bounciness\"}");
-                    }
-                    checkKeys(build.file, path, m, {"friction", "bounciness"}, "'colliders': 'material': ");
-                    PhysicsMaterial& material = collider.material;
-                    material.friction = numberAt(m, "friction", material.friction);
-                    material.bounciness = numberAt(m, "bounciness", material.bounciness);
-                    if (!(material.friction >= 0.0f)) {
-                        throw FieldError("'material': 'friction' must be 0 or more");
-                    }
-                    if (!(material.bounciness >= 0.0f && material.bounciness <= 1.0f)) {
-                        throw FieldError("'material': 'bounciness' must be between 0 and 1");
-                    }
-                }
-            }
+    const PartSite site{
+        build.file, path, object, world_.assetsDir(), [&](UiBinding& binding, std::string target) {
+            build.bindings.push_back(PendingBinding{&binding, std::move(target), path, scope});
+        }};
+    // The parts an object may have, in the order they are read.
+    struct PartKind {
+        const char* key;
+        void (*read)(const PartSite& site, const Json& value);
+    };
+    static constexpr PartKind kPartKinds[] = {
+        {"colliders", readColliders}, {"rigidbody", readRigidBody}, {"characterMover", readCharacterMover},
+        {"animator", readAnimator},   {"audio", readAudio},         {"look", readLook},
+        {"camera", readCamera},       {"ui", readWidget},
+    };
+    for (const PartKind& kind : kPartKinds) {
+        if (!j.contains(kind.key)) {
+            continue;
         }
-        if (j.contains("rigidbody")) {
-            part = "rigidbody";
-            const Json& r = j["rigidbody"];
-            checkKeys(build.file, path, r,
-                      {"kinematic", "mass", "drag", "useGravity", "freezeRotation", "freezePosition"},
-                      "'rigidbody': ");
-            BodyDesc desc;
-            desc.kinematic = flagAt(r, "kinematic", false);
-            desc.mass = numberAt(r, "mass", 1.0f);
-            desc.drag = numberAt(r, "drag", 0.0f);
-            desc.useGravity = flagAt(r, "useGravity", true);
-            for (const char* key : {"freezeRotation", "freezePosition"}) {
-                if (r.contains(key)) {
-                    const Json& f = r[key];
-                    if (!f.is_array() || f.size() != 3 || !f[0].is_boolean() || !f[1].is_boolean() ||
-                        !f[2].is_boolean()) {
-                        throw FieldError(std::string("'") + key + "': expected [x, y, z] of true or false");
-                    }
-                    bool* target =
-                        std::string(key) == "freezeRotation" ? desc.freezeRotation : desc.freezePosition;
-                    for (int i = 0; i < 3; ++i) {
-                        target[i] = f[static_cast<std::size_t>(i)].get<bool>();
-                    }
-                }
-            }
-            object.addRigidBody(desc);
+        try {
+            kind.read(site, j[kind.key]);
+        } catch (const FieldError& e) {
+            fail(build.file, path, "'" + std::string(kind.key) + "': " + e.what());
         }
-        if (j.contains("characterMover")) {
-            part = "characterMover";
-            const Json& m = j["characterMover"];
-            checkKeys(build.file, path, m, {"radius", "height", "center"}, "'characterMover': ");
-            CharacterMover& mover = object.addCharacterMover();
-            mover.radius = numberAt(m, "radius", 0.5f);
-            mover.height = numberAt(m, "height", 2.0f);
-            mover.center = vec3At(m, "center", Vec3(0.0f));
-        }
-        if (j.contains("animator")) {
-            part = "animator";
-            const Json& a = j["animator"];
-            checkKeys(build.file, path, a, {"speed", "parameters"}, "'animator': ");
-            Animator& animator = object.animator() ? *object.animator() : object.addAnimator();
-            animator.speed = numberAt(a, "speed", 1.0f);
-            if (a.contains("parameters")) {
-                if (!a["parameters"].is_object()) {
-                    throw FieldError("'parameters': expected {\"Name\": number or bool}, got " +
-                                     describeJson(a["parameters"]));
-                }
-                for (const auto& [name, value] : a["parameters"].items()) {
-                    if (value.is_boolean()) {
-                        animator.setBool(name, value.get<bool>());
-                    } else if (value.is_number()) {
-                        try {
-                            animator.setFloat(name, readFloat(value));
-                        } catch (const FieldError& e) {
-                            throw FieldError("parameter '" + name + "': " + e.what());
-                        }
-                    } else {
-                        throw FieldError("parameter '" + name + "': expected true, false or a number, got " +
-                                         describeJson(value));
-                    }
-                }
-            }
-        }
-        if (j.contains("audio")) {
-            part = "audio";
-            const Json& a = j["audio"];
-            checkKeys(build.file, path, a, {"clip", "volume", "loop"}, "'audio': ");
-            AudioSource& audio = object.audioSource() ? *object.audioSource() : object.addAudioSource();
-            audio.clip.name = textAt(a, "clip", "");
-            audio.volume = numberAt(a, "volume", 1.0f);
-            audio.loop = flagAt(a, "loop", false);
-        }
-        if (j.contains("look")) {
-            part = "look";
-            const Json& l = j["look"];
-            checkKeys(build.file, path, l, {"shape", "size", "center", "color", "model", "tint", "material"},
-                      "'look': ");
-            Look look;
-            look.shape = readLookShape(textAt(l, "shape", "box"));
-            look.size = vec3At(l, "size", Vec3(1.0f));
-            look.center = vec3At(l, "center", Vec3(0.0f));
-            look.material = readLookMaterial(textAt(l, "material", "plain"));
-            look.color = colorAt(l, "color", lookMaterialInfo(look.material).colour);
-            look.model = textAt(l, "model", "");
-            look.tint = colorAt(l, "tint", look.tint);
-            if (l.contains("model") &&
-                !std::filesystem::is_regular_file(world_.assetsDir() + "/models/" + look.model + ".glb")) {
-                throw FieldError("'look': unknown model '" + look.model + "' (no assets/models/" +
-                                 look.model + ".glb)");
-            }
-            object.addLook(look);
-        }
-        if (j.contains("camera")) {
-            part = "camera";
-            const Json& c = j["camera"];
-            checkKeys(
-                build.file, path, c,
-                {"fieldOfView", "near", "far", "background", "keepWidth", "maxFieldOfView", "focusDistance"},
-                "'camera': ");
-            Camera camera;
-            camera.fieldOfView = numberAt(c, "fieldOfView", camera.fieldOfView);
-            camera.keepWidth = numberAt(c, "keepWidth", camera.keepWidth);
-            camera.maxFieldOfView = numberAt(c, "maxFieldOfView", camera.maxFieldOfView);
-            camera.focusDistance = numberAt(c, "focusDistance", camera.focusDistance);
-            camera.nearPlane = numberAt(c, "near", camera.nearPlane);
-            camera.farPlane = numberAt(c, "far", camera.farPlane);
-            camera.background = colorAt(c, "background", camera.background);
-            object.addCamera(camera);
-        }
-        if (j.contains("ui")) {
-            part = "ui";
-            const Json& u = j["ui"];
-            checkKeys(build.file, path, u,
-                      {"type",     "size",      "anchor",         "color",        "text",
-                       "fontSize", "textColor", "raycastTarget",  "interactable", "onClick",
-                       "onDown",   "onUp",      "onValueChanged", "isOn",         "min",
-                       "max",      "value",     "enabled",        "align",        "stretch"},
-                      "'ui': ");
-            Widget& w = object.addWidget(readWidgetKind(textAt(u, "type", "image")));
-            w.size = vec2At(u, "size", w.size);
-            w.anchor = vec2At(u, "anchor", w.anchor);
-            w.stretch = flagAt(u, "stretch", false);
-            w.color = colorAt(u, "color", w.color);
-            w.textColor = colorAt(u, "textColor", w.textColor);
-            w.text = textAt(u, "text", "");
-            w.fontSize = numberAt(u, "fontSize", w.fontSize);
-            const std::string align = textAt(u, "align", "centre");
-            if (align == "topLeft") {
-                w.textAlign = Widget::TextAlign::TopLeft;
-            } else if (align != "centre") {
-                throw FieldError("'align': expected \"centre\" or \"topLeft\", got \"" + align + "\"");
-            }
-            w.raycastTarget = flagAt(u, "raycastTarget", w.kind != Widget::Kind::Text);
-            w.interactable = flagAt(u, "interactable", true);
-            w.isOn_ = flagAt(u, "isOn", false);
-            w.minValue = numberAt(u, "min", 0.0f);
-            w.maxValue = numberAt(u, "max", 1.0f);
-            w.value_ = numberAt(u, "value", w.minValue);
-            w.canvasEnabled = flagAt(u, "enabled", true);
-            auto readBindings = [&](const char* key, std::vector<UiBinding>& out) {
-                if (!u.contains(key)) {
-                    return;
-                }
-                if (!u[key].is_array()) {
-                    throw FieldError(std::string("'") + key + "': expected a list of calls");
-                }
-                out.reserve(u[key].size());
-                for (const Json& b : u[key]) {
-                    checkKeys(build.file, path, b, {"object", "behaviour", "operation", "argument"},
-                              std::string("'ui' '") + key + "': ");
-                    UiBinding binding;
-                    binding.behaviour = textAt(b, "behaviour", "");
-                    binding.operation = textAt(b, "operation", "");
-                    binding.argument = b.contains("argument") ? b["argument"] : Json();
-                    if (binding.behaviour.empty() || binding.operation.empty()) {
-                        throw FieldError(std::string("'") + key +
-                                         "': every call needs a behaviour and an operation");
-                    }
-                    if (binding.behaviour != "GameObject") {
-                        const TypeInfo* type = TypeRegistry::instance().find(binding.behaviour);
-                        if (!type) {
-                            throw FieldError(std::string("'") + key + "': unknown behaviour type '" +
-                                             binding.behaviour + "'");
-                        }
-                        if (!type->operation(binding.operation)) {
-                            throw FieldError(std::string("'") + key + "': " + binding.behaviour +
-                                             " has no operation '" + binding.operation + "'");
-                        }
-                    }
-                    out.push_back(std::move(binding));
-                    build.bindings.push_back(
-                        PendingBinding{&out.back(), textAt(b, "object", ""), path, scope});
-                }
-            };
-            readBindings("onClick", w.onClick);
-            readBindings("onDown", w.onDown);
-            readBindings("onUp", w.onUp);
-            readBindings("onValueChanged", w.onValueChanged);
-        }
-    } catch (const FieldError& e) {
-        fail(build.file, path, "'" + part + "': " + e.what());
     }
 }
 
@@ -714,7 +813,7 @@ void SceneLoader::readBehaviours(Build& build, GameObject& object, const Json& j
         for (const auto& [name, value] : fields.items()) {
             const FieldInfo* field = behaviour.type().field(name);
             if (!field) {
-                fail(build.file, path, behaviour.type().name + " has no field '" + name + "'");
+                fail(build.file, path, behaviour.type().name + " has no field " + quotedName(name));
             }
             if (!field->authored) {
                 fail(build.file, path,
@@ -735,7 +834,7 @@ void SceneLoader::readBehaviours(Build& build, GameObject& object, const Json& j
             const std::string type = b["type"].get<std::string>();
             auto created = TypeRegistry::instance().create(type);
             if (!created) {
-                fail(build.file, path, "unknown behaviour type '" + type + "'");
+                fail(build.file, path, "unknown behaviour type " + quotedName(type));
             }
             if (b.contains("enabled")) {
                 if (!b["enabled"].is_boolean()) {
@@ -757,7 +856,7 @@ void SceneLoader::readBehaviours(Build& build, GameObject& object, const Json& j
         for (const auto& [type, fields] : j["fields"].items()) {
             Behaviour* behaviour = object.behaviour(type);
             if (!behaviour) {
-                fail(build.file, path, "'fields': the object has no " + type);
+                fail(build.file, path, "'fields': the object has no " + quotedName(type));
             }
             queueFields(*behaviour, fields);
         }
@@ -770,7 +869,7 @@ void SceneLoader::resolve(Build& build) {
         context.resolveObject = [this, scope](const std::string& refPath) -> ObjectRef {
             GameObject* target = scope ? scope->findPath(refPath) : world_.findPath(refPath);
             if (!target) {
-                throw FieldError("no object at path '" + refPath + "'");
+                throw FieldError("no object at path " + quotedName(refPath));
             }
             return ObjectRef(target);
         };
@@ -779,7 +878,7 @@ void SceneLoader::resolve(Build& build) {
                 build.cloned.insert(name);
                 return templateNamed(name);
             } catch (const SceneError& e) {
-                throw FieldError(std::string("template '") + name + "': " + e.what());
+                throw FieldError("template " + quotedName(name) + ": " + e.what());
             }
         };
         return context;
@@ -798,7 +897,7 @@ void SceneLoader::resolve(Build& build) {
     for (const PendingBinding& p : build.bindings) {
         GameObject* target = p.scope ? p.scope->findPath(p.path) : world_.findPath(p.path);
         if (!target) {
-            fail(build.file, p.objectPath, "'ui': a call names no object at path '" + p.path + "'");
+            fail(build.file, p.objectPath, "'ui': a call names no object at path " + quotedName(p.path));
         }
         p.binding->target = ObjectRef(target);
     }

@@ -81,8 +81,19 @@ class SceneLoader {
     // `path` holds the parent's path on entry and this object's on return.
     GameObject& buildOne(Build& build, const Json& j, GameObject* parent, std::string& path,
                          GameObject* scope);
+    // Reads the parts of an object through a table of readers, one per part kind.
     void readComponents(Build& build, GameObject& object, const Json& j, const std::string& path,
                         GameObject* scope);
+    struct PartSite; // where a part is read: the file, the object, how its calls are bound
+    static void readColliders(const PartSite& site, const Json& list);
+    static void readRigidBody(const PartSite& site, const Json& r);
+    static void readCharacterMover(const PartSite& site, const Json& m);
+    static void readAnimator(const PartSite& site, const Json& a);
+    static void readAudio(const PartSite& site, const Json& a);
+    static void readLook(const PartSite& site, const Json& l);
+    static void readCamera(const PartSite& site, const Json& c);
+    static void readWidget(const PartSite& site, const Json& u);
+    static void readCalls(const PartSite& site, const Json& u, const char* key, std::vector<UiBinding>& out);
     void readBehaviours(Build& build, GameObject& object, const Json& j, const std::string& path,
                         GameObject* scope);
     void resolve(Build& build);
@@ -93,12 +104,16 @@ class SceneLoader {
                           std::vector<std::string>& faults);
     // The faults of the templates a build clones at run time, directly or through other templates.
     void checkClonedTemplates(const Build& build, std::vector<std::string>& faults);
+    // Throws SceneError when the template can reach itself through the templates it
+    // places or clones: a spawner that spawns itself would fill memory.
+    void refuseCopyCycles(const std::string& name);
 
     World& world_;
     std::vector<std::string> buildTable_; // an empty name is a null entry: no scene at that index
     bool buildTableLoaded_ = false;
     std::map<std::string, TemplateRef> templates_;
     std::set<std::string> templatesBeingRead_;
+    std::vector<std::string> readThisTime_; // templates read since the outermost one began
     std::map<std::string, TemplateUse> templateUses_;
 };
 

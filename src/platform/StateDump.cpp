@@ -126,7 +126,7 @@ Json dumpWorld(World& world, const std::vector<std::string>& paths) {
         for (const std::string& path : paths) {
             GameObject* object = world.findPath(path);
             if (!object) {
-                throw SceneError("no object at path '" + path + "' to dump");
+                throw SceneError("no object at path " + quotedName(path) + " to dump");
             }
             objects[path] = dumpObject(*object);
         }

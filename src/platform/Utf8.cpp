@@ -1,5 +1,7 @@
 #include "platform/Utf8.h"
 
+#include <string>
+
 namespace platform::utf8 {
 
 namespace {
@@ -64,6 +66,80 @@ std::string_view characterAt(std::string_view text, std::size_t offset) {
         return {};
     }
     return text.substr(offset, next(text, offset) - offset);
+}
+
+bool wellFormedAt(std::string_view text, std::size_t offset) {
+    if (offset >= text.size()) {
+        return false;
+    }
+    const auto lead = static_cast<unsigned char>(text[offset]);
+    const std::size_t size = next(text, offset) - offset;
+    if (size != announcedLength(lead)) {
+        return false;
+    }
+    if (size < 3) {
+        return true;
+    }
+    // Overlong forms, surrogates and code points past U+10FFFF are malformed too.
+    const auto second = static_cast<unsigned char>(text[offset + 1]);
+    if (lead == 0xE0u) {
+        return second >= 0xA0u;
+    }
+    if (lead == 0xEDu) {
+        return second < 0xA0u;
+    }
+    if (lead == 0xF0u) {
+        return second >= 0x90u;
+    }
+    if (lead == 0xF4u) {
+        return second < 0x90u;
+    }
+    return true;
+}
+
+namespace {
+
+void appendEscaped(std::string& out, std::string_view text, std::size_t bytes) {
+    static const char* const kHex = "0123456789ABCDEF";
+    for (std::size_t at = 0; at < text.size() && at < bytes;) {
+        const auto byte = static_cast<unsigned char>(text[at]);
+        const bool control = byte < 0x20u || byte == 0x7Fu;
+        if (control || !wellFormedAt(text, at)) {
+            out += "\\x";
+            out += kHex[byte >> 4];
+            out += kHex[byte & 0xFu];
+            ++at;
+            continue;
+        }
+        const std::size_t after = next(text, at);
+        if (after > bytes) {
+            break;
+        }
+        out.append(text.substr(at, after - at));
+        at = after;
+    }
+}
+
+} // namespace
+
+std::string escaped(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    appendEscaped(out, text, text.size());
+    return out;
+}
+
+std::string escapedPrefix(std::string_view text, std::size_t bytes) {
+    std::string out;
+    appendEscaped(out, text, bytes);
+    return out;
+}
+
+std::string excerpt(std::string_view text, std::size_t bytes) {
+    if (text.size() <= bytes) {
+        return escaped(text);
+    }
+    return escapedPrefix(text, bytes) + "... (" + std::to_string(text.size()) + " bytes)";
 }
 
 } // namespace platform::utf8

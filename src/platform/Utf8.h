@@ -16,5 +16,16 @@ std::size_t length(std::string_view text);
 std::string_view prefix(std::string_view text, std::size_t characters);
 // The character starting at `offset`, whole.
 std::string_view characterAt(std::string_view text, std::size_t offset);
+// Whether the character starting at `offset` is a well-formed one.
+bool wellFormedAt(std::string_view text, std::size_t offset);
+
+// The text fit for a log line or a JSON string whatever bytes it holds: a
+// malformed byte or a control character becomes "\xNN", the rest stays.
+std::string escaped(std::string_view text);
+// As escaped, of at most the first `bytes` bytes, cut on a whole character.
+std::string escapedPrefix(std::string_view text, std::size_t bytes);
+// As escaped, cut to at most `bytes` bytes of the text on a whole character;
+// a cut one ends in "... (N bytes)", N the length of the whole.
+std::string excerpt(std::string_view text, std::size_t bytes);
 
 } // namespace platform::utf8

@@ -301,6 +301,7 @@ void World::freeDestroyed() {
 // --- objects -------------------------------------------------------------------
 
 GameObject& World::createObject(const std::string& name, GameObject* parent) {
+    ++populationChanges_;
     std::uint32_t index;
     if (!freeSlots_.empty()) {
         index = freeSlots_.back();
@@ -574,6 +575,7 @@ void World::destroy(GameObject* object, float delay) {
 }
 
 void World::destroyNow(GameObject& object) {
+    ++populationChanges_;
     std::vector<GameObject*> tree;
     collectSubtree(object, tree);
     for (GameObject* o : tree) {
@@ -677,6 +679,14 @@ std::vector<GameObject*> World::allObjects() const {
         collectSubtree(*root, out);
     }
     return out;
+}
+
+const std::vector<GameObject*>& World::objectsInOrder() const {
+    if (objectsInOrderOf_ != populationChanges_) {
+        objectsInOrder_ = allObjects();
+        objectsInOrderOf_ = populationChanges_;
+    }
+    return objectsInOrder_;
 }
 
 // --- scenes ------------------------------------------------------------------------

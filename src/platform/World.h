@@ -75,6 +75,8 @@ class World {
     const std::vector<GameObject*>& roots() const { return roots_; }
     // Every live scene object, depth first in scene order.
     std::vector<GameObject*> allObjects() const;
+    // Grows whenever an object is made or destroyed: unchanged, the same objects stand.
+    std::uint64_t populationChanges() const { return populationChanges_; }
     GameObject* resolve(std::uint32_t index, std::uint32_t generation) const {
         return index < slots_.size() && slots_[index].generation == generation ? slots_[index].object.get()
                                                                                : nullptr;
@@ -191,6 +193,11 @@ class World {
     std::vector<std::unique_ptr<GameObject>> toFree_;
     std::vector<GameObject*> physicsDirty_;
     bool behavioursDirty_ = false;
+    std::uint64_t populationChanges_ = 0;
+    // allObjects() as of a population, for lookups that run many times a frame.
+    const std::vector<GameObject*>& objectsInOrder() const;
+    mutable std::vector<GameObject*> objectsInOrder_;
+    mutable std::uint64_t objectsInOrderOf_ = ~std::uint64_t{0};
 
     Time time_;
     Input input_;

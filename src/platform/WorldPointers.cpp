@@ -39,7 +39,7 @@ bool contains(const GameObject& object, Vec2 point) {
 
 GameObject* World::widgetAt(Vec2 position) const {
     GameObject* top = nullptr;
-    for (GameObject* o : allObjects()) {
+    for (GameObject* o : objectsInOrder()) {
         const Widget* w = o->widget_.get();
         if (w && o->activeInHierarchy_ && w->raycastTarget && w->kind != Widget::Kind::Canvas &&
             w->kind != Widget::Kind::Text && canvasShown(*o) && contains(*o, position)) {

@@ -1,6 +1,6 @@
 #pragma once
 #include "core/Vocabulary.h"
-#include "enemies/FlyingAttack.h"
+#include "player/FlyingAttack.h"
 
 namespace fistfall {
 

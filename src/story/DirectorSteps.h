@@ -1,4 +1,8 @@
 #pragma once
+#include <cstddef>
+
+#include "core/KillSteps.h"
+#include "platform/GameObject.h"
 #include "platform/Ref.h"
 
 namespace fistfall {
@@ -10,5 +14,41 @@ void triggerDialogue(platform::ObjectRef& dialogue);
 // The writes of a win of `level`: its clear flag, then "killcount" and the level's
 // key ("level1clear"...) in the save store, flushed to the file at once.
 void recordWin(int level);
+
+// One row of a director's plan: at `kills`, the talk to show, the border to open
+// and the wave to send in (or the button to show), each where the director has
+// one. A row with a once-flag runs once; without one it runs in every tick at its
+// value, which changes nothing after the first.
+template <class Director> struct KillStep {
+    using Object = platform::ObjectRef Director::*;
+    int kills;
+    Object talk = nullptr;
+    Object open = nullptr;
+    Object send = nullptr;
+    bool Director::*once = nullptr;
+};
+
+// The shared step of every level director: its plan's rows in increasing order
+// of kills, each in the tick its value is reached.
+template <class Director, std::size_t Rows>
+void runKillSteps(Director& director, const KillSteps& kills, const KillStep<Director> (&plan)[Rows]) {
+    for (const KillStep<Director>& step : plan) {
+        if (!kills.reached(step.kills) || (step.once && director.*step.once)) {
+            continue;
+        }
+        if (step.once) {
+            director.*step.once = true;
+        }
+        if (step.talk) {
+            triggerDialogue(director.*step.talk);
+        }
+        if (step.open) {
+            (director.*step.open)->setActive(false);
+        }
+        if (step.send) {
+            (director.*step.send)->setActive(true);
+        }
+    }
+}
 
 } // namespace fistfall

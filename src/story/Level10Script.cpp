@@ -8,10 +8,20 @@
 
 namespace fistfall {
 
+namespace {
+using S = Level10Script;
+constexpr KillStep<S> kPlan[] = {
+    {.kills = 5, .open = &S::border2, .send = &S::enemyWave2},
+    {.kills = 9, .open = &S::border3, .send = &S::enemyWave3},
+    {.kills = 14, .open = &S::border4, .send = &S::enemyWave4},
+    {.kills = 18, .open = &S::border5, .send = &S::enemyWave5},
+};
+} // namespace
+
 void Level10Script::onCreate() {
     phase = 0;
     GameControl::levelKillCount = 0;
-    kills_.reset();
+    countHandled = 0;
     startSequence(Intro());
 }
 
@@ -31,30 +41,15 @@ void Level10Script::onFrameTick() {
         }
         phase = 1;
     }
-    kills_.read(GameControl::levelKillCount);
-    if (kills_.reached(5)) {
-        border2->setActive(false);
-        enemyWave2->setActive(true);
-    }
-    if (kills_.reached(9)) {
-        border3->setActive(false);
-        enemyWave3->setActive(true);
-    }
-    if (kills_.reached(14)) {
-        border4->setActive(false);
-        enemyWave4->setActive(true);
-    }
-    if (kills_.reached(18)) {
-        border5->setActive(false);
-        enemyWave5->setActive(true);
-    }
-    if (kills_.atLeast(kLastValue)) {
+    const KillSteps kills(GameControl::levelKillCount, countHandled);
+    runKillSteps(*this, kills, kPlan);
+    if (kills.atLeast(kLastValue)) {
         border6->setActive(false);
     }
-    if (kills_.atLeast(kLastValue) && !isTriggering) {
+    if (kills.atLeast(kLastValue) && !isTriggering) {
         interact->setActive(true);
     }
-    if (kills_.atLeast(kLastValue) && GameControl::isInteracting) {
+    if (kills.atLeast(kLastValue) && GameControl::isInteracting) {
         isTriggering = true;
         triggerDialogue(dialogue2);
         if (!isCoro) {

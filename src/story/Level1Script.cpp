@@ -1,8 +1,7 @@
 #include "story/Level1Script.h"
 
-#include <algorithm>
-
 #include "core/GameControl.h"
+#include "core/KillTally.h"
 #include "platform/GameObject.h"
 #include "platform/World.h"
 #include "story/DirectorSteps.h"
@@ -10,6 +9,15 @@
 namespace fistfall {
 
 int Level1Script::level1KillCount = 0;
+
+namespace {
+using S = Level1Script;
+// After the first talk, which opens the first border.
+constexpr KillStep<S> kPlan[] = {
+    {.kills = 6, .talk = &S::dialogue3, .open = &S::border2, .once = &S::isTriggering1},
+    {.kills = 8, .talk = &S::dialogue4, .open = &S::border3, .once = &S::isTriggering2},
+};
+} // namespace
 
 void Level1Script::onCreate() {
     // The player ends a pause or death freeze left by the previous scene, but here it is
@@ -29,16 +37,8 @@ platform::Sequence Level1Script::Intro() {
 }
 
 void Level1Script::onFrameTick() {
-    const int count = level1KillCount;
-    for (int passed = countHandled + 1; passed < std::min(count, kLastValue + 1); ++passed) {
-        runSteps(passed);
-    }
-    countHandled = std::max(countHandled, count);
-    runSteps(count);
-}
-
-void Level1Script::runSteps(int count) {
-    if (count == 1) {
+    const KillSteps kills(level1KillCount, countHandled);
+    if (kills.reached(1)) {
         if (GameControl::isInteracting) {
             triggerDialogue(dialogue2);
             border1->setActive(false);
@@ -49,17 +49,8 @@ void Level1Script::runSteps(int count) {
             phase = 1;
         }
     }
-    if (count == 6 && !isTriggering1) {
-        isTriggering1 = true;
-        triggerDialogue(dialogue3);
-        border2->setActive(false);
-    }
-    if (count == 8 && !isTriggering2) {
-        isTriggering2 = true;
-        triggerDialogue(dialogue4);
-        border3->setActive(false);
-    }
-    if (count == kLastValue) {
+    runKillSteps(*this, kills, kPlan);
+    if (kills.atLeast(kLastValue)) {
         if (phase == 1) {
             interact2->setActive(true);
             phase = 2;
@@ -103,6 +94,7 @@ const platform::BehaviourType<Level1Script> type{
 const platform::StaticValue statics[] = {
     {"Level1Script.level1KillCount", &Level1Script::level1KillCount},
 };
+const KillCounter counter{Level1Script::level1KillCount, {KillKind::Ordinary, KillKind::OrdinaryLevel5}};
 } // namespace
 
 } // namespace fistfall

@@ -29,8 +29,7 @@ class Level1Script : public platform::Behaviour {
     platform::ObjectRef exclamation2;
     platform::ObjectRef winmenu;
     int phase = 0;
-    // The count whose steps have had their tick: a count that jumps past a value
-    // still runs that value's steps, once and in order.
+    // The count whose steps have had their tick (see KillSteps).
     int countHandled = 0;
 
     static constexpr int kLastValue = 11;
@@ -39,9 +38,6 @@ class Level1Script : public platform::Behaviour {
     void onFrameTick() override;
 
     platform::Sequence Intro();
-
-  private:
-    void runSteps(int count);
 };
 
 } // namespace fistfall

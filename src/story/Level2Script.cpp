@@ -1,8 +1,7 @@
 #include "story/Level2Script.h"
 
-#include <algorithm>
-
 #include "core/GameControl.h"
+#include "core/KillTally.h"
 #include "platform/GameObject.h"
 #include "player/PlayerController.h"
 #include "story/DirectorSteps.h"
@@ -10,6 +9,16 @@
 namespace fistfall {
 
 int Level2Script::level2KillCount = 0;
+
+namespace {
+using S = Level2Script;
+constexpr KillStep<S> kPlan[] = {
+    {.kills = 2, .talk = &S::dialogue2, .send = &S::unarmedButton, .once = &S::dialogueTrigger1},
+    {.kills = 8, .open = &S::border1Closed, .once = &S::isTriggering1},
+    {.kills = 13, .open = &S::border2Closed, .once = &S::isTriggering2},
+    {.kills = 19, .open = &S::border3Closed, .once = &S::isTriggering3},
+};
+} // namespace
 
 void Level2Script::onCreate() {
     level2KillCount = 0;
@@ -28,33 +37,9 @@ platform::Sequence Level2Script::Intro() {
 }
 
 void Level2Script::onFrameTick() {
-    const int count = level2KillCount;
-    for (int passed = countHandled + 1; passed < std::min(count, kLastValue + 1); ++passed) {
-        runSteps(passed);
-    }
-    countHandled = std::max(countHandled, count);
-    runSteps(count);
-}
-
-void Level2Script::runSteps(int count) {
-    if (count == 2 && !dialogueTrigger1) {
-        triggerDialogue(dialogue2);
-        unarmedButton->setActive(true);
-        dialogueTrigger1 = true;
-    }
-    if (count == 8 && !isTriggering1) {
-        border1Closed->setActive(false);
-        isTriggering1 = true;
-    }
-    if (count == 13 && !isTriggering2) {
-        border2Closed->setActive(false);
-        isTriggering2 = true;
-    }
-    if (count == 19 && !isTriggering3) {
-        border3Closed->setActive(false);
-        isTriggering3 = true;
-    }
-    if (count == kLastValue) {
+    const KillSteps kills(level2KillCount, countHandled);
+    runKillSteps(*this, kills, kPlan);
+    if (kills.atLeast(kLastValue)) {
         border4Closed->setActive(false);
         switchWeapon->setActive(false);
         if (GameControl::isInteracting) {
@@ -93,6 +78,7 @@ const platform::BehaviourType<Level2Script> type{
 const platform::StaticValue statics[] = {
     {"Level2Script.level2KillCount", &Level2Script::level2KillCount},
 };
+const KillCounter counter{Level2Script::level2KillCount, {KillKind::Ordinary, KillKind::OrdinaryLevel5}};
 } // namespace
 
 } // namespace fistfall

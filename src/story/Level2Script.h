@@ -26,8 +26,7 @@ class Level2Script : public platform::Behaviour {
     platform::ObjectRef exclamation;
     platform::ObjectRef winmenu;
     platform::ObjectRef switchWeapon;
-    // The count whose steps have had their tick: a count that jumps past a value
-    // still runs that value's steps, once and in order.
+    // The count whose steps have had their tick (see KillSteps).
     int countHandled = 0;
 
     static constexpr int kLastValue = 27;
@@ -36,9 +35,6 @@ class Level2Script : public platform::Behaviour {
     void onFrameTick() override;
 
     platform::Sequence Intro();
-
-  private:
-    void runSteps(int count);
 };
 
 } // namespace fistfall

@@ -1,6 +1,7 @@
 #include "story/Level3Script.h"
 
 #include "core/GameControl.h"
+#include "core/KillTally.h"
 #include "platform/World.h"
 #include "player/PlayerController.h"
 #include "story/DirectorSteps.h"
@@ -9,10 +10,19 @@ namespace fistfall {
 
 int Level3Script::level3KillCount = 0;
 
+namespace {
+using S = Level3Script;
+constexpr KillStep<S> kPlan[] = {
+    {.kills = 8, .open = &S::border1},  {.kills = 14, .open = &S::border2},
+    {.kills = 20, .open = &S::border3}, {.kills = 24, .open = &S::border4},
+    {.kills = 31, .open = &S::border5},
+};
+} // namespace
+
 void Level3Script::onCreate() {
     GameControl::isUnarmed = true;
     level3KillCount = 0;
-    kills_.reset();
+    countHandled = 0;
     startSequence(Intro());
 }
 
@@ -25,23 +35,9 @@ platform::Sequence Level3Script::Intro() {
 }
 
 void Level3Script::onFrameTick() {
-    kills_.read(level3KillCount);
-    if (kills_.reached(8)) {
-        border1->setActive(false);
-    }
-    if (kills_.reached(14)) {
-        border2->setActive(false);
-    }
-    if (kills_.reached(20)) {
-        border3->setActive(false);
-    }
-    if (kills_.reached(24)) {
-        border4->setActive(false);
-    }
-    if (kills_.reached(31)) {
-        border5->setActive(false);
-    }
-    if (kills_.atLeast(kLastValue)) {
+    const KillSteps kills(level3KillCount, countHandled);
+    runKillSteps(*this, kills, kPlan);
+    if (kills.atLeast(kLastValue)) {
         border6->setActive(false);
         if (GameControl::isInteracting) {
             triggerDialogue(dialogue3);
@@ -82,6 +78,7 @@ const platform::BehaviourType<Level3Script> type{
 const platform::StaticValue statics[] = {
     {"Level3Script.level3KillCount", &Level3Script::level3KillCount},
 };
+const KillCounter counter{Level3Script::level3KillCount, {KillKind::Ordinary, KillKind::OrdinaryLevel5}};
 } // namespace
 
 } // namespace fistfall

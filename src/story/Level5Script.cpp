@@ -1,6 +1,7 @@
 #include "story/Level5Script.h"
 
 #include "core/GameControl.h"
+#include "core/KillTally.h"
 #include "platform/World.h"
 #include "story/DirectorSteps.h"
 
@@ -8,33 +9,30 @@ namespace fistfall {
 
 int Level5Script::level5KillCount = 0;
 
+namespace {
+using S = Level5Script;
+constexpr KillStep<S> kPlan[] = {
+    {.kills = 3, .talk = &S::dialogue1, .send = &S::wave1, .once = &S::isTriggering1},
+    {.kills = 8, .send = &S::wave2},
+    {.kills = 15, .send = &S::wave3},
+    {.kills = 22, .send = &S::wave4},
+};
+} // namespace
+
 void Level5Script::onCreate() {
     phase = 0;
     level5KillCount = 0;
-    kills_.reset();
+    countHandled = 0;
 }
 
 void Level5Script::onFrameTick() {
-    kills_.read(level5KillCount);
-    if (kills_.reached(3) && !isTriggering1) {
-        triggerDialogue(dialogue1);
-        wave1->setActive(true);
-        isTriggering1 = true;
-    }
-    if (kills_.reached(8)) {
-        wave2->setActive(true);
-    }
-    if (kills_.reached(15)) {
-        wave3->setActive(true);
-    }
-    if (kills_.reached(22)) {
-        wave4->setActive(true);
-    }
-    if (kills_.atLeast(kLastValue) && !isTriggering2 && phase == 0) {
+    const KillSteps kills(level5KillCount, countHandled);
+    runKillSteps(*this, kills, kPlan);
+    if (kills.atLeast(kLastValue) && !isTriggering2 && phase == 0) {
         interact->setActive(true);
         phase = 1;
     }
-    if (kills_.atLeast(kLastValue) && GameControl::isInteracting) {
+    if (kills.atLeast(kLastValue) && GameControl::isInteracting) {
         isTriggering2 = true;
         triggerDialogue(dialogue2);
         if (!isCoro) {
@@ -75,6 +73,7 @@ const platform::BehaviourType<Level5Script> type{
 const platform::StaticValue statics[] = {
     {"Level5Script.level5KillCount", &Level5Script::level5KillCount},
 };
+const KillCounter counter{Level5Script::level5KillCount, {KillKind::OrdinaryLevel5}};
 } // namespace
 
 } // namespace fistfall

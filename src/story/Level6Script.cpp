@@ -6,10 +6,19 @@
 
 namespace fistfall {
 
+namespace {
+using S = Level6Script;
+constexpr KillStep<S> kPlan[] = {
+    {.kills = 3, .open = &S::border1},  {.kills = 13, .open = &S::border2},
+    {.kills = 22, .open = &S::border3}, {.kills = 31, .open = &S::border4},
+    {.kills = 41, .open = &S::border5},
+};
+} // namespace
+
 void Level6Script::onCreate() {
     phase = 0;
     GameControl::levelKillCount = 0;
-    kills_.reset();
+    countHandled = 0;
     startSequence(Intro());
 }
 
@@ -19,27 +28,13 @@ platform::Sequence Level6Script::Intro() {
 }
 
 void Level6Script::onFrameTick() {
-    kills_.read(GameControl::levelKillCount);
-    if (kills_.reached(3)) {
-        border1->setActive(false);
-    }
-    if (kills_.reached(13)) {
-        border2->setActive(false);
-    }
-    if (kills_.reached(22)) {
-        border3->setActive(false);
-    }
-    if (kills_.reached(31)) {
-        border4->setActive(false);
-    }
-    if (kills_.reached(41)) {
-        border5->setActive(false);
-    }
-    if (kills_.atLeast(kLastValue) && !isTriggering && phase == 0) {
+    const KillSteps kills(GameControl::levelKillCount, countHandled);
+    runKillSteps(*this, kills, kPlan);
+    if (kills.atLeast(kLastValue) && !isTriggering && phase == 0) {
         interact->setActive(true);
         phase = 1;
     }
-    if (kills_.atLeast(kLastValue) && GameControl::isInteracting) {
+    if (kills.atLeast(kLastValue) && GameControl::isInteracting) {
         isTriggering = true;
         triggerDialogue(dialogue2);
         if (!isCoro) {

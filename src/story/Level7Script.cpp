@@ -6,10 +6,21 @@
 
 namespace fistfall {
 
+namespace {
+using S = Level7Script;
+constexpr KillStep<S> kPlan[] = {
+    {.kills = 3, .open = &S::border, .send = &S::enemyWave1},
+    {.kills = 5, .open = &S::border2, .send = &S::enemyWave2},
+    {.kills = 9, .open = &S::border3, .send = &S::enemyWave3},
+    {.kills = 14, .open = &S::border4, .send = &S::enemyWave4},
+    {.kills = 18, .open = &S::border5, .send = &S::enemyWave5},
+};
+} // namespace
+
 void Level7Script::onCreate() {
     GameControl::levelKillCount = 0;
     phase = 0;
-    kills_.reset();
+    countHandled = 0;
     startSequence(Intro());
 }
 
@@ -19,35 +30,16 @@ platform::Sequence Level7Script::Intro() {
 }
 
 void Level7Script::onFrameTick() {
-    kills_.read(GameControl::levelKillCount);
-    if (kills_.reached(3)) {
-        border->setActive(false);
-        enemyWave1->setActive(true);
-    }
-    if (kills_.reached(5)) {
-        border2->setActive(false);
-        enemyWave2->setActive(true);
-    }
-    if (kills_.reached(9)) {
-        border3->setActive(false);
-        enemyWave3->setActive(true);
-    }
-    if (kills_.reached(14)) {
-        border4->setActive(false);
-        enemyWave4->setActive(true);
-    }
-    if (kills_.reached(18)) {
-        border5->setActive(false);
-        enemyWave5->setActive(true);
-    }
-    if (kills_.atLeast(kLastValue)) {
+    const KillSteps kills(GameControl::levelKillCount, countHandled);
+    runKillSteps(*this, kills, kPlan);
+    if (kills.atLeast(kLastValue)) {
         border6->setActive(false);
     }
-    if (kills_.atLeast(kLastValue) && !isTriggering && phase == 0) {
+    if (kills.atLeast(kLastValue) && !isTriggering && phase == 0) {
         interact->setActive(true);
         phase = 1;
     }
-    if (kills_.atLeast(kLastValue) && GameControl::isInteracting) {
+    if (kills.atLeast(kLastValue) && GameControl::isInteracting) {
         isTriggering = true;
         triggerDialogue(dialogue2);
         if (!isCoro) {

@@ -1,7 +1,6 @@
 #pragma once
 #include "platform/Behaviour.h"
 #include "platform/Registry.h"
-#include "story/KillSteps.h"
 
 namespace fistfall {
 
@@ -40,7 +39,8 @@ class Level7Script : public platform::Behaviour {
     platform::Sequence End();
 
   private:
-    KillSteps kills_;
+    // The count whose steps have had their tick (see KillSteps).
+    int countHandled = 0;
 };
 
 } // namespace fistfall

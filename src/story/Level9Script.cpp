@@ -7,9 +7,18 @@
 
 namespace fistfall {
 
+namespace {
+using S = Level9Script;
+constexpr KillStep<S> kPlan[] = {
+    {.kills = 3, .send = &S::wave2},
+    {.kills = 8, .send = &S::wave3},
+    {.kills = 18, .send = &S::wave4},
+};
+} // namespace
+
 void Level9Script::onCreate() {
     GameControl::levelKillCount = 0;
-    kills_.reset();
+    countHandled = 0;
     phase = 0;
     // The dialogue box is set up before any creation step, so this may talk at once.
     triggerDialogue(dialogueStart);
@@ -44,17 +53,9 @@ void Level9Script::onFrameTick() {
     if (input().keyDown(inputs::RideEndKey)) {
         startSequence(End());
     }
-    kills_.read(GameControl::levelKillCount);
-    if (kills_.reached(3)) {
-        wave2->setActive(true);
-    }
-    if (kills_.reached(8)) {
-        wave3->setActive(true);
-    }
-    if (kills_.reached(18)) {
-        wave4->setActive(true);
-    }
-    if (kills_.atLeast(kLastValue) && phase == 1) {
+    const KillSteps kills(GameControl::levelKillCount, countHandled);
+    runKillSteps(*this, kills, kPlan);
+    if (kills.atLeast(kLastValue) && phase == 1) {
         phase = 3;
         triggerDialogue(dialogueEnd);
         startSequence(End());

@@ -8,9 +8,8 @@
 
 #include "BossFixture.h"
 #include "bosses/BossLevel1.h"
-#include "bosses/BossLevel1Script.h"
 #include "bosses/BossLevel2.h"
-#include "bosses/BossLevel2Script.h"
+#include "bosses/BossLevelScript.h"
 #include "core/GameControl.h"
 #include "core/PreferenceStore.h"
 #include "player/PlayerController.h"

@@ -9,7 +9,7 @@
 #include "BossFixture.h"
 #include "bosses/Boss1SpecialAttack1.h"
 #include "bosses/BossLevel1.h"
-#include "bosses/BossLevel1Script.h"
+#include "bosses/BossLevelScript.h"
 #include "core/GameControl.h"
 
 using namespace platform;

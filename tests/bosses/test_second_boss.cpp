@@ -6,7 +6,7 @@
 #include "BossFixture.h"
 #include "bosses/BossLevel2.h"
 #include "bosses/BossLevel2RiderThrower.h"
-#include "bosses/BossLevel2Script.h"
+#include "bosses/BossLevelScript.h"
 #include "core/GameControl.h"
 #include "story/Level1Script.h"
 

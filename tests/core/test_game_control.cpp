@@ -6,8 +6,8 @@
 #include "../platform/TestSupport.h"
 #include "../support/SceneFixture.h"
 #include "core/GameControl.h"
+#include "core/KillTally.h"
 #include "core/PreferenceStore.h"
-#include "story/KillTally.h"
 
 using namespace platform;
 using fistfall::GameControl;

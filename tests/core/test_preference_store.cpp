@@ -518,6 +518,11 @@ TEST_F(PreferenceStoreTest, StraySeparatorsBlankLinesAndByteOrderMarksNeverChang
         "a : True : System.Boolean ; k : 57 : System.Int32",
         "a : True : System.Boolean ; \xEF\xBB\xBF"
         "k : 57 : System.Int32",
+        // The separator's last space lost to a line break, a carriage return or a tab.
+        "a : True : System.Boolean ;\nk : 57 : System.Int32",
+        "a : True : System.Boolean ;\r\nk : 57 : System.Int32",
+        "a : True : System.Boolean ;\r\n\r\nk : 57 : System.Int32",
+        "a : True : System.Boolean ;\tk : 57 : System.Int32",
     };
     for (const char* text : texts) {
         SCOPED_TRACE(testing::PrintToString(std::string(text)));

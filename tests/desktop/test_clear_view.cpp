@@ -47,9 +47,9 @@ struct Level {
 // The shares reached (seed 1): the lane's near side and the weapon buttons' column
 // still meet pickups laid at the lane's front and enemies walking in from the right.
 const Level kLevels[] = {
-    {"level1.json", 6000, 0.016},  {"level2.json", 6000, 0.015}, {"level3.json", 6000, 0.008},
-    {"level4.json", 6000, 0.009},  {"level5.json", 5000, 0.028}, {"level6.json", 7000, 0.076},
-    {"level7.json", 4500, 0.087},  {"level8.json", 6000, 0.052}, {"level9.json", 6000, 0.104},
+    {"level1.json", 6000, 0.016},  {"level2.json", 6000, 0.013}, {"level3.json", 6000, 0.008},
+    {"level4.json", 6000, 0.009},  {"level5.json", 5000, 0.028}, {"level6.json", 7000, 0.064},
+    {"level7.json", 4500, 0.084},  {"level8.json", 6000, 0.052}, {"level9.json", 6000, 0.106},
     {"level10.json", 4000, 0.051},
 };
 

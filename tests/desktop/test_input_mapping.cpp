@@ -277,8 +277,8 @@ TEST(InputMappingTable, KeysMapToTheirActions) {
         {SDLK_l, Action::Fire},         {SDLK_1, Action::BareHands},      {SDLK_2, Action::Pistol},
         {SDLK_3, Action::Shotgun},      {SDLK_KP_2, Action::Pistol},      {SDLK_f, Action::Interact},
         {SDLK_ESCAPE, Action::Pause},   {SDLK_w, Action::None},           {SDLK_d, Action::None},
-        {SDLK_s, Action::None},         {SDLK_RETURN, Action::None},      {SDLK_KP_1, Action::BareHands},
-        {SDLK_KP_3, Action::Shotgun},   {SDLK_F11, Action::None},
+        {SDLK_s, Action::None},         {SDLK_RETURN, Action::NextLine},  {SDLK_KP_1, Action::BareHands},
+        {SDLK_KP_3, Action::Shotgun},   {SDLK_F11, Action::None},         {SDLK_KP_ENTER, Action::NextLine},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(actionForKey(c.key), c.action) << SDL_GetKeyName(c.key);

@@ -233,6 +233,9 @@ TEST(OverlayInterstitial, OwnAdvertPanelOnlyWhenTheSceneHasNone) {
     EXPECT_FALSE(needsOwnInterstitial(world, "InterstitialPanel")) << "the scene draws its own panel";
     panelOwner.setActive(false);
     EXPECT_TRUE(needsOwnInterstitial(world, "InterstitialPanel"));
+    for (int i = 0; i < 30; ++i) {
+        desktop_test::runFrame(world); // past the guard against presses meant for the menu
+    }
     world.adverts().closeShown();
     EXPECT_FALSE(needsOwnInterstitial(world, "InterstitialPanel"));
 }

@@ -59,9 +59,9 @@ std::shared_ptr<const ClipSamples> clipOf(std::vector<float> s) {
 
 TEST(AudioMixer, VoicesAddUpWithVolumeAndClampAndEndedOnesGo) {
     std::vector<Voice> voices{
-        {clipOf({0.5f, 0.5f, 0.25f, 0.25f}), 0, 1.0f, false},
-        {clipOf({0.4f, -0.4f, 0.8f, 0.8f, 0.1f, 0.1f}), 0, 0.5f, false},
-        {clipOf({0.9f, 0.9f, 0.9f, 0.9f, 0.9f, 0.9f, 0.9f, 0.9f}), 0, 1.0f, false},
+        {clipOf({0.5f, 0.5f, 0.25f, 0.25f}), 0, 1.0f, false, "a"},
+        {clipOf({0.4f, -0.4f, 0.8f, 0.8f, 0.1f, 0.1f}), 0, 0.5f, false, "b"},
+        {clipOf({0.9f, 0.9f, 0.9f, 0.9f, 0.9f, 0.9f, 0.9f, 0.9f}), 0, 1.0f, false, "c"},
     };
     std::vector<float> out(6, 99.0f); // three stereo frames
     mixVoices(voices, out.data(), 3);
@@ -78,7 +78,7 @@ TEST(AudioMixer, VoicesAddUpWithVolumeAndClampAndEndedOnesGo) {
 }
 
 TEST(AudioMixer, LoopingVoiceWrapsAndStays) {
-    std::vector<Voice> voices{{clipOf({0.1f, 0.1f, 0.2f, 0.2f}), 0, 1.0f, true}};
+    std::vector<Voice> voices{{clipOf({0.1f, 0.1f, 0.2f, 0.2f}), 0, 1.0f, true, "loop"}};
     std::vector<float> out(10);
     mixVoices(voices, out.data(), 5);
     const std::vector<float> expected{0.1f, 0.1f, 0.2f, 0.2f, 0.1f, 0.1f, 0.2f, 0.2f, 0.1f, 0.1f};

@@ -69,7 +69,9 @@ TEST(CheckSceneCommand, EveryBuildSceneAndEveryTemplatePassStrictly) {
     // By index too: an index kept open for a level not built yet has nothing to check.
     std::string indices;
     for (std::size_t i = 0; i < build["scenes"].size(); ++i) {
-        indices += " " + std::to_string(i);
+        // Two appends, not `" " + std::to_string(i)`: GCC 12 at -O3 warns falsely (-Wrestrict) on that.
+        indices += ' ';
+        indices += std::to_string(i);
     }
     const RunResult byIndex = runFistfall("--check-scene" + indices + " --strict");
     EXPECT_EQ(byIndex.exitCode, 0) << byIndex.out << byIndex.err;

@@ -5,10 +5,9 @@
 #include <functional>
 #include <optional>
 
-#include "bosses/BossLevel1Script.h"
-#include "bosses/BossLevel2Script.h"
+#include "bosses/BossLevelScript.h"
 #include "core/GameControl.h"
-#include "story/KillTally.h"
+#include "core/KillTally.h"
 #include "story/Level1Script.h"
 #include "story/Level2Script.h"
 #include "story/Level3Script.h"

@@ -1,11 +1,15 @@
 // The ranged enemies, the animals and the charger: what each releases, when,
 // what touches them, and what their deaths change.
-#include <functional>
+#include <map>
 #include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
 
 #include <glm/geometric.hpp>
 
 #include "MemberSupport.h"
+#include "enemies/EnemyBase.h"
 #include "enemies/EnemyBasicAnimal.h"
 #include "enemies/EnemyBasicCharger.h"
 #include "enemies/EnemyShooter.h"
@@ -21,57 +25,36 @@ using fistfall::GameControl;
 
 namespace {
 
-// One member seen through the fields the family shares.
-struct Member {
-    GameObject* object = nullptr;
-    std::function<bool()> dead, deadTrigger, stunned, onEdge;
-    std::function<float&()> health;
-    std::function<void(float maxDist, float moveSpeed, float attackRadius)> tune;
-};
+using fistfall::EnemyBase;
 
-template <class B> Member viewOf(B* b) {
-    Member m;
-    m.object = &b->object();
-    m.dead = [b] { return b->isDead; };
-    m.deadTrigger = [b] { return b->isDeadTrigger; };
-    if constexpr (requires { b->isStunned; }) {
-        m.stunned = [b] { return b->isStunned; };
-        m.onEdge = [b] { return b->isOnEdge; };
-    } else {
-        m.stunned = [] { return false; };
-        m.onEdge = [] { return false; };
-    }
-    m.health = [b]() -> float& { return b->health; };
-    m.tune = [b](float maxDist, float moveSpeed, float attackRadius) {
-        b->MaxDist = maxDist;
-        b->MoveSpeed = moveSpeed;
-        b->attackRadius = attackRadius;
-    };
-    return m;
+// Any member, seen through the family's base.
+EnemyBase* place(EnemyTest& t, const char* templateName, Vec3 at) {
+    return placeMember<EnemyBase>(t, templateName, at);
 }
 
-using Place = std::function<Member(EnemyTest&, Vec3)>;
-template <class B> Place placer(const char* templateName) {
-    return [templateName](EnemyTest& t, Vec3 at) { return viewOf(placeMember<B>(t, templateName, at)); };
+void tune(EnemyBase* m, float maxDist, float moveSpeed, float attackRadius) {
+    m->MaxDist = maxDist;
+    m->MoveSpeed = moveSpeed;
+    m->attackRadius = attackRadius;
 }
 
-const Place shooter = placer<fistfall::EnemyShooter>("EnemyShooter");
-const Place thrower = placer<fistfall::EnemyThrower>("EnemyThrower");
-const Place biter = placer<fistfall::EnemyBasicAnimal>("EnemyAnimalBite");
-const Place chargingAnimal = placer<fistfall::EnemyBasicAnimal>("EnemyAnimalCharge");
-const Place charger = placer<fistfall::EnemyBasicCharger>("EnemyCharger");
+const char* const shooter = "EnemyShooter";
+const char* const thrower = "EnemyThrower";
+const char* const biter = "EnemyAnimalBite";
+const char* const chargingAnimal = "EnemyAnimalCharge";
+const char* const charger = "EnemyCharger";
 
 const Vec3 kPlayerAt{-30.0f, 0.0f, 0.0f};
 const Vec3 kBody{0.0f, 0.5f, 0.0f}; // inside every member's body, animals included
 
-void shoot(EnemyTest& t, const Member& m) {
-    t.clone("PlayerPistolBullet", m.object->transform().position() + kBody);
+void shoot(EnemyTest& t, const EnemyBase* m) {
+    t.clone("PlayerPistolBullet", m->transform().position() + kBody);
 }
 
 TEST_F(EnemyTest, EachMembersDeathChangesItsOwnCountersOnceAndAShooterSetsThePistolTo12) {
     struct Case {
         const char* what;
-        Place place;
+        const char* member;
         bool level5;
         bool refills;
     };
@@ -83,26 +66,26 @@ TEST_F(EnemyTest, EachMembersDeathChangesItsOwnCountersOnceAndAShooterSetsThePis
     for (const Case& c : cases) {
         SetUp();
         // Far out of sight of the player: they stand and wait.
-        const Member first = c.place(*this, {10.0f, 0.0f, 0.0f});
-        const Member second = c.place(*this, {16.0f, 0.0f, 0.0f});
+        EnemyBase* const first = place(*this, c.member, {10.0f, 0.0f, 0.0f});
+        EnemyBase* const second = place(*this, c.member, {16.0f, 0.0f, 0.0f});
         frames(1);
-        for (const Member* m : {&first, &second}) {
-            const int k = m == &first ? 1 : 2;
+        for (const EnemyBase* m : {first, second}) {
+            const int k = m == first ? 1 : 2;
             GameControl::pistolAmmo = 3;
-            shoot(*this, *m);
+            shoot(*this, m);
             frames(2);
-            EXPECT_TRUE(m->dead()) << c.what << " " << k;
+            EXPECT_TRUE(m->isDead) << c.what << " " << k;
             EXPECT_EQ(GameControl::pistolAmmo, c.refills ? 12 : 3)
                 << c.what << " " << k << ": set, not added";
             EXPECT_EQ(killCounters(), (KillCounters{k, k, k, k, k, c.level5 ? k : 0})) << c.what << " " << k;
         }
         frames(kFramesPerSecond);
         EXPECT_EQ(killCounters().kill, 2) << c.what << ": each death counted once";
-        for (const Member* m : {&first, &second}) {
-            EXPECT_TRUE(m->deadTrigger()) << c.what;
-            EXPECT_TRUE(m->object->animator()->getBool("IsDying")) << c.what;
-            EXPECT_FALSE(m->object->collider()->enabled()) << c.what << ": the body stops taking hits";
-            EXPECT_TRUE(m->object->activeInHierarchy()) << c.what << ": the body stays";
+        for (const EnemyBase* m : {first, second}) {
+            EXPECT_TRUE(m->isDeadTrigger) << c.what;
+            EXPECT_TRUE(m->object().animator()->getBool("IsDying")) << c.what;
+            EXPECT_FALSE(m->object().collider()->enabled()) << c.what << ": the body stops taking hits";
+            EXPECT_TRUE(m->object().activeInHierarchy()) << c.what << ": the body stays";
         }
     }
 }
@@ -135,7 +118,7 @@ TEST_F(EnemyTest, AThrowerHasThreeHealthWhateverWasAuthored) {
 TEST_F(EnemyTest, WhatAVolumeInTheWayDoesDependsOnTheMember) {
     struct Case {
         const char* what;
-        Place place;
+        const char* member;
         const char* tag;
         bool dies, retreats, stunned;
     };
@@ -153,22 +136,22 @@ TEST_F(EnemyTest, WhatAVolumeInTheWayDoesDependsOnTheMember) {
     };
     for (const Case& c : cases) {
         SetUp();
-        const Member m = c.place(*this, {-21.0f, 0.0f, 0.0f});
-        m.tune(12.0f, 1.0f, 1.0f);
+        EnemyBase* const m = place(*this, c.member, {-21.0f, 0.0f, 0.0f});
+        tune(m, 12.0f, 1.0f, 1.0f);
         volume(c.tag, {-22.0f, 1.0f, 0.0f}, {0.6f, 2.0f, 2.0f});
         bool wasDead = false, retreated = false, wasStunned = false;
         for (int f = 0; f < 3 * kFramesPerSecond; ++f) {
             frames(1);
-            wasDead = wasDead || m.dead();
-            retreated = retreated || m.onEdge();
-            wasStunned = wasStunned || m.stunned();
+            wasDead = wasDead || m->isDead;
+            retreated = retreated || m->isOnEdge;
+            wasStunned = wasStunned || m->isStunned;
         }
         EXPECT_EQ(wasDead, c.dies) << c.what;
         EXPECT_EQ(retreated, c.retreats) << c.what;
         EXPECT_EQ(wasStunned, c.stunned) << c.what;
         if (!c.dies && !c.retreats && !c.stunned) {
-            EXPECT_LT(m.object->transform().position().x, -23.0f) << c.what << ": walked on through";
-            EXPECT_TRUE(m.object->collider()->enabled()) << c.what;
+            EXPECT_LT(m->object().transform().position().x, -23.0f) << c.what << ": walked on through";
+            EXPECT_TRUE(m->object().collider()->enabled()) << c.what;
         }
     }
 }
@@ -177,7 +160,7 @@ TEST_F(EnemyTest, WhatAVolumeInTheWayDoesDependsOnTheMember) {
 TEST_F(EnemyTest, AReleaseUnderWayGoesAheadThroughAStunAndOnlyTheShooterHoldsItsFireInDeath) {
     struct Case {
         const char* what;
-        Place place;
+        const char* member;
         const char* released;
         const char* animation;
         const char* interruption; // "DogSkill", or a pistol bullet
@@ -192,18 +175,18 @@ TEST_F(EnemyTest, AReleaseUnderWayGoesAheadThroughAStunAndOnlyTheShooterHoldsIts
     };
     for (const Case& c : cases) {
         SetUp();
-        const Member m = c.place(*this, kPlayerAt + Vec3(5.0f, 0.0f, 0.0f));
-        m.tune(10.0f, 0.0f, 6.0f);
+        EnemyBase* const m = place(*this, c.member, kPlayerAt + Vec3(5.0f, 0.0f, 0.0f));
+        tune(m, 10.0f, 0.0f, 6.0f);
         frames(5);
         if (c.interruption) {
-            volume(c.interruption, m.object->transform().position() + Vec3(0.0f, 1.0f, 0.0f), Vec3(0.5f));
+            volume(c.interruption, m->object().transform().position() + Vec3(0.0f, 1.0f, 0.0f), Vec3(0.5f));
         } else {
             shoot(*this, m);
         }
         frames(1);
-        ASSERT_TRUE(c.interruption ? m.stunned() : m.dead()) << c.what;
+        ASSERT_TRUE(c.interruption ? m->isStunned : m->isDead) << c.what;
         EXPECT_EQ(mostSeen(c.released, kFramesPerSecond), c.releases ? 1 : 0) << c.what;
-        EXPECT_EQ(m.object->animator()->triggerCount(c.animation), 1) << c.what;
+        EXPECT_EQ(m->object().animator()->triggerCount(c.animation), 1) << c.what;
     }
 }
 
@@ -228,7 +211,7 @@ TEST_F(EnemyTest, AShooterBackingAwayFromAnEdgeCanBeHitAgainOneSecondLater) {
 TEST_F(EnemyTest, TheShootersBulletAndTheThrowersRockReachThePlayer) {
     struct Case {
         const char* what;
-        Place place;
+        const char* member;
         const char* hitTag;
         const char* animation;
         int animationFrame; // frames after the attack start
@@ -239,17 +222,17 @@ TEST_F(EnemyTest, TheShootersBulletAndTheThrowersRockReachThePlayer) {
     };
     for (const Case& c : cases) {
         SetUp();
-        const Member m = c.place(*this, kPlayerAt + Vec3(6.0f, 0.0f, 0.0f));
+        EnemyBase* const m = place(*this, c.member, kPlayerAt + Vec3(6.0f, 0.0f, 0.0f));
         std::optional<int> fired;
         for (int f = 0; f < 3 * kFramesPerSecond; ++f) {
             frames(1);
-            if (!fired && m.object->animator()->triggerCount(c.animation) > 0) {
+            if (!fired && m->object().animator()->triggerCount(c.animation) > 0) {
                 fired = f;
             }
         }
         EXPECT_EQ(fired, c.animationFrame) << c.what;
         EXPECT_GE(hits().count(c.hitTag), 1) << c.what;
-        EXPECT_NEAR(m.object->transform().position().x, kPlayerAt.x + 6.0f, 0.1f)
+        EXPECT_NEAR(m->object().transform().position().x, kPlayerAt.x + 6.0f, 0.1f)
             << c.what << ": in range, it stands but for the step before each attack";
     }
 }
@@ -348,6 +331,70 @@ TEST_F(EnemyTest, AnAnimalOfAnUnknownTypeStandsForGoodOnceThePlayerIsInRange) {
     EXPECT_EQ(a->transform().position(), at);
     EXPECT_EQ(a->anim->triggerCount("BiteAttack"), 0);
     EXPECT_FALSE(a->weapon->collider()->enabled());
+}
+
+// The scene format and the dump show each member's fields in its own order, shared and own mixed.
+TEST(EnemyFamilyTables, EachMemberListsItsFieldsInItsOwnOrderAndAMisspeltSharedNameIsRefused) {
+    const std::vector<std::string> shooterAndThrower{
+        "anim",    "attack",         "attackSpawner",  "player",      "MoveSpeed",    "attackRadius",
+        "MaxDist", "attackDuration", "timeNextAttack", "isAttacking", "isCoroAttack", "isPlayerOnSight",
+        "health",  "isDead",         "isDeadTrigger",  "coll"};
+    auto with = [](std::vector<std::string> names, std::initializer_list<std::string> last) {
+        names.insert(names.end(), last);
+        return names;
+    };
+    const std::map<std::string, std::vector<std::string>> orders{
+        {"EnemyBasic",
+         {"anim",
+          "attack",
+          "weapon",
+          "attackSpawner",
+          "player",
+          "enemyType",
+          "MoveSpeed",
+          "attackRadius",
+          "MaxDist",
+          "attackDuration",
+          "weaponTriggeredDuration",
+          "timeNextAttack",
+          "isAttacking",
+          "isCoroAttack",
+          "isPlayerOnSight",
+          "health",
+          "isDead",
+          "isDeadTrigger",
+          "coll",
+          "isOnEdge",
+          "isStunned",
+          "attackCooldown"}},
+        {"EnemyShooter", with(shooterAndThrower, {"isStunned", "isOnEdge"})},
+        {"EnemyThrower", with(shooterAndThrower, {"isOnEdge", "isStunned"})},
+        {"EnemyBasicAnimal", {"anim",        "attack",         "weapon",           "weaponTriggeredDuration",
+                              "player",      "MoveSpeed",      "enemyType",        "attackRadius",
+                              "MaxDist",     "attackDuration", "chargingDuration", "timeNextAttack",
+                              "isAttacking", "isCoroAttack",   "isPlayerOnSight",  "health",
+                              "isDead",      "isDeadTrigger",  "isCharging",       "chargingSpeed",
+                              "coll"}},
+        {"EnemyBasicCharger",
+         {"anim", "attack", "attackSpawner", "player", "MoveSpeed", "enemyType", "attackRadius", "MaxDist",
+          "attackDuration", "timeNextAttack", "isAttacking", "isCoroAttack", "isPlayerOnSight", "health",
+          "isDead", "isDeadTrigger", "coll"}},
+    };
+    for (const auto& [member, order] : orders) {
+        const TypeInfo* type = TypeRegistry::instance().find(member);
+        ASSERT_NE(type, nullptr) << member;
+        std::vector<std::string> names;
+        for (const FieldInfo& f : type->fields) {
+            names.push_back(f.name);
+        }
+        EXPECT_EQ(names, order) << member;
+        // What the scene may set: run-time values stay out of the authored rows.
+        for (const char* runTime : {"anim", "coll", "isDead", "isAttacking"}) {
+            EXPECT_FALSE(type->field(runTime)->authored) << member << " " << runTime;
+        }
+        EXPECT_TRUE(type->field("player")->required) << member;
+    }
+    EXPECT_THROW(EnemyBase::table({"anim", "MaxDistance"}), std::logic_error);
 }
 
 } // namespace

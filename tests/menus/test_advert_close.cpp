@@ -1,6 +1,7 @@
 // The advert placeholder over the level-select menu closes every way a phone
 // player tries: its X, Escape or the back key, and a tap beside the advert;
-// a tap on the advert itself keeps it up.
+// a tap on the advert itself keeps it up, and so does a press that lands as it
+// appears (meant for the menu under it).
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -20,6 +21,10 @@ constexpr double kFrame = 1.0 / 60.0;
 class AdvertClose : public testing_support::SceneTest {
   public:
     void SetUp() override {
+        showAdvert();
+        waitOutGuard();
+    }
+    void showAdvert() {
         freshStart("advert-close");
         newWorld();
         loadTestScene(0);
@@ -28,6 +33,13 @@ class AdvertClose : public testing_support::SceneTest {
         }
         ASSERT_TRUE(world().adverts().isShowing());
         ASSERT_TRUE(panel().activeInHierarchy());
+        shownAt = world().time().unscaledTime();
+    }
+    // The first presses after it appears were aimed at the menu and do not close it.
+    void waitOutGuard() {
+        while (world().time().unscaledTime() - shownAt < platform::LocalAdService::kCloseGuard) {
+            world().runFrame(kFrame);
+        }
     }
     platform::World& world() const { return currentWorld(); }
     platform::GameObject& panel() const { return *world().findPath("AdvertCanvas/Panel"); }
@@ -54,6 +66,7 @@ class AdvertClose : public testing_support::SceneTest {
         router.up(3, windowPoint, layout);
         world().runFrame(kFrame);
     }
+    double shownAt = 0.0;
 };
 
 TEST_F(AdvertClose, EveryWayOutClosesItAndATapOnTheAdvertDoesNot) {
@@ -90,6 +103,32 @@ TEST_F(AdvertClose, EveryWayOutClosesItAndATapOnTheAdvertDoesNot) {
         c.act(*this);
         EXPECT_EQ(world().adverts().isShowing(), !c.closes) << c.what;
         EXPECT_EQ(panel().activeSelf(), !c.closes) << c.what;
+    }
+}
+
+// A press in the first moments of the advert (its X, beside it, Escape) leaves it up; the
+// same press just after the guard closes it.
+TEST_F(AdvertClose, PressesAsItAppearsAreMeantForTheMenu) {
+    const platform::Vec3 x = world().findPath("AdvertCanvas/Panel/CloseButton")->transform().position();
+    const std::vector<std::pair<const char*, std::function<void(AdvertClose&)>>> presses{
+        {"its X",
+         [&](AdvertClose& t) {
+             t.tapAt({x.x, x.y});
+         }},
+        {"beside it",
+         [](AdvertClose& t) {
+             t.tapAt({80.0f, 80.0f});
+         }},
+        {"Escape", [](AdvertClose& t) { t.key("escape"); }},
+    };
+    for (const auto& [what, press] : presses) {
+        showAdvert();
+        press(*this);
+        EXPECT_TRUE(world().adverts().isShowing()) << what << " right as it appeared";
+        EXPECT_TRUE(panel().activeSelf()) << what << " right as it appeared";
+        waitOutGuard();
+        press(*this);
+        EXPECT_FALSE(world().adverts().isShowing()) << what << " after the guard";
     }
 }
 

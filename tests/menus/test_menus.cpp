@@ -10,12 +10,12 @@
 
 #include "../support/SceneFixture.h"
 #include "core/GameControl.h"
+#include "core/KillTally.h"
 #include "core/PreferenceStore.h"
 #include "menus/AdSettings.h"
 #include "menus/Menu.h"
 #include "platform/Log.h"
 #include "platform/World.h"
-#include "story/KillTally.h"
 
 namespace {
 
@@ -196,6 +196,9 @@ TEST_F(MenuTest, LoadedAdvertCoversTheMenuOnceUntilClosed) {
     const platform::Vec3 level1 = at(world, "Canvas/Level1").transform().position();
     EXPECT_NE(world.widgetAt({level1.x, level1.y}), &at(world, "Canvas/Level1"));
 
+    for (int i = 0; i < 30; ++i) {
+        world.runFrame(kFrame); // past the guard against presses meant for the menu
+    }
     tap(world, "AdvertCanvas/Panel/CloseButton");
     EXPECT_FALSE(world.adverts().isShowing());
     EXPECT_FALSE(at(world, "AdvertCanvas/Panel").activeSelf());

@@ -1,18 +1,23 @@
 // Mutated scenes, templates and input scripts, from a fixed seed: each case runs
 // in a child process and must end in a clear error or a clean run, never in a
-// crash, a sanitizer report or a hang.
+// crash, a sanitizer report or a hang. Beside the mutations, hostile settings of
+// the shipped files: templates that place or spawn themselves or each other, a
+// path that is no UTF-8, a FIFO or a device in place of a file, a full disk.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -31,9 +36,12 @@ using platform::Json;
 namespace {
 
 constexpr std::uint64_t kSeed = 20261223;
-constexpr int kCasesPerScene = 30;
-constexpr int kCasesPerTemplate = 5;
-constexpr int kCasesOfInputScripts = 60;
+constexpr int kCasesPerScene = 28;
+constexpr int kHostileCasesPerScene = 2;
+constexpr int kCasesPerTemplate = 4;
+constexpr int kHostileCasesPerTemplate = 1;
+constexpr int kCasesOfInputScripts = 56;
+constexpr int kHostileCasesOfInputScripts = 4;
 constexpr int kFrames = 12;
 constexpr unsigned kSecondsPerCase = 20; // far beyond any case; only a hang reaches it
 
@@ -224,13 +232,109 @@ class Mutator {
 
 enum class Subject { Scene, Template, InputScript };
 
+// Where and how a case's file is read, beyond its text.
+enum class Setting {
+    Plain,        // at a plain path of the workspace
+    OddPath,      // in a folder whose name is no UTF-8, played with the bot's log
+    Fifo,         // the path read is a FIFO that no one writes
+    Device,       // the path read is a device
+    FullDisk,     // the run's trace goes to a full disk
+    PlacesItself, // the template places itself in a child
+    SpawnsItself, // a spawner in the template lists the template
+    SpawnRing,    // the template spawns a helper that spawns it back
+    ParentCycle,  // a child places a helper whose child places the template
+};
+
 struct Case {
     Subject subject;
     std::string file; // the shipped file it came from
     std::string kind; // the mutation
     std::string host; // for a template: the scene it is tried in
     std::string text;
+    Setting setting = Setting::Plain;
+    std::string helper; // a template written beside it (SpawnRing, ParentCycle)
+    std::string device; // the device read (Device)
 };
+
+// A setting that must end in an error: a clean run means the fault got through.
+bool mustFail(Setting setting) {
+    return setting != Setting::Plain && setting != Setting::OddPath;
+}
+
+const char* settingName(Setting setting) {
+    switch (setting) {
+    case Setting::Plain:
+        return "plain path";
+    case Setting::OddPath:
+        return "path that is no UTF-8";
+    case Setting::Fifo:
+        return "FIFO";
+    case Setting::Device:
+        return "device";
+    case Setting::FullDisk:
+        return "full disk";
+    case Setting::PlacesItself:
+        return "places itself";
+    case Setting::SpawnsItself:
+        return "spawns itself";
+    case Setting::SpawnRing:
+        return "spawns a template that spawns it";
+    case Setting::ParentCycle:
+        return "a child places a template that places it";
+    }
+    return "?";
+}
+
+constexpr const char* kHelperTemplate = "FuzzHelper";
+
+// A template's text with a hostile child added to its root.
+std::string withChild(const std::string& text, const Json& child) {
+    Json document = Json::parse(text);
+    document["children"].push_back(child);
+    return document.dump();
+}
+
+Json spawnerOf(const std::string& name) {
+    return Json{
+        {"name", "FuzzSpawner"},
+        {"behaviours",
+         Json::array({Json{
+             {"type", "ObjectSpawnerRandom"},
+             {"fields", Json{{"spawnObjects", Json::array({name})}, {"TimeA", 0.01}, {"TimeB", 0.02}}}}})}};
+}
+
+Json placing(const std::string& name) {
+    return Json{{"name", "FuzzPlaced"}, {"template", name}};
+}
+
+// Sets a shipped file in one of the hostile settings that suit its subject.
+void applySetting(Case& c, Setting setting, const std::string& device) {
+    c.setting = setting;
+    c.kind = settingName(setting);
+    const std::string self = fs::path(c.file).stem().string();
+    switch (setting) {
+    case Setting::Device:
+        c.device = device;
+        c.kind += " " + device;
+        break;
+    case Setting::PlacesItself:
+        c.text = withChild(c.text, placing(self));
+        break;
+    case Setting::SpawnsItself:
+        c.text = withChild(c.text, spawnerOf(self));
+        break;
+    case Setting::SpawnRing:
+        c.text = withChild(c.text, spawnerOf(kHelperTemplate));
+        c.helper = withChild(Json{{"name", kHelperTemplate}}.dump(), spawnerOf(self));
+        break;
+    case Setting::ParentCycle:
+        c.text = withChild(c.text, placing(kHelperTemplate));
+        c.helper = withChild(Json{{"name", kHelperTemplate}}.dump(), placing(self));
+        break;
+    default:
+        break;
+    }
+}
 
 struct Outcome {
     int code = 0;
@@ -242,6 +346,8 @@ struct Workspace {
     fs::path root;
     fs::path assets;
     fs::path data;
+    fs::path fifo; // a FIFO that no one writes
+    fs::path odd;  // a folder whose name is no UTF-8
 };
 
 Workspace makeWorkspace(const std::string& name) {
@@ -255,17 +361,81 @@ Workspace makeWorkspace(const std::string& name) {
     fs::copy(FISTFALL_ASSETS_DIR "/templates", w.assets / "templates", fs::copy_options::recursive);
     // Models are never mutated: the shipped folder itself will do.
     fs::create_directory_symlink(FISTFALL_ASSETS_DIR "/models", w.assets / "models");
+    w.fifo = w.root / "fifo.json";
+    mkfifo(w.fifo.c_str(), 0644);
+    w.odd = w.root / "odd-\xff\xfe-\x01";
+    fs::create_directories(w.odd);
     return w;
+}
+
+// The path a case's scene or input script is read from.
+fs::path readPath(const Case& c, const Workspace& w, const std::string& name) {
+    switch (c.setting) {
+    case Setting::Fifo:
+        return w.fifo;
+    case Setting::Device:
+        return c.device;
+    case Setting::OddPath:
+        return w.odd / name;
+    default:
+        return w.root / name;
+    }
+}
+
+bool writesItsFile(const Case& c) {
+    return c.setting != Setting::Fifo && c.setting != Setting::Device;
 }
 
 // Whether an error names a file: the mutated one, or one of the assets it led to.
 bool namesAFile(const std::string& message, const Case& c, const Workspace& w) {
     return message.find(w.root.string()) != std::string::npos ||
            message.find(FISTFALL_ASSETS_DIR) != std::string::npos ||
-           message.find(c.file) != std::string::npos;
+           message.find(c.file) != std::string::npos ||
+           (!c.device.empty() && message.find(c.device) != std::string::npos);
+}
+
+// A run of the executable's headless runner: a scene (or scene 1 with an input
+// script), with the bot's log for a path that is no UTF-8 and a trace to a full disk.
+int runHeadlessCase(const Case& c, const Workspace& w, std::string& message) {
+    fistfall::RunOptions run;
+    run.headless = true;
+    run.frames = kFrames + 10;
+    run.dataDir = w.data.string();
+    const fs::path path =
+        readPath(c, w, c.subject == Subject::InputScript ? "mutated-input.json" : "mutated-" + c.file);
+    if (writesItsFile(c)) {
+        writeText(path, c.text);
+    }
+    if (c.subject == Subject::InputScript) {
+        run.scene = "1";
+        run.inputScript = path.string();
+    } else {
+        run.scene = path.string();
+    }
+    if (c.setting == Setting::OddPath) {
+        run.autoplay = true;
+        run.autoplayLog = true;
+    }
+    if (c.setting == Setting::FullDisk) {
+        run.traceFile = "/dev/full";
+    }
+    std::ostringstream out;
+    std::ostringstream err;
+    const int code = fistfall::runHeadless(run, out, err);
+    message = err.str();
+    if (code == 0) {
+        return kCleanRun;
+    }
+    // A message from the JSON library is an exception that got out, not an error of the file.
+    const bool clear = message.rfind("fistfall: ", 0) == 0 && message.size() < 1000 &&
+                       message.find("json.exception.type_error") == std::string::npos;
+    return clear ? kClearError : kUnclearError;
 }
 
 int runWorld(const Case& c, const Workspace& w, std::string& message) {
+    if (c.subject == Subject::Scene && c.setting != Setting::Plain) {
+        return runHeadlessCase(c, w, message);
+    }
     platform::WorldOptions options;
     options.assetsDir = w.assets.string();
     platform::World world(options);
@@ -301,22 +471,7 @@ int runWorld(const Case& c, const Workspace& w, std::string& message) {
 }
 
 int runScript(const Case& c, const Workspace& w, std::string& message) {
-    const fs::path path = w.root / "mutated-input.json";
-    writeText(path, c.text);
-    fistfall::RunOptions run;
-    run.headless = true;
-    run.scene = "1";
-    run.frames = kFrames + 10;
-    run.inputScript = path.string();
-    run.dataDir = w.data.string();
-    std::ostringstream out;
-    std::ostringstream err;
-    const int code = fistfall::runHeadless(run, out, err);
-    message = err.str();
-    if (code == 0) {
-        return kCleanRun;
-    }
-    return message.rfind("fistfall: ", 0) == 0 && message.size() < 1000 ? kClearError : kUnclearError;
+    return runHeadlessCase(c, w, message);
 }
 
 // A case running in a child process, so that a crash or a hang is seen and reported.
@@ -334,6 +489,9 @@ Running start(const Case& c, std::size_t index, const Workspace& w) {
     }
     if (c.subject == Subject::Template) {
         writeText(w.assets / "templates" / c.file, c.text);
+    }
+    if (!c.helper.empty()) {
+        writeText(w.assets / "templates" / (std::string(kHelperTemplate) + ".json"), c.helper);
     }
     const pid_t child = fork();
     if (child == 0) {
@@ -369,6 +527,9 @@ Outcome finish(const Running& running, const Case& c, int status) {
     if (c.subject == Subject::Template) {
         fs::copy_file(fs::path(FISTFALL_ASSETS_DIR) / "templates" / c.file,
                       running.workspace->assets / "templates" / c.file, fs::copy_options::overwrite_existing);
+    }
+    if (!c.helper.empty()) {
+        fs::remove(running.workspace->assets / "templates" / (std::string(kHelperTemplate) + ".json"));
     }
     if (WIFEXITED(status)) {
         return {WEXITSTATUS(status), message};
@@ -418,20 +579,33 @@ std::vector<fs::path> jsonFiles(const fs::path& folder) {
 
 std::vector<Case> makeCases() {
     Mutator mutator(kSeed);
+    std::mt19937_64 settings(kSeed + 1);
+    const std::vector<Setting> fileSettings{Setting::OddPath, Setting::Fifo, Setting::Device,
+                                            Setting::FullDisk};
+    const std::vector<Setting> templateSettings{Setting::PlacesItself, Setting::SpawnsItself,
+                                                Setting::SpawnRing, Setting::ParentCycle};
+    const std::vector<std::string> devices{"/dev/zero", "/dev/null", "/dev/urandom", "/dev/full"};
     std::vector<Case> cases;
-    auto add = [&](Subject subject, const std::string& file, const std::string& text, int count,
+    auto add = [&](Subject subject, const std::string& file, const std::string& text, int count, int hostile,
                    const std::string& host) {
-        cases.push_back(Case{subject, file, "as shipped", host, text});
+        cases.push_back(Case{subject, file, "as shipped", host, text, Setting::Plain, "", ""});
         for (int i = 0; i < count; ++i) {
-            Case c{subject, file, "", host, ""};
+            Case c{subject, file, "", host, "", Setting::Plain, "", ""};
             c.text = mutator.mutate(text, c.kind);
+            cases.push_back(std::move(c));
+        }
+        const std::vector<Setting>& choices = subject == Subject::Template ? templateSettings : fileSettings;
+        for (int i = 0; i < hostile; ++i) {
+            Case c{subject, file, "", host, text, Setting::Plain, "", ""};
+            applySetting(c, choices[settings() % choices.size()], devices[settings() % devices.size()]);
             cases.push_back(std::move(c));
         }
     };
     const fs::path assets = FISTFALL_ASSETS_DIR;
     const std::vector<fs::path> scenes = jsonFiles(assets / "scenes");
     for (const fs::path& scene : scenes) {
-        add(Subject::Scene, scene.filename().string(), fileText(scene), kCasesPerScene, "");
+        add(Subject::Scene, scene.filename().string(), fileText(scene), kCasesPerScene, kHostileCasesPerScene,
+            "");
     }
     for (const fs::path& path : jsonFiles(assets / "templates")) {
         // Tried in the first scene that places it, else on the training ground.
@@ -442,9 +616,11 @@ std::vector<Case> makeCases() {
                 break;
             }
         }
-        add(Subject::Template, path.filename().string(), fileText(path), kCasesPerTemplate, host);
+        add(Subject::Template, path.filename().string(), fileText(path), kCasesPerTemplate,
+            kHostileCasesPerTemplate, host);
     }
-    add(Subject::InputScript, "input.json", kInputScript, kCasesOfInputScripts, "");
+    add(Subject::InputScript, "input.json", kInputScript, kCasesOfInputScripts, kHostileCasesOfInputScripts,
+        "");
     return cases;
 }
 
@@ -457,6 +633,9 @@ TEST(FuzzInputs, MutatedScenesTemplatesAndInputScriptsEndInAClearErrorOrACleanRu
         const Case& c = cases.at(std::stoul(only));
         if (c.subject == Subject::Template) {
             writeText(workspace.assets / "templates" / c.file, c.text);
+        }
+        if (!c.helper.empty()) {
+            writeText(workspace.assets / "templates" / (std::string(kHelperTemplate) + ".json"), c.helper);
         }
         std::string message;
         const int code = c.subject == Subject::InputScript ? runScript(c, workspace, message)
@@ -471,7 +650,7 @@ TEST(FuzzInputs, MutatedScenesTemplatesAndInputScriptsEndInAClearErrorOrACleanRu
     for (std::size_t i = 0; i < cases.size(); ++i) {
         const Case& c = cases[i];
         const Outcome& outcome = outcomes[i];
-        if (outcome.code == kCleanRun) {
+        if (outcome.code == kCleanRun && !mustFail(c.setting)) {
             ++clean;
         } else if (outcome.code == kClearError) {
             ++errors;
@@ -479,7 +658,8 @@ TEST(FuzzInputs, MutatedScenesTemplatesAndInputScriptsEndInAClearErrorOrACleanRu
             const fs::path copy = kept / ("case-" + std::to_string(i) + "-" + c.file);
             writeText(copy, c.text);
             ADD_FAILURE() << "case " << i << " (" << c.file << ", " << c.kind << "): "
-                          << (outcome.code == kUnclearError ? "unclear error"
+                          << (outcome.code == kCleanRun       ? "a clean run, where the setting must fail"
+                              : outcome.code == kUnclearError ? "unclear error"
                               : outcome.code < 0 ? "killed by signal " + std::to_string(-outcome.code)
                                                  : "exit code " + std::to_string(outcome.code))
                           << "\n  " << outcome.message.substr(0, 400) << "\n  input kept at " << copy;
@@ -492,3 +672,268 @@ TEST(FuzzInputs, MutatedScenesTemplatesAndInputScriptsEndInAClearErrorOrACleanRu
 }
 
 } // namespace
+
+// The faults a reliability probe found, each as its minimal case: a file, a name
+// or an output that once crashed, hung, flooded the log or lost a failure.
+namespace probe {
+
+struct Result {
+    int code = 0;        // the exit code of a run, or 1 for a refused scene
+    std::string message; // what it said (standard error, or the scene error)
+};
+
+// A workspace of its own: the shipped scenes and templates, the models as links
+// to the shipped ones, and beside them a link loop and a FIFO dressed as models.
+fs::path workspace() {
+    static const fs::path root = [] {
+        const fs::path folder = testing_support::freshFolder("fuzz-probe");
+        fs::create_directories(folder / "assets" / "models");
+        fs::copy(FISTFALL_ASSETS_DIR "/scenes", folder / "assets" / "scenes", fs::copy_options::recursive);
+        fs::copy(FISTFALL_ASSETS_DIR "/templates", folder / "assets" / "templates",
+                 fs::copy_options::recursive);
+        for (const auto& model : fs::directory_iterator(FISTFALL_ASSETS_DIR "/models")) {
+            fs::create_symlink(model.path(), folder / "assets" / "models" / model.path().filename());
+        }
+        fs::create_symlink("Loop.glb", folder / "assets" / "models" / "Loop.glb");
+        mkfifo((folder / "assets" / "models" / "Fifo.glb").c_str(), 0644);
+        mkfifo((folder / "fifo").c_str(), 0644);
+        return folder;
+    }();
+    return root;
+}
+
+void writeTemplate(const std::string& name, const std::string& text) {
+    writeText(workspace() / "assets" / "templates" / (name + ".json"), text);
+}
+
+// Checks and then loads a scene in a world on the probe's assets.
+Result scene(const std::string& text) {
+    const fs::path path = workspace() / "probe-scene.json";
+    writeText(path, text);
+    platform::WorldOptions options;
+    options.assetsDir = (workspace() / "assets").string();
+    platform::World world(options);
+    std::string faults;
+    for (const auto& fault : world.checkScene(path.string())) {
+        faults += (fault.loadError ? "error: " : "warning: ") + fault.text + "\n";
+    }
+    try {
+        world.loadSceneFileNow(path.string());
+    } catch (const platform::SceneError& e) {
+        if (faults.find("error: ") == std::string::npos) {
+            return {2, "the check saw no error, but the load failed: " + std::string(e.what())};
+        }
+        return {1, faults};
+    }
+    return {0, faults};
+}
+
+std::string readAll(const fs::path& path) {
+    return fileText(path);
+}
+
+// Runs the game's executable through the shell with `arguments`, standard output
+// to `output` (a file of the workspace when empty, then part of the message); a
+// run that hangs is killed after 20 s and exits 124.
+Result run(const std::string& arguments, const std::string& output = "") {
+    const fs::path out = workspace() / "stdout.txt";
+    const fs::path err = workspace() / "stderr.txt";
+    const std::string command = "timeout -k 2 20 " + std::string(FISTFALL_BINARY) + " " + arguments + " >" +
+                                (output.empty() ? out.string() : output) + " 2>" + err.string();
+    const int status = std::system(command.c_str());
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : 128,
+            (output.empty() ? readAll(out) : "") + readAll(err)};
+}
+
+std::string path(const std::string& name) {
+    return "'" + (workspace() / name).string() + "'";
+}
+
+std::string big(std::size_t bytes) {
+    return std::string(bytes, 'N');
+}
+
+std::string objectWith(const std::string& members) {
+    return R"({"objects": [{"name": "A", )" + members + "}]}";
+}
+
+struct Row {
+    const char* fault;
+    std::function<Result()> attempt;
+    int code;                          // the exit code it must give
+    std::vector<std::string> mentions; // what its message must say
+};
+
+const std::vector<Row>& rows() {
+    static const std::vector<Row> table = {
+        {"a look whose model name is over 255 bytes",
+         [] { return scene(objectWith(R"("look": {"model": ")" + big(300) + R"("})")); },
+         1,
+         {"unknown model 'NNN", "(300 bytes)", "File name too long"}},
+        {"a look whose model is a link loop",
+         [] { return scene(objectWith(R"("look": {"model": "Loop"})")); },
+         1,
+         {"unknown model 'Loop'", "symbolic links"}},
+        {"a look whose model is a FIFO",
+         [] { return scene(objectWith(R"("look": {"model": "Fifo"})")); },
+         1,
+         {"unknown model 'Fifo'", "not a regular file"}},
+        {"a spawner that lists its own template",
+         [] {
+             writeTemplate("ProbeSpawnsItself",
+                           R"({"name": "ProbeSpawnsItself", "behaviours": [{"type": "ObjectSpawnerRandom",
+                               "fields": {"spawnObjects": ["ProbeSpawnsItself"], "TimeA": 0.01, "TimeB": 0.02}}]})");
+             return scene(objectWith(R"("template": "ProbeSpawnsItself")"));
+         },
+         1,
+         {"'ProbeSpawnsItself' -> 'ProbeSpawnsItself'", "copies of itself without end"}},
+        {"a spawner that reaches its own template through another",
+         [] {
+             for (const auto& [self, other] :
+                  {std::pair{"ProbeRingA", "ProbeRingB"}, {"ProbeRingB", "ProbeRingA"}}) {
+                 writeTemplate(self, std::string(R"({"name": ")") + self +
+                                         R"(", "children": [{"name": "Gun", "behaviours": [{"type":
+                                         "ObjectSpawnerRandom", "fields": {"spawnObjects": [")" +
+                                         other + R"("]}}]}]})");
+             }
+             return scene(objectWith(R"("template": "ProbeRingA")"));
+         },
+         1,
+         {"'ProbeRingA' -> 'ProbeRingB' -> 'ProbeRingA'"}},
+        {"a template whose child places its parent's template",
+         [] {
+             writeTemplate("ProbeParent", R"({"name": "ProbeParent", "children": [{"name": "C", "template":
+                                             "ProbeChild"}]})");
+             writeTemplate("ProbeChild", R"({"name": "ProbeChild", "children": [{"name": "P", "template":
+                                            "ProbeParent"}]})");
+             return scene(objectWith(R"("template": "ProbeParent")"));
+         },
+         1,
+         {"template 'ProbeParent' contains itself"}},
+        {"a FIFO as --scene",
+         [] { return run("--headless --scene " + path("fifo")); },
+         1,
+         {"not a regular file"}},
+        {"a FIFO as --input",
+         [] { return run("--headless --scene 1 --input " + path("fifo")); },
+         1,
+         {"not a regular file"}},
+        {"a FIFO as --check-scene",
+         [] { return run("--check-scene " + path("fifo")); },
+         1,
+         {"not a regular file"}},
+        {"a FIFO nobody reads as --trace",
+         [] { return run("--headless --scene 1 --trace " + path("fifo"), "/dev/null"); },
+         1,
+         {"cannot be written (--trace)", "No such device or address"}},
+        {"/dev/zero as --scene",
+         [] { return run("--headless --scene /dev/zero"); },
+         1,
+         {"not a regular file"}},
+        {"/dev/zero as --input",
+         [] { return run("--headless --scene 1 --input /dev/zero"); },
+         1,
+         {"not a regular file"}},
+        {"a 1 GB sparse scene",
+         [] {
+             const fs::path sparse = workspace() / "sparse.json";
+             writeText(sparse, "{");
+             fs::resize_file(sparse, std::uintmax_t{1} << 30);
+             return run("--headless --scene " + path("sparse.json"));
+         },
+         1,
+         {"larger than 16777216 bytes"}},
+        {"a good scene at a path holding a byte that is no UTF-8, with --autoplay-log",
+         [] {
+             const fs::path odd = workspace() / "odd-\xff-folder";
+             fs::create_directories(odd);
+             fs::copy_file(FISTFALL_ASSETS_DIR "/scenes/level1.json", odd / "level1.json",
+                           fs::copy_options::overwrite_existing);
+             return run("--headless --frames 3 --autoplay-log --data-dir " + path("data") + " --scene '" +
+                            (odd / "level1.json").string() + "'",
+                        "/dev/null");
+         },
+         0,
+         {R"("event":"scene")", R"("file":")", R"(odd-\\xFF-folder/level1.json")"}},
+        {"a behaviour type name of 100 KB",
+         [] { return scene(objectWith(R"("behaviours": [{"type": ")" + big(102400) + R"("}])")); },
+         1,
+         {"unknown behaviour type 'NNN", "...' (102400 bytes)"}},
+        {"an unknown key of 100 KB",
+         [] { return scene(objectWith("\"" + big(102400) + "\": 1")); },
+         1,
+         {"unknown key 'NNN", "(102400 bytes)"}},
+        {"a widget type of 100 KB",
+         [] { return scene(objectWith(R"("ui": {"type": ")" + big(102400) + R"("})")); },
+         1,
+         {"got \"NNN", "(102400 bytes)"}},
+        {"a reference path of 100 KB",
+         [] {
+             return scene(objectWith(R"("behaviours": [{"type": "EnemyBasic", "fields": {"player": ")" +
+                                     big(102400) + R"("}}])"));
+         },
+         1,
+         {"no object at path 'NNN", "(102400 bytes)"}},
+        {"a call path of 100 KB",
+         [] {
+             return scene(objectWith(R"("ui": {"type": "button", "onClick": [{"object": ")" + big(102400) +
+                                     R"(", "behaviour": "GameObject", "operation": "SetActive"}]})"));
+         },
+         1,
+         {"names no object at path 'NNN", "(102400 bytes)"}},
+        {"an input script's call path of 100 KB",
+         [] {
+             writeText(workspace() / "long-call.json",
+                       R"([{"frame": 1, "call": {"object": ")" + big(102400) +
+                           R"(", "behaviour": "GameObject", "operation": "SetActive", "argument": true}}])");
+             return run("--headless --scene 1 --data-dir " + path("data") + " --input " +
+                        path("long-call.json"));
+         },
+         1,
+         {"no object at path 'NNN", "(102400 bytes)"}},
+        {"a template path of 100 KB",
+         [] { return scene(objectWith(R"("template": ")" + big(102400) + "\"")); },
+         1,
+         {"NNN... (", " bytes)", "File name too long"}},
+        {"an unknown key at the top of a scene",
+         [] { return scene(R"({"gravty": [0, -1, 0], "objects": []})"); },
+         1,
+         {"unknown key 'gravty' at the top level"}},
+        {"headless output to a full disk",
+         [] { return run("--headless --scene 1 --data-dir " + path("data"), "/dev/full"); },
+         1,
+         {"standard output", "No space left on device"}},
+        {"a trace to a full disk",
+         [] {
+             return run("--headless --scene 1 --data-dir " + path("data") + " --trace /dev/full",
+                        "/dev/null");
+         },
+         1,
+         {"--trace", "No space left on device"}},
+        {"a scene check's report to a full disk",
+         [] { return run("--check-scene 1", "/dev/full"); },
+         1,
+         {"standard output", "No space left on device"}},
+    };
+    return table;
+}
+
+TEST(FuzzInputs, EachFaultOfTheProbeEndsInAClearErrorOrACleanRun) {
+    for (const Row& row : rows()) {
+        SCOPED_TRACE(row.fault);
+        const auto started = std::chrono::steady_clock::now();
+        const Result result = row.attempt();
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        EXPECT_EQ(result.code, row.code) << result.message.substr(0, 600);
+        for (const std::string& mention : row.mentions) {
+            EXPECT_NE(result.message.find(mention), std::string::npos)
+                << "no \"" << mention << "\" in: " << result.message.substr(0, 600);
+        }
+        // No bad name floods a message, whatever its size.
+        EXPECT_LT(result.message.size(), 1500u) << result.message.substr(0, 600);
+        EXPECT_LT(seconds, 10.0) << "took " << seconds << " s";
+    }
+}
+
+} // namespace probe

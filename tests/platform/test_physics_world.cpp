@@ -541,24 +541,74 @@ INSTANTIATE_TEST_SUITE_P(Physics, CharacterWall,
                                            CharacterWallCase{"DisabledTrigger", true, false, false}),
                          [](const auto& info) { return info.param.name; });
 
-// A small pile of bodies and a sweeping trigger; everything observable is recorded.
-std::vector<std::vector<float>> runScene(std::vector<std::vector<PhysicsEvent>>& eventLog) {
+// What a run may do differently without changing where anything stands.
+enum class History {
+    Plain,
+    // Every placed collider is handed its own pose again before each step.
+    RedundantPoses,
+    // Colliders made and removed beforehand: the scene's own land in reused slots.
+    ReusedSlots,
+    // Far-off colliders come and go, and a floor tile is switched off and on before
+    // anything reaches it: Bullet's trees and pair lists end up in another shape.
+    Detours,
+};
+
+// A small pile of bodies on two floor tiles and a sweeping trigger; everything
+// observable is recorded.
+std::vector<std::vector<float>> runScene(std::vector<std::vector<PhysicsEvent>>& eventLog,
+                                         History history = History::Plain) {
     PhysicsWorld world;
-    addFloor(world, 1000);
+    const ShapeDesc tile = box({4.0f, 1.0f, 8.0f});
+    const Pose leftTile = at({-1.95f, -0.5f, 0.0f});
+    const Pose rightTile = at({1.95f, -0.5f, 0.0f});
     const ShapeDesc ball = sphere(0.4f);
     const ShapeDesc crate = box({0.7f, 0.7f, 0.7f});
-    std::vector<PhysicsHandle> bodies;
+    if (history == History::ReusedSlots) {
+        std::vector<PhysicsHandle> scratch;
+        for (int i = 0; i < 9; ++i) {
+            scratch.push_back(
+                world.addCollider(static_cast<ColliderKey>(9000 + i), sphere(0.5f), glm::vec3(1.0f),
+                                  at({0.0f, 2.0f * static_cast<float>(i), 0.0f}), i % 2 == 0, true));
+        }
+        world.step(kStep);
+        for (const PhysicsHandle h : scratch) {
+            world.remove(h);
+        }
+    }
+    std::vector<PhysicsHandle> floors;
+    floors.push_back(world.addCollider(1000, tile, glm::vec3(1.0f), leftTile, false, true));
+    floors.push_back(world.addCollider(1001, tile, glm::vec3(1.0f), rightTile, false, true));
+    std::vector<PhysicsHandle> bodies(12);
     for (int i = 0; i < 12; ++i) {
         const float fi = static_cast<float>(i);
         Pose pose = at({0.3f * std::sin(fi), 1.0f + 0.9f * fi, 0.3f * std::cos(fi * 1.7f)});
         pose.rotation = glm::angleAxis(0.3f * fi, glm::normalize(glm::vec3(1.0f, fi, 2.0f)));
-        bodies.push_back(world.addBody(static_cast<ColliderKey>(50 - i), BodyDesc{}, i % 2 ? &ball : &crate,
-                                       glm::vec3(1.0f), pose, false, true));
+        bodies[i] = world.addBody(static_cast<ColliderKey>(50 - i), BodyDesc{}, i % 2 ? &ball : &crate,
+                                  glm::vec3(1.0f), pose, false, true);
     }
     const PhysicsHandle sweeper =
         world.addCollider(7, box({1.0f, 3.0f, 1.0f}), glm::vec3(1.0f), at({-4, 1, 0}), true, true);
+    std::vector<PhysicsHandle> detours;
     std::vector<std::vector<float>> poses;
     for (int stepIndex = 0; stepIndex < 150; ++stepIndex) {
+        if (history == History::RedundantPoses) {
+            world.setPose(floors[0], leftTile);
+            world.setPose(floors[1], rightTile);
+        }
+        if (history == History::Detours && stepIndex < 20) {
+            const float x = 30.0f + static_cast<float>(stepIndex % 7);
+            detours.push_back(world.addCollider(static_cast<ColliderKey>(5000 + stepIndex),
+                                                box(glm::vec3(0.5f)), glm::vec3(1.0f), at({x, 0.0f, 0.0f}),
+                                                stepIndex % 3 == 0, true));
+            if (stepIndex % 4 == 3) {
+                world.remove(detours[detours.size() / 2]);
+                detours.erase(detours.begin() + static_cast<std::ptrdiff_t>(detours.size() / 2));
+            }
+            if (stepIndex == 5) {
+                world.setEnabled(floors[1], false);
+                world.setEnabled(floors[1], true);
+            }
+        }
         world.setPose(sweeper, at({-4.0f + 0.05f * static_cast<float>(stepIndex), 1.0f, 0.0f}));
         world.step(kStep);
         eventLog.push_back(world.events());
@@ -570,14 +620,22 @@ std::vector<std::vector<float>> runScene(std::vector<std::vector<PhysicsEvent>>&
         }
         poses.push_back(row);
     }
+    // Detours are out of reach of the pile and the sweeper: their events are not the scene's.
+    for (auto& events : eventLog) {
+        std::erase_if(events, [](const PhysicsEvent& e) { return e.a >= 5000 || e.b >= 5000; });
+    }
     return poses;
 }
 
-TEST(PhysicsWorldTest, IdenticalWorldsGiveIdenticalSortedEventsAndPoses) {
+class SceneHistory : public ::testing::TestWithParam<History> {};
+
+// The events and poses of a step follow from where things stand and from the keys
+// alone, never from the order in which Bullet happened to find the pairs.
+TEST_P(SceneHistory, GivesTheSameSortedEventsAndPosesBitForBit) {
     std::vector<std::vector<PhysicsEvent>> eventsA;
     std::vector<std::vector<PhysicsEvent>> eventsB;
     const auto posesA = runScene(eventsA);
-    const auto posesB = runScene(eventsB);
+    const auto posesB = runScene(eventsB, GetParam());
     ASSERT_EQ(posesA.size(), posesB.size());
     std::size_t contactEvents = 0;
     std::size_t triggerEvents = 0;
@@ -589,8 +647,8 @@ TEST(PhysicsWorldTest, IdenticalWorldsGiveIdenticalSortedEventsAndPoses) {
             const PhysicsEvent& x = eventsA[s][i];
             const PhysicsEvent& y = eventsB[s][i];
             ASSERT_TRUE(x.kind == y.kind && x.a == y.a && x.b == y.b) << "step " << s;
-            ASSERT_EQ(0, std::memcmp(&x.normal, &y.normal, sizeof x.normal));
-            ASSERT_EQ(0, std::memcmp(&x.point, &y.point, sizeof x.point));
+            ASSERT_EQ(0, std::memcmp(&x.normal, &y.normal, sizeof x.normal)) << "step " << s;
+            ASSERT_EQ(0, std::memcmp(&x.point, &y.point, sizeof x.point)) << "step " << s;
             EXPECT_LT(x.a, x.b);
             if (i > 0) {
                 const PhysicsEvent& prev = eventsA[s][i - 1];
@@ -603,6 +661,23 @@ TEST(PhysicsWorldTest, IdenticalWorldsGiveIdenticalSortedEventsAndPoses) {
     EXPECT_GT(contactEvents, 100u);
     EXPECT_GT(triggerEvents, 10u);
 }
+
+INSTANTIATE_TEST_SUITE_P(Physics, SceneHistory,
+                         ::testing::Values(History::Plain, History::RedundantPoses, History::ReusedSlots,
+                                           History::Detours),
+                         [](const auto& info) {
+                             switch (info.param) {
+                             case History::Plain:
+                                 return "Plain";
+                             case History::RedundantPoses:
+                                 return "RedundantPoses";
+                             case History::ReusedSlots:
+                                 return "ReusedSlots";
+                             case History::Detours:
+                                 return "Detours";
+                             }
+                             return "";
+                         });
 
 // How far a sphere's surface lies from an axis-aligned box (negative: overlapping).
 float sphereGap(glm::vec3 centre, float radius, glm::vec3 boxCentre, glm::vec3 boxSize) {

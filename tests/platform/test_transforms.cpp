@@ -70,7 +70,10 @@ TEST(Transforms, ADeepChainLoadsWithTheRightWorldPoseAtItsEnd) {
     world.runFrame(testing_support::kFrame);
     GameObject* end = deepest(world);
     ASSERT_NE(end, nullptr);
-    ASSERT_EQ(end->name(), "L" + std::to_string(kDepth - 1));
+    // Appended, not `"L" + std::to_string(...)`: GCC 12 at -O3 warns falsely (-Wrestrict) on that.
+    std::string endName = "L";
+    endName += std::to_string(kDepth - 1);
+    ASSERT_EQ(end->name(), endName);
     const Expected e = expectedEnd(kDepth, 1.0);
     // Single precision over 2,000 links: within a centimetre.
     expectNear(end->transform().position(), e.position, 1e-2, "deepest position");

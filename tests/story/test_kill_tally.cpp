@@ -6,8 +6,8 @@
 
 #include "../platform/TestSupport.h"
 #include "core/GameControl.h"
+#include "core/KillTally.h"
 #include "core/PreferenceStore.h"
-#include "story/KillTally.h"
 #include "story/Level1Script.h"
 #include "story/Level2Script.h"
 #include "story/Level3Script.h"

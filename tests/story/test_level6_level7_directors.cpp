@@ -12,10 +12,10 @@
 #include "../platform/TestSupport.h"
 #include "../support/DirectorScene.h"
 #include "core/GameControl.h"
+#include "core/KillTally.h"
 #include "core/PreferenceStore.h"
 #include "platform/World.h"
 #include "player/PlayerController.h"
-#include "story/KillTally.h"
 #include "story/Level6Script.h"
 #include "story/Level7Script.h"
 

@@ -10,12 +10,12 @@
 #include "../platform/TestSupport.h"
 #include "../support/SceneFixture.h"
 #include "core/GameControl.h"
+#include "core/KillTally.h"
 #include "core/PreferenceStore.h"
 #include "platform/GameObject.h"
 #include "platform/Registry.h"
 #include "player/PlayerController.h"
 #include "story/DialogueManager.h"
-#include "story/KillTally.h"
 #include "story/Level1Script.h"
 #include "story/Level2Script.h"
 
@@ -204,6 +204,40 @@ TEST_F(LevelTest, Level1WinsAtElevenWhenThePlayerTalksAndHasFlushedTheSave) {
     const std::string saved = saveFile();
     EXPECT_NE(saved.find("level1clear : True : System.Boolean"), std::string::npos) << saved;
     EXPECT_NE(saved.find("killcount : 11 : System.Int32"), std::string::npos) << saved;
+}
+
+// Deaths in one frame that carry the counter past the last value: the level still
+// ends, on a talk in a later frame than the one that passed it.
+TEST_F(LevelTest, ACountCarriedPastTheLastValueStillEndsLevelsOneAndTwo) {
+    struct Case {
+        int level;
+        int deathsBefore, deaths; // the last two: before, then in one frame past the last value
+        const char* talkZone;     // shown by the director, or null where the scene holds it
+        const char* winKey;
+    };
+    const std::vector<Case> cases{
+        {1, 9, 3, "TomasTalk", "level1clear : True"},
+        {2, 25, 4, nullptr, "level2clear : True"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("level " + std::to_string(c.level));
+        start(c.level);
+        runFrames(world(), 160);
+        if (c.level == 1) {
+            kill(1);
+            talk();
+        }
+        kill(c.deathsBefore);
+        kill(c.deaths);
+        if (c.talkZone) {
+            EXPECT_TRUE(shown(c.talkZone));
+        }
+        runFrames(world(), 30);
+        EXPECT_FALSE(shown("WinMenu")) << "nothing is won before the talk";
+        interact();
+        EXPECT_TRUE(shown("WinMenu"));
+        EXPECT_NE(saveFile().find(c.winKey), std::string::npos) << saveFile();
+    }
 }
 
 TEST_F(LevelTest, Level2FreezesThePlayerForTwoSecondsAndHandsOverThePistol) {

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "SceneFixture.h"
+#include "core/KillTally.h"
 #include "platform/GameObject.h"
-#include "story/KillTally.h"
 
 namespace testing_support {
 

@@ -1,11 +1,13 @@
 // The browser test of the web build: Debian's chromium, driven by playwright-core,
-// as a phone (412x915 CSS pixels at 2.625, touch), software WebGL through SwiftShader.
+// as a phone (412x915 CSS pixels at 2.625, touch), software WebGL through SwiftShader,
+// in a normal profile without any autoplay switch, served by web/serve.py.
 //   node web/test/browser-test.mjs [build-web]
 // Prints one line a check and "N passed, N failed"; exits 1 when any check fails.
-// Also prints the first-frame time and the frame times of a level (relative numbers:
-// software rendering).
-import http from 'node:http';
+// Also prints the first-frame time and the frame times of levels 1 and 3 (a report, not
+// a check: software rendering).
+import { spawn, execFileSync } from 'node:child_process';
 import fs from 'node:fs';
+import os from 'node:os';
 import path from 'node:path';
 import zlib from 'node:zlib';
 import { fileURLToPath } from 'node:url';
@@ -30,25 +32,40 @@ function check(name, ok, detail = '') {
   return ok;
 }
 
-// --- a static server for build-web/ on the loopback address
-const types = {
-  '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.data': 'application/octet-stream',
-  '.png': 'image/png', '.webmanifest': 'application/manifest+json', '.json': 'application/json',
-};
-function serve() {
-  const server = http.createServer((request, response) => {
-    const wanted = decodeURIComponent(new URL(request.url, 'http://x').pathname);
-    const file = path.join(site, wanted === '/' ? 'index.html' : wanted);
-    if (!file.startsWith(site) || !fs.existsSync(file) || fs.statSync(file).isDirectory()) {
-      response.writeHead(404);
-      response.end();
-      return;
-    }
-    response.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream' });
-    fs.createReadStream(file).pipe(response);
+// --- web/serve.py on the loopback address, serving a folder the test can replace with
+// another build
+function serve(folder) {
+  return new Promise((resolve, reject) => {
+    const server = spawn('python3', [path.join(root, 'web', 'serve.py'), '--port', '0', '--directory', folder],
+      { stdio: ['ignore', 'pipe', 'inherit'] });
+    server.stdout.setEncoding('utf8');
+    server.stdout.once('data', (line) => {
+      const found = /http:\/\/[^ ]+\//.exec(line);
+      if (found) resolve({ address: found[0], close: () => server.kill() });
+      else reject(new Error('serve.py said: ' + line));
+    });
+    server.once('error', reject);
   });
-  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
 }
+
+// The site's own files out of a build folder (which also holds the build's tree), their
+// times kept so the compressed copies stay newer than their files.
+function copySite(from, to) {
+  fs.mkdirSync(to, { recursive: true });
+  for (const name of fs.readdirSync(from)) {
+    if (/^(index\.|icon-|manifest\.webmanifest|service-worker\.js)/.test(name) && fs.statSync(path.join(from, name)).isFile()) {
+      fs.cpSync(path.join(from, name), path.join(to, name), { preserveTimestamps: true });
+    }
+  }
+}
+
+// A second build as a new build differs from the first: one file changed, finished again.
+function secondBuild(from, to) {
+  copySite(from, to);
+  fs.appendFileSync(path.join(to, 'index.js'), '\nModule.fistfallTestBuild = 2;\n');
+  execFileSync('python3', [path.join(root, 'web', 'finish_site.py'), to], { stdio: 'ignore' });
+}
+const replaceSite = (folder, by) => copySite(by, folder);
 
 // --- PNG screenshots: 8-bit RGB or RGBA, not interlaced (what chromium writes)
 function decodePng(buffer) {
@@ -128,26 +145,71 @@ const near = (pixel, colour, tolerance = 40) =>
   pixel.every((v, k) => Math.abs(v - Math.round(colour[k] * 255)) <= tolerance);
 
 async function main() {
-  const server = await serve();
-  const address = `http://127.0.0.1:${server.address().port}/`;
+  const work = fs.mkdtempSync(path.join(os.tmpdir(), 'fistfall-browser-'));
+  const served = path.join(work, 'site');
+  copySite(site, served);
+  const server = await serve(served);
+  const address = server.address;
+  // The phone's own sound policy (headless chromium otherwise lets any page play): an
+  // audio context runs only after a user activation.
   const args = ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--ignore-gpu-blocklist',
-                '--autoplay-policy=no-user-gesture-required'];
+                '--autoplay-policy=document-user-activation-required'];
   if (process.getuid && process.getuid() === 0) {
     args.push('--no-sandbox'); // chromium refuses to start its sandbox as root
   }
-  const browser = await chromium.launch({ executablePath: browserPath, headless: true, args });
-  const context = await browser.newContext({
+  // A normal profile (not an incognito one), as a phone's browser has.
+  const context = await chromium.launchPersistentContext(path.join(work, 'profile'), {
+    executablePath: browserPath, headless: true, args,
     viewport: phone, screen: phone, deviceScaleFactor: 2.625, isMobile: true, hasTouch: true,
   });
-  const page = await context.newPage();
+  const browser = { close: () => context.close() };
+  const page = context.pages()[0] || (await context.newPage());
+  // Everything the test asks the page goes through the DevTools protocol without a user
+  // gesture (playwright's own evaluate counts as one, which would start the sound).
+  const devtools = await context.newCDPSession(page);
+  const run = async (fn, arg = null) => {
+    const reply = await devtools.send('Runtime.evaluate', {
+      expression: `(${fn.toString()})(${JSON.stringify(arg)})`, returnByValue: true, awaitPromise: true, userGesture: false,
+    });
+    if (reply.exceptionDetails) {
+      throw new Error((reply.exceptionDetails.exception && reply.exceptionDetails.exception.description) || reply.exceptionDetails.text);
+    }
+    return reply.result.value;
+  };
+  const waitUntil = async (fn, arg = null, { timeout = 30000, polling = 100 } = {}) => {
+    const end = Date.now() + timeout;
+    for (;;) {
+      if (await run(fn, arg).catch(() => false)) return true;
+      if (Date.now() > end) throw new Error(`timed out after ${timeout} ms: ${fn}`);
+      await new Promise((resolve) => setTimeout(resolve, polling));
+    }
+  };
   const messages = [];
   page.on('console', (m) => messages.push(m.text()));
   page.on('pageerror', (e) => messages.push('page error: ' + e.message));
-  const query = (command) => page.evaluate((c) => JSON.parse(Module.ccall('fistfall_query', 'string', ['string'], [c])), command);
+  const encodings = {};
+  page.on('response', (r) => {
+    const name = new URL(r.url()).pathname.split('/').pop();
+    if (!encodings[name]) {
+      encodings[name] = { asked: r.request().headers()['accept-encoding'] || '', encoding: r.headers()['content-encoding'] || 'identity',
+                          type: r.headers()['content-type'], cache: r.headers()['cache-control'] };
+    }
+  });
+  // The loading screen's words as they change.
+  await page.addInitScript(() => {
+    window.fistfallStatusSeen = [];
+    new MutationObserver(() => {
+      const line = document.getElementById('status');
+      if (line && line.textContent !== window.fistfallStatusSeen[window.fistfallStatusSeen.length - 1]) {
+        window.fistfallStatusSeen.push(line.textContent);
+      }
+    }).observe(document, { subtree: true, childList: true, characterData: true });
+  });
+  const query = (command) => run((c) => JSON.parse(Module.ccall('fistfall_query', 'string', ['string'], [c])), command);
   const frameNow = async () => (await query('state')).frame;
   const waitFrames = async (count) => {
     const until = (await frameNow()) + count;
-    await page.waitForFunction((n) => JSON.parse(Module.ccall('fistfall_query', 'string', ['string'], ['state'])).frame >= n,
+    await waitUntil((n) => JSON.parse(Module.ccall('fistfall_query', 'string', ['string'], ['state'])).frame >= n,
       until, { timeout: 120000, polling: 50 });
   };
   // The menu's stand-in advert comes up after a while: a tap on its close button.
@@ -162,11 +224,26 @@ async function main() {
   try {
     // The page loads and the game starts drawing.
     await page.goto(address + '?windowed', { waitUntil: 'load' });
-    await page.waitForFunction(() => typeof Module !== 'undefined' && Module.calledRun && Module.fistfallFrames.first !== null,
+    await waitUntil(() => typeof Module !== 'undefined' && Module.calledRun && Module.fistfallFrames.first !== null,
       null, { timeout: 120000 });
-    const firstFrame = await page.evaluate(() => Module.fistfallFrames.first);
+    const firstFrame = await run(() => Module.fistfallFrames.first);
     check('the page loads and the game draws its first frame', true);
-    const webgl = await page.evaluate(() => {
+    for (const name of ['index.wasm', 'index.data', 'index.js']) {
+      const got = encodings[name] || {};
+      // Chromium offers brotli only over HTTPS; here on plain HTTP it gets the gzip copy.
+      const best = /\bbr\b/.test(got.asked) ? 'br' : 'gzip';
+      check(`${name} comes compressed (${best}), with its own type and no-cache`,
+        got.encoding === best && got.cache === 'no-cache' && !/octet/.test(got.type) === (name !== 'index.data'),
+        JSON.stringify(got));
+    }
+    const seen = await run(() => window.fistfallStatusSeen);
+    const percents = seen.map((t) => /^Loading (\d+) %$/.exec(t)).filter(Boolean).map((m) => Number(m[1]));
+    check('the loading screen shows one bar with a rising percentage',
+      percents.length >= 2 && percents.every((v, i) => i === 0 || v >= percents[i - 1]) && percents[percents.length - 1] >= 90,
+      seen.join(' | '));
+    const audio = async () => run(() => Module.SDL2 && Module.SDL2.audioContext ? Module.SDL2.audioContext.state : 'none');
+    check('before any tap the sound waits (suspended)', (await audio()) === 'suspended', await audio());
+    const webgl = await run(() => {
       const gl = document.getElementById('canvas').getContext('webgl2');
       return gl ? gl.getParameter(gl.VERSION) : null;
     });
@@ -179,10 +256,11 @@ async function main() {
     check('the menu scene has level buttons to look for', buttons.length >= 3, `${buttons.length}`);
     for (const view of [phone, { width: phone.height, height: phone.width }]) {
       await page.setViewportSize(view);
-      const follows = await page.waitForFunction((w) => Math.abs(document.getElementById('canvas').width - w * 2.625) <= 1,
+      // At 2.625 the drawing buffer is capped at twice the CSS pixels.
+      const follows = await waitUntil((w) => Math.abs(document.getElementById('canvas').width - w * 2) <= 1,
         view.width, { timeout: 30000 }).then(() => true).catch(() => false);
-      const size = await page.evaluate(() => { const c = document.getElementById('canvas'); return `${c.width}x${c.height}`; });
-      check(`the canvas fills the ${view.width}x${view.height} page in device pixels`, follows, size);
+      const size = await run(() => { const c = document.getElementById('canvas'); return `${c.width}x${c.height}`; });
+      check(`the canvas fills the ${view.width}x${view.height} page at twice the CSS pixels`, follows, size);
       // A screenshot with no advert over the menu (one may come up meanwhile: close it and look again).
       let png = null;
       for (let attempt = 0; attempt < 3 && png === null; attempt++) {
@@ -216,26 +294,44 @@ async function main() {
       check(`the level buttons in ${where} are where the scene puts them`, misplaced.length === 0, misplaced.join('; '));
     }
     check('the canvas follows the rotation to landscape',
-      await page.evaluate(() => { const c = document.getElementById('canvas'); return c.width > c.height; }));
+      await run(() => { const c = document.getElementById('canvas'); return c.width > c.height; }));
 
     // A tap on "Level 1" loads the first level.
     const level1 = buttons.find((b) => b.text === 'Level 1');
     const view = page.viewportSize();
     const at = onPage(level1, view);
     await closeAdvert();
+    // A first start has the sound switched off (the game's rule): the player switches it on.
+    const toggle = await query('widget Canvas/SoundToggle');
+    await page.touchscreen.tap(toggle.x, toggle.y);
+    await waitFrames(3);
+    check('the sound switch is on', (await query('state')).soundOn === true);
     await page.touchscreen.tap(at.x, at.y);
-    await page.waitForFunction(() => JSON.parse(Module.ccall('fistfall_query', 'string', ['string'], ['state'])).scene === 1,
+    await waitUntil(() => JSON.parse(Module.ccall('fistfall_query', 'string', ['string'], ['state'])).scene === 1,
       null, { timeout: 60000, polling: 50 }).catch(() => {});
     check('a tap on "Level 1" loads level 1', (await query('state')).scene === 1);
 
-    // The level's frame time, once the player is in.
-    await page.waitForFunction(() => JSON.parse(Module.ccall('fistfall_query', 'string', ['string'], ['state'])).player !== null,
-      null, { timeout: 120000, polling: 100 });
-    await waitFrames(120); // the opening: the player takes the stick once it is over
-    await page.evaluate(() => { Module.fistfallFrames.times = []; });
-    await waitFrames(30);
-    const times = (await page.evaluate(() => Module.fistfallFrames.times)).slice().sort((a, b) => a - b);
-    const median = times[Math.floor(times.length / 2)];
+    // Sound: the tap that opened the level was a real touch (no autoplay switch), and its
+    // end is the activation that starts the audio context.
+    await waitUntil(() => Module.SDL2 && Module.SDL2.audioContext && Module.SDL2.audioContext.state === 'running',
+      null, { timeout: 10000 }).catch(() => {});
+    check('a tap starts the sound', (await audio()) === 'running', await audio());
+    check('the button\'s click was played', ((await query('state')).heard.click || 0) > 0, JSON.stringify((await query('state')).heard));
+
+    // The level's frame time, once the player is in and the resolution has settled.
+    const frameReport = async (level) => {
+      await waitUntil(() => JSON.parse(Module.ccall('fistfall_query', 'string', ['string'], ['state'])).player !== null,
+        null, { timeout: 120000, polling: 100 });
+      await waitFrames(420);
+      await run(() => { Module.fistfallFrames.times = []; });
+      await waitFrames(120);
+      const sorted = (await run(() => Module.fistfallFrames.times)).slice().sort((a, b) => a - b);
+      const state = await query('state');
+      return `level ${level}: rAF median ${sorted[Math.floor(sorted.length / 2)].toFixed(1)} ms, ` +
+        `95th percentile ${sorted[Math.floor(sorted.length * 0.95)].toFixed(1)} ms over ${sorted.length} frames, ` +
+        `scene drawn at ${state.sceneScale} of ${await run(() => `${Module.canvas.width}x${Module.canvas.height}`)}`;
+    };
+    const reports = [await frameReport(1)];
 
     // Two fingers: one holds a spot on the screen, the other drags the stick; the player walks.
     const stick = await query('widget Canvas/Joystick');
@@ -260,11 +356,42 @@ async function main() {
     const moved = Math.hypot(after[0] - before[0], after[2] - before[2]);
     check('a drag on the stick (with a second finger down) moves the player', moved > 0.5,
       `from ${before} to ${after}`);
-    check('the page did not scroll or zoom', await page.evaluate(() => window.scrollX === 0 && window.scrollY === 0 &&
+    check('the page did not scroll or zoom', await run(() => window.scrollX === 0 && window.scrollY === 0 &&
       (!window.visualViewport || window.visualViewport.scale === 1)));
 
+    // A tap on the punch button: its sound is mixed into what the context plays.
+    const punch = await query('widget Canvas/PunchButton');
+    const heardBefore = (await query('state')).heard.punch || 0;
+    if (check('level 1 shows its punch button', punch !== null)) {
+      await page.touchscreen.tap(punch.x, punch.y);
+      await waitUntil((n) => (JSON.parse(Module.ccall('fistfall_query', 'string', ['string'], ['state'])).heard.punch || 0) > n,
+        heardBefore, { timeout: 10000, polling: 50 }).catch(() => {});
+      const heard = (await query('state')).heard;
+      check('the punch\'s sound is played into the running context', (heard.punch || 0) > heardBefore, JSON.stringify(heard));
+    }
+
+    // Back in a level pauses it (the level stays); back again on the pause menu leaves to the menu.
+    check('the level holds a history entry', await run(() => history.state && history.state.fistfall === 'level'));
+    await page.goBack({ waitUntil: 'commit' }).catch(() => {});
+    await waitFrames(10);
+    const backOnce = await query('state');
+    check('back in a level pauses it', backOnce.scene === 1 && backOnce.timeScale === 0, JSON.stringify(backOnce.scene) + ' ' + backOnce.timeScale);
+    check('the pause menu shows', (await query('widget PauseMenu/PausePanel/ResumeButton')) !== null);
+    await waitFrames(5);
+    await page.goBack({ waitUntil: 'commit' }).catch(() => {});
+    await waitUntil(() => JSON.parse(Module.ccall('fistfall_query', 'string', ['string'], ['state'])).scene === 0,
+      null, { timeout: 30000, polling: 50 }).catch(() => {});
+    check('back on the pause menu leaves to the menu', (await query('state')).scene === 0);
+    check('the page is still the game\'s', page.url().startsWith(address));
+
+    // Level 3, straight from the address.
+    await page.goto(address + '?windowed&scene=3', { waitUntil: 'load' });
+    await waitUntil(() => typeof Module !== 'undefined' && Module.calledRun && Module.fistfallFrames.first !== null,
+      null, { timeout: 120000 });
+    reports.push(await frameReport(3));
+
     // The tab hidden (as when the phone switches app): the game pauses as on focus loss.
-    await page.evaluate(() => {
+    await run(() => {
       Object.defineProperty(document, 'hidden', { configurable: true, get: () => true });
       Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => 'hidden' });
       document.dispatchEvent(new Event('visibilitychange'));
@@ -274,30 +401,58 @@ async function main() {
     check('hiding the tab pauses the level', hidden.timeScale === 0, JSON.stringify(hidden.timeScale));
 
     // A clear of the level, written as the level writes it, survives a reload, offline.
-    await page.evaluate(() => navigator.serviceWorker.ready);
-    await page.waitForFunction(() => navigator.serviceWorker.controller !== null, null, { timeout: 30000 })
+    await run(() => navigator.serviceWorker.ready.then(() => true));
+    await waitUntil(() => navigator.serviceWorker.controller !== null, null, { timeout: 30000 })
       .catch(() => {});
-    const copiesBefore = await page.evaluate(() => Module.fistfallSaveCopies);
+    const copiesBefore = await run(() => Module.fistfallSaveCopies);
     await query('win 1');
-    await page.waitForFunction((n) => Module.fistfallSaveCopies > n, copiesBefore, { timeout: 30000 });
+    await waitUntil((n) => Module.fistfallSaveCopies > n, copiesBefore, { timeout: 30000 });
     await context.setOffline(true);
     await page.reload({ waitUntil: 'load' });
-    await page.waitForFunction(() => typeof Module !== 'undefined' && Module.calledRun && Module.fistfallFrames.first !== null,
+    await waitUntil(() => typeof Module !== 'undefined' && Module.calledRun && Module.fistfallFrames.first !== null,
       null, { timeout: 120000 }).then(() => true).catch(() => false);
-    const restarted = await page.evaluate(() => typeof Module !== 'undefined' && Module.calledRun === true);
+    const restarted = await run(() => typeof Module !== 'undefined' && Module.calledRun === true);
     check('the game starts again offline from its cache', restarted);
     const saved = restarted ? (await query('state')).savedFlags : {};
     check('the clear of level 1 survives the reload', saved.level1clear === true, JSON.stringify(saved));
     await context.setOffline(false);
 
-    console.log(`first frame: ${firstFrame.toFixed(0)} ms after the page started; ` +
-      `level 1 frame time: median ${median.toFixed(1)} ms over ${times.length} frames (software rendering)`);
+    // A second build served in place of the first: the next start installs it, the one
+    // after runs it, and the first build's cache is gone.
+    const secondSite = path.join(work, 'second');
+    secondBuild(served, secondSite);
+    replaceSite(served, secondSite);
+    await page.goto(address + '?windowed', { waitUntil: 'load' });
+    const secondId = /fistfall-[0-9a-f]+/.exec(fs.readFileSync(path.join(secondSite, 'service-worker.js'), 'utf8'))[0];
+    await waitUntil((id) => caches.keys().then((names) => names.length === 1 && names[0] === id),
+      secondId, { timeout: 60000, polling: 200 }).catch(() => {});
+    check('the second build replaces the first one\'s cache', (await run(() => caches.keys())).join() === secondId,
+      (await run(() => caches.keys())).join());
+    await page.reload({ waitUntil: 'load' });
+    await waitUntil(() => typeof Module !== 'undefined' && Module.calledRun && Module.fistfallFrames.first !== null,
+      null, { timeout: 120000 }).catch(() => {});
+    check('the second build runs', await run(() => typeof Module !== 'undefined' && Module.fistfallTestBuild === 2 &&
+      Module.fistfallFrames.first !== null));
+
+    // Installable: a manifest with an id, and no installability errors.
+    const manifest = await devtools.send('Page.getAppManifest');
+    const parsed = JSON.parse(manifest.data || '{}');
+    check('the manifest has an id', typeof parsed.id === 'string' && parsed.id.length > 0, JSON.stringify(parsed.id));
+    const installability = await devtools.send('Page.getInstallabilityErrors');
+    check('the page is installable', installability.installabilityErrors.length === 0,
+      JSON.stringify(installability.installabilityErrors));
+
+    console.log(`first frame: ${firstFrame.toFixed(0)} ms after the page started (software rendering)`);
+    for (const line of reports) {
+      console.log(line);
+    }
   } catch (error) {
     check('the browser test ran to its end', false, error.stack || String(error));
     console.log(messages.slice(-20).join('\n'));
   } finally {
     await browser.close();
     server.close();
+    fs.rmSync(work, { recursive: true, force: true });
   }
   console.log(`browser test: ${((Date.now() - started) / 1000).toFixed(1)} s`);
   console.log(`${passed} passed, ${failed} failed`);

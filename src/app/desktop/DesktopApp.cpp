@@ -15,9 +15,11 @@
 
 #include "app/Campaign.h"
 #include "app/Controls.h"
+#include "app/HeldPresses.h"
 #include "app/desktop/AnimationStateTable.h"
 #include "app/desktop/CueTable.h"
 #include "app/desktop/HealthBars.h"
+#include "app/desktop/SceneMusic.h"
 #include "core/Vocabulary.h"
 #include "platform/InputDriver.h"
 #include "platform/SceneLoader.h"
@@ -176,7 +178,8 @@ int runScreenshot(const RunOptions& options) {
 class WindowRun {
   public:
     explicit WindowRun(const RunOptions& options)
-        : world(worldOptionsFor(options)), router(world), sink(world), driver(world, sink, controls()) {
+        : world(worldOptionsFor(options)), router(world), sink(world), driver(world, sink, controls()),
+          held(driver) {
         prepareWorld(world, options);
         loadStartScene(world, options.scene);
         autoplay = makeCampaign(options, std::cerr);
@@ -222,6 +225,8 @@ class WindowRun {
     }
 
     platform::World& game() { return world; }
+    AudioMixer* sound() { return mixer ? &*mixer : nullptr; }
+    const ResolutionScaler& resolution() const { return scaler; }
 
     // Runs one frame; false once the game has ended.
     bool frame() {
@@ -241,6 +246,10 @@ class WindowRun {
             if (under && under->widget()->kind == platform::Widget::Kind::Button &&
                 under->widget()->interactable && !world.audio().paused()) {
                 mixer->play(platform::AudioPlay{"click", 0.5f, false});
+            }
+            if (under && under->widget()->kind == platform::Widget::Kind::Button &&
+                under->widget()->interactable) {
+                held.touched(world, *under);
             }
             router.down(id, at, layout);
         };
@@ -288,7 +297,7 @@ class WindowRun {
                            (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK)) {
                     world.adverts().closeShown();
                 } else {
-                    driver.press(actionOf(controls().actionForKey(keyName(e.key.keysym.sym))));
+                    held.press(world, actionForKey(keyName(e.key.keysym.sym)));
                 }
                 break;
             case SDL_KEYUP:
@@ -307,8 +316,8 @@ class WindowRun {
                 }
                 break;
             case SDL_CONTROLLERBUTTONDOWN:
-                driver.press(actionOf(controls().actionForGamepadButton(
-                    gamepadButtonName(static_cast<SDL_GameControllerButton>(e.cbutton.button)))));
+                held.press(world, actionForGamepadButton(gamepadButtonName(
+                                      static_cast<SDL_GameControllerButton>(e.cbutton.button))));
                 break;
             case SDL_CONTROLLERBUTTONUP:
                 driver.release(actionOf(controls().actionForGamepadButton(
@@ -329,6 +338,7 @@ class WindowRun {
                     // As a phone game going to the background: let go of everything, then pause
                     // through the scene's own pause button if it shows one.
                     driver.releaseAll();
+                    held.clear();
                     router.releaseAll();
                     fingers.clear();
                     driver.pauseForBackground();
@@ -338,12 +348,14 @@ class WindowRun {
                 break;
             }
         }
+        held.update(world);
         driver.update();
 
         const Uint64 now = SDL_GetPerformanceCounter();
         const double frameTime = static_cast<double>(now - last) / ticksPerSecond;
         last = now;
         smoothedFrame = smoothedFrame * 0.9 + std::min(frameTime, 0.25) * 0.1;
+        scaler.frameTook(frameTime);
         if (autoplay) {
             autoplay->beforeFrame(world);
             if (!autoplay->fault().empty() && !stopShown) {
@@ -353,10 +365,13 @@ class WindowRun {
         }
         world.runFrame(frameTime);
 
-        if (scene.changed(world)) {
+        const bool sceneChanged = scene.changed(world);
+        if (sceneChanged) {
             mixer->stopLoops();
         }
         mixer->setPaused(world.audio().paused());
+        const MusicChoice music = sceneMusic.choose(world, sceneChanged);
+        mixer->playMusic(music.clip, music.level, music.fadeSeconds);
         for (const platform::AudioPlay& play : world.audio().takePending()) {
             mixer->play(play);
         }
@@ -368,7 +383,9 @@ class WindowRun {
         }
 
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        renderer->draw(world, window->drawableSize(), drawOptionsFor(smoothedFrame));
+        DrawOptions draw = drawOptionsFor(smoothedFrame);
+        draw.sceneScale = scaler.scale();
+        renderer->draw(world, window->drawableSize(), draw);
         window->swap();
         if (!window->vsync()) {
             const double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) / ticksPerSecond;
@@ -387,15 +404,18 @@ class WindowRun {
     std::optional<Renderer> renderer;
     std::optional<AudioMixer> mixer;
     platform::desktop::SoundCues worldSounds; // what the world sounds like beyond its audio sources
+    SceneMusic sceneMusic;
     std::map<SDL_JoystickID, SDL_GameController*> pads;
     PointerRouter router;
     platform::WorldPointerSink sink;
     platform::InputDriver driver;
+    HeldPresses held; // a punch, shot or jump pressed a moment too early
     FingerIds fingers;
     SceneWatch scene;
     double ticksPerSecond = 1.0;
     Uint64 last = 0;
     double smoothedFrame = 1.0 / 60.0;
+    ResolutionScaler scaler; // the 3D scene's resolution, from the frame times
 };
 
 int runWindow(const RunOptions& options) {
@@ -404,7 +424,7 @@ int runWindow(const RunOptions& options) {
         return 1;
     }
 #ifdef __EMSCRIPTEN__
-    attachWebPage(run->game());
+    attachWebPage(run->game(), run->sound(), &run->resolution());
 #endif
     runMainLoop([run]() mutable {
         if (run && !run->frame()) {

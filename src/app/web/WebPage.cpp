@@ -13,7 +13,10 @@
 #include "core/PreferenceStore.h"
 #include "platform/Adverts.h"
 #include "platform/GameObject.h"
+#include "platform/InputDriver.h"
 #include "platform/World.h"
+#include "platform/desktop/AudioMixer.h"
+#include "platform/desktop/MainLoop.h"
 #include "platform/desktop/OverlayLayout.h"
 #include "story/DirectorSteps.h"
 
@@ -22,6 +25,9 @@ namespace fistfall {
 namespace {
 
 platform::World* attached = nullptr;
+platform::desktop::AudioMixer* attachedSound = nullptr;
+const platform::desktop::ResolutionScaler* attachedScaler = nullptr;
+constexpr int kBackPointer = 1900; // clear of the fingers' and the keys' pointers
 
 // The store syncs each file and then its folder; once the write is over the page copies
 // the folder to IndexedDB in one transaction, so a reload finds the old or the new file.
@@ -48,6 +54,9 @@ nlohmann::json state() {
             result["player"] = {at.x, at.y, at.z};
         }
     }
+    result["soundOn"] = attached ? !attached->audio().paused() : false;
+    result["sceneScale"] = attachedScaler ? attachedScaler->scale() : 1.0f;
+    result["heard"] = attachedSound ? nlohmann::json(attachedSound->heard()) : nlohmann::json::object();
     result["savedFlags"] = nlohmann::json::object();
     for (const std::string& key : PreferenceStore::keys()) {
         if (key.ends_with("clear")) {
@@ -79,10 +88,35 @@ nlohmann::json widgetOnPage(const std::string& path) {
     return {{"x", centre.x}, {"y", centre.y}, {"width", size.x}, {"height", size.y}};
 }
 
+void press(platform::GameObject& button) {
+    const platform::Vec3 at = button.transform().position();
+    attached->pointerDown(kBackPointer, {at.x, at.y});
+    attached->pointerUp(kBackPointer, {at.x, at.y});
+}
+
 } // namespace
 
-void attachWebPage(platform::World& world) {
+bool goBack() {
+    if (!attached) {
+        return false;
+    }
+    // Paused: the pause menu shows its resume button; its way out to the menu is the button
+    // that also loads a scene.
+    const bool paused = platform::findButton(*attached, {"Resume"}, {"MoveScene"}) != nullptr;
+    platform::GameObject* button = paused ? platform::findButton(*attached, {"MoveScene"})
+                                          : platform::findButton(*attached, {"Pause"}, {"Resume"});
+    if (!button) {
+        return false;
+    }
+    press(*button);
+    return true;
+}
+
+void attachWebPage(platform::World& world, platform::desktop::AudioMixer* sound,
+                   const platform::desktop::ResolutionScaler* scaler) {
     attached = &world;
+    attachedSound = sound;
+    attachedScaler = scaler;
     PreferenceStore::SystemCalls calls;
     calls.fsync = &syncAndCopyToBrowser;
     PreferenceStore::setSystemCalls(calls);
@@ -107,4 +141,12 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* fistfall_query(const char* command) 
     }
     answer = result.dump();
     return answer.c_str();
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE int fistfall_scene() {
+    return fistfall::attached ? fistfall::attached->sceneIndex() : -1;
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE int fistfall_back() {
+    return fistfall::goBack() ? 1 : 0;
 }

@@ -15,6 +15,9 @@
 
 #include <glm/gtc/type_ptr.hpp>
 
+#include "platform/FileReading.h"
+#include "platform/Utf8.h"
+
 namespace platform::desktop {
 
 int SkinnedModel::clipIndex(const std::string& clip) const {
@@ -115,6 +118,31 @@ class Reader {
     std::string path_;
 };
 
+// A buffer that a model keeps in a file of its own is read as the model is:
+// never blocking, only from a regular file, up to the cap. Nothing is written.
+tinygltf::FsCallbacks guardedFiles() {
+    tinygltf::FsCallbacks calls{};
+    calls.FileExists = [](const std::string& path, void*) { return isUsableRegularFile(path); };
+    calls.ExpandFilePath = [](const std::string& path, void*) { return path; };
+    calls.ReadWholeFile = [](std::vector<unsigned char>* out, std::string* error, const std::string& path,
+                             void*) {
+        const FileText file = readRegularFile(path, kMaxModelFileSize);
+        if (file.status != FileText::Status::Read) {
+            *error = utf8::excerpt(path, 300) + ": " + file.why;
+            return false;
+        }
+        out->assign(file.text.begin(), file.text.end());
+        return true;
+    };
+    calls.WriteWholeFile = [](std::string* error, const std::string&, const std::vector<unsigned char>&,
+                              void*) {
+        *error = "models are never written";
+        return false;
+    };
+    calls.user_data = nullptr;
+    return calls;
+}
+
 Vec3 vec3Of(const std::vector<double>& v, Vec3 fallback) {
     return v.size() == 3 ? Vec3(static_cast<float>(v[0]), static_cast<float>(v[1]), static_cast<float>(v[2]))
                          : fallback;
@@ -127,7 +155,16 @@ SkinnedModel loadModel(const std::string& path) {
     tinygltf::Model gltf;
     std::string error;
     std::string warning;
-    if (!loader.LoadBinaryFromFile(&gltf, &error, &warning, path)) {
+    loader.SetFsCallbacks(guardedFiles());
+    std::string bytes;
+    try {
+        bytes = readRegularFileOrThrow(path, kMaxModelFileSize);
+    } catch (const FileReadError& e) {
+        throw std::runtime_error(e.what());
+    }
+    if (!loader.LoadBinaryFromMemory(
+            &gltf, &error, &warning, reinterpret_cast<const unsigned char*>(bytes.data()),
+            static_cast<unsigned int>(bytes.size()), std::filesystem::path(path).parent_path().string())) {
         throw std::runtime_error(path + ": not a readable glTF binary file" +
                                  (error.empty() ? "" : ": " + error));
     }

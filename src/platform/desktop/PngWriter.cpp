@@ -111,6 +111,7 @@ void writePng(const std::string& path, int width, int height, const std::vector<
         throw std::runtime_error(path + ": cannot be written");
     }
     out.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+    out.close(); // what is still buffered must reach the disk too
     if (!out) {
         throw std::runtime_error(path + ": cannot be written");
     }

@@ -25,6 +25,7 @@
 #include "platform/desktop/Materials.h"
 #include "platform/desktop/OverlayLayout.h"
 #include "platform/desktop/Particles.h"
+#include "platform/desktop/ScaledScene.h"
 #include "platform/desktop/ShaderPrefix.h"
 #include "platform/desktop/Shadows.h"
 #include "platform/desktop/SkinnedRenderer.h"
@@ -340,6 +341,7 @@ struct Renderer::Impl {
     GLint oRect = -1, oScreen = -1, oColour = -1, oRadius = -1, oTextured = -1, oTexture = -1;
 
     Vec2 screen{1.0f};
+    ScaledScene scaledScene;
 
     TTF_Font* font(int pixels) {
         pixels = std::clamp(pixels, 6, 256);
@@ -1077,7 +1079,17 @@ void Renderer::draw(World& world, Vec2 size, const DrawOptions& options) {
     d.screen = glm::max(size, Vec2(1.0f));
     ++d.frame;
     glViewport(0, 0, static_cast<GLsizei>(d.screen.x), static_cast<GLsizei>(d.screen.y));
-    d.drawScene(world, options);
+    if (options.sceneScale < 1.0f) {
+        GLint target = 0;
+        glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &target);
+        const Vec2 full = d.screen;
+        d.screen = d.scaledScene.begin(full, options.sceneScale);
+        d.drawScene(world, options);
+        d.scaledScene.end(static_cast<unsigned>(target), full);
+        d.screen = full;
+    } else {
+        d.drawScene(world, options);
+    }
     d.drawOverlay(world, options);
     d.trimTexts();
 }

@@ -1,4 +1,4 @@
-#include "enemies/FlyingAttack.h"
+#include "player/FlyingAttack.h"
 
 #include "platform/World.h"
 

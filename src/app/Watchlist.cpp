@@ -1,0 +1,275 @@
+#include "app/Watchlist.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "app/Runner.h"
+#include "bosses/BossLevel1.h"
+#include "bosses/BossLevel2.h"
+#include "core/Vocabulary.h"
+#include "enemies/EnemyBasic.h"
+#include "enemies/EnemyBasicAnimal.h"
+#include "enemies/EnemyBasicCharger.h"
+#include "enemies/EnemyShooter.h"
+#include "enemies/EnemyThrower.h"
+#include "menus/MenuAndAds.h"
+#include "platform/World.h"
+#include "story/StoryIntro.h"
+#include "story/StoryIntroFinal.h"
+#include "world/SetActiveObjectOnStay.h"
+
+namespace fistfall {
+
+namespace {
+
+using platform::Behaviour;
+using platform::GameObject;
+
+struct ControlBinding {
+    Control control;
+    const char* behaviour;
+    const char* operation;
+};
+
+const ControlBinding kControls[] = {
+    {Control::Block, "PlayerController", "StartBlocking"},
+    {Control::Punch, "PlayerController", "AttackUnarmed"},
+    {Control::Fire, "PlayerController", "AttackRange"},
+    {Control::Fists, "PlayerController", "ChangeToUnarmed"},
+    {Control::Interact, "GameControl", "Interact"},
+    {Control::NextSentence, "DialogueManager", "DisplayNextSentence"},
+    {Control::Pick, "ObjectHandler", "PickObject"},
+    {Control::Aim, "ThrowingObject", "Aiming"},
+    {Control::Throw, "ThrowingObject", "Throw"},
+};
+
+bool binds(const std::vector<platform::UiBinding>& calls, const char* behaviour, const char* operation) {
+    return std::any_of(calls.begin(), calls.end(), [&](const platform::UiBinding& call) {
+        return call.behaviour == behaviour && call.operation == operation;
+    });
+}
+
+bool leadsOn(const platform::Widget& widget) {
+    return std::any_of(widget.onClick.begin(), widget.onClick.end(), [](const platform::UiBinding& c) {
+        return c.behaviour == "Menu" && c.operation == "MoveScene" && c.argument.is_number_integer() &&
+               c.argument.get<int>() != 0;
+    });
+}
+
+// An object a behaviour's field refers to. Dumps name it by path; a path inside the
+// behaviour's own object is resolved there, since sibling enemies may share names.
+GameObject* objectField(const platform::World& world, const Behaviour& behaviour,
+                        const platform::FieldInfo* field) {
+    if (!field) {
+        return nullptr;
+    }
+    const platform::Json value = field->dump(behaviour);
+    if (!value.is_string()) {
+        return nullptr;
+    }
+    const std::string path = value.get<std::string>();
+    const std::string own = behaviour.object().path();
+    if (path == own) {
+        return &behaviour.object();
+    }
+    if (path.size() > own.size() && path.compare(0, own.size(), own) == 0 && path[own.size()] == '/') {
+        return behaviour.object().findPath(path.substr(own.size() + 1));
+    }
+    return world.findPath(path);
+}
+
+std::optional<bool> boolField(const platform::FieldInfo* field, const Behaviour& behaviour) {
+    if (field) {
+        const platform::Json value = field->dump(behaviour);
+        if (value.is_boolean()) {
+            return value.get<bool>();
+        }
+    }
+    return std::nullopt;
+}
+
+// The typed view of one enemy kind: its status flags and, if it strikes with one, its weapon.
+template <class T> bool viewAs(Behaviour& behaviour, WatchedEnemy& out) {
+    const T* typed = dynamic_cast<const T*>(&behaviour);
+    if (!typed) {
+        return false;
+    }
+    out.isDead = &typed->isDead;
+    out.isAttacking = &typed->isAttacking;
+    if constexpr (requires { typed->weapon.get(); }) {
+        out.weaponOf = [](const Behaviour& b) -> const GameObject* {
+            return static_cast<const T&>(b).weapon.get();
+        };
+    }
+    return true;
+}
+
+// The behaviour of an enemy that says whether it is dead: the first with a flag "isDead".
+bool watchEnemy(GameObject& object, platform::World& world, WatchedEnemy& out) {
+    for (const auto& b : object.behaviours()) {
+        const platform::FieldInfo* isDead = b->type().field("isDead");
+        if (!isDead || !boolField(isDead, *b)) {
+            continue;
+        }
+        out = WatchedEnemy{&object, b.get()};
+        out.hasWeapon = b->type().field("weapon") != nullptr;
+        out.world = &world;
+        if (!(viewAs<EnemyBasic>(*b, out) || viewAs<EnemyBasicAnimal>(*b, out) ||
+              viewAs<EnemyBasicCharger>(*b, out) || viewAs<EnemyShooter>(*b, out) ||
+              viewAs<EnemyThrower>(*b, out) || viewAs<BossLevel1>(*b, out) || viewAs<BossLevel2>(*b, out))) {
+            out.isDeadField = isDead;
+            out.isAttackingField = b->type().field("isAttacking");
+        }
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
+bool WatchedEnemy::dead() const {
+    return isDead ? *isDead : boolField(isDeadField, *behaviour).value_or(false);
+}
+
+bool WatchedEnemy::attacking() const {
+    return isAttacking ? *isAttacking : boolField(isAttackingField, *behaviour) == true;
+}
+
+GameObject* WatchedEnemy::weapon() const {
+    if (!hasWeapon) {
+        return nullptr;
+    }
+    if (weaponOf) {
+        return const_cast<GameObject*>(weaponOf(*behaviour));
+    }
+    return objectField(*world, *behaviour, behaviour->type().field("weapon"));
+}
+
+bool isPressable(const platform::World& world, const GameObject& object) {
+    const platform::Widget* widget = object.widget();
+    return widget && widget->kind == platform::Widget::Kind::Button && widget->interactable &&
+           object.activeInHierarchy() && !object.isDestroyed() &&
+           world.widgetAt(widgetCentre(object)) == &object;
+}
+
+const Watchlist::TypeView& Watchlist::viewOf(const Behaviour& behaviour) {
+    const platform::TypeInfo* type = &behaviour.type();
+    auto [at, added] = types_.try_emplace(type);
+    TypeView& view = at->second;
+    if (added) {
+        // One class stands behind each registered type: this instance tells for all of them.
+        view.winMenu[0] = type->field("winmenu");
+        view.winMenu[1] = type->field("winMenu");
+        view.deathMenu = type->field("deathMenu");
+        view.talkZone = dynamic_cast<const SetActiveObjectOnStay*>(&behaviour) != nullptr;
+        view.mount = dynamic_cast<const BossLevel2*>(&behaviour) != nullptr;
+        view.menu = dynamic_cast<const MenuAndAds*>(&behaviour) != nullptr;
+        view.story =
+            dynamic_cast<const StoryIntro*>(&behaviour) || dynamic_cast<const StoryIntroFinal*>(&behaviour);
+    }
+    return view;
+}
+
+void Watchlist::refresh(platform::World& world) {
+    if (world_ == &world && population_ == world.populationChanges()) {
+        return;
+    }
+    std::unordered_map<const platform::TypeInfo*, TypeView> types = std::move(types_);
+    *this = Watchlist{};
+    types_ = std::move(types);
+    world_ = &world;
+    population_ = world.populationChanges();
+    for (GameObject* o : world.allObjects()) {
+        if (o->compareTag(tags::Player)) {
+            players_.push_back(o);
+        } else if (o->compareTag(tags::Border)) {
+            borders_.push_back(o);
+        } else if (o->compareTag(tags::Pit)) {
+            pits_.push_back(o);
+        } else if (o->compareTag(tags::Health)) {
+            healthPickups_.push_back(o);
+        } else if (o->compareTag(tags::EnemyBasicSpear)) {
+            thrownSpears_.push_back(o);
+        } else if (o->compareTag(tags::HandleTrigger)) {
+            handles_.push_back(o);
+        }
+        if (WatchedEnemy enemy; o->compareTag(tags::Enemy) && watchEnemy(*o, world, enemy)) {
+            enemies_.push_back(enemy);
+        }
+        if (const platform::Widget* w = o->widget()) {
+            for (const ControlBinding& c : kControls) {
+                if (binds(w->onDown, c.behaviour, c.operation) ||
+                    binds(w->onClick, c.behaviour, c.operation)) {
+                    buttons_[static_cast<std::size_t>(c.control)].push_back(o);
+                }
+            }
+            if (leadsOn(*w)) {
+                waysOn_.push_back(o);
+            }
+        }
+        bool talkZone = false;
+        bool mount = false;
+        for (const auto& b : o->behaviours()) {
+            const TypeView& view = viewOf(*b);
+            if (view.talkZone && !talkZone) {
+                talkZone = true;
+                talkZones_.push_back(o);
+            }
+            if (view.mount && !mount) {
+                mount = true;
+                mounts_.push_back(static_cast<BossLevel2*>(b.get()));
+            }
+            if (view.menu) {
+                levelSelects_.push_back(b.get());
+            }
+            if (view.story) {
+                storyPages_.push_back(b.get());
+            }
+            // The win menu is whatever a level's director shows as one; the death menu the player's.
+            for (const platform::FieldInfo* field : view.winMenu) {
+                if (GameObject* menu = objectField(world, *b, field)) {
+                    winMenus_.push_back(menu);
+                }
+            }
+            if (GameObject* menu = objectField(world, *b, view.deathMenu)) {
+                deathMenus_.push_back(menu);
+            }
+        }
+    }
+}
+
+bool Watchlist::anyShown(const std::vector<Behaviour*>& behaviours) {
+    return std::any_of(behaviours.begin(), behaviours.end(), [](const Behaviour* b) {
+        return b->object().activeInHierarchy() && !b->object().isDestroyed();
+    });
+}
+
+GameObject* Watchlist::player() const {
+    for (GameObject* o : players_) {
+        if (o->activeInHierarchy()) {
+            return o;
+        }
+    }
+    return nullptr;
+}
+
+std::vector<WatchedEnemy> Watchlist::enemies() const {
+    std::vector<WatchedEnemy> out;
+    for (const WatchedEnemy& e : enemies_) {
+        if (e.object->activeInHierarchy()) {
+            out.push_back(e);
+        }
+    }
+    return out;
+}
+
+GameObject* Watchlist::button(Control control) const {
+    for (GameObject* o : buttons_[static_cast<std::size_t>(control)]) {
+        if (isPressable(*world_, *o)) {
+            return o;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace fistfall

@@ -1,0 +1,88 @@
+// The scene's resolution follows the frame times: down while frames come late, back up
+// after a calm stretch, and a device that cannot hold a step waits longer each time
+// before trying it again.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/desktop/MainLoop.h"
+
+namespace {
+
+using platform::desktop::ResolutionScaler;
+
+constexpr double kOnTime = 1.0 / 60.0;
+constexpr double kLate = 1.0 / 30.0;
+
+void run(ResolutionScaler& scaler, double seconds, double frameTime) {
+    for (double t = 0.0; t < seconds; t += frameTime) {
+        scaler.frameTook(frameTime);
+    }
+}
+
+TEST(ResolutionScaler, FastDeviceStaysAtFullResolution) {
+    ResolutionScaler scaler;
+    run(scaler, 60.0, kOnTime);
+    EXPECT_EQ(scaler.scale(), 1.0f);
+    // A 120 Hz display, and single hitches among frames on time, change nothing either.
+    run(scaler, 10.0, 1.0 / 120.0);
+    for (int i = 0; i < 600; ++i) {
+        scaler.frameTook(i % 10 == 0 ? kLate : kOnTime);
+    }
+    EXPECT_EQ(scaler.scale(), 1.0f);
+}
+
+TEST(ResolutionScaler, SlowDeviceStepsDownToTheLowestAndStaysThere) {
+    ResolutionScaler scaler;
+    double scale = scaler.scale();
+    for (std::size_t step = 1; step < ResolutionScaler::kSteps.size(); ++step) {
+        run(scaler, ResolutionScaler::kWindow * kLate, kLate);
+        EXPECT_LT(scaler.scale(), scale) << "step " << step;
+        scale = scaler.scale();
+    }
+    run(scaler, 30.0, kLate);
+    EXPECT_EQ(scaler.scale(), ResolutionScaler::kSteps.back());
+}
+
+// A device that holds 60 at step 2 and not at step 1: the tries of step 1 come further
+// and further apart, and a load's long frame counts for nothing.
+TEST(ResolutionScaler, TriesUpAgainWithLongerAndLongerWaits) {
+    ResolutionScaler scaler;
+    std::function<double()> frameTime = [&] { return scaler.step() < 2 ? kLate : kOnTime; };
+    std::vector<double> tries;
+    double now = 0.0;
+    int before = scaler.step();
+    while (now < 60.0) { // before the waits reach their longest
+        const double t = frameTime();
+        scaler.frameTook(t);
+        now += t;
+        if (scaler.step() < before) {
+            tries.push_back(now);
+        }
+        before = scaler.step();
+    }
+    ASSERT_GE(tries.size(), 4u);
+    for (std::size_t i = 2; i < tries.size(); ++i) {
+        EXPECT_GT(tries[i] - tries[i - 1], (tries[i - 1] - tries[i - 2]) * 1.5) << "try " << i;
+    }
+    EXPECT_LE(scaler.wait(), ResolutionScaler::kLongestWait);
+    EXPECT_GE(scaler.step(), 1);
+
+    ResolutionScaler loading;
+    loading.frameTook(2.0);
+    run(loading, 0.4, kOnTime);
+    EXPECT_EQ(loading.scale(), 1.0f);
+}
+
+// Once the device gets faster (a lighter level), the scene comes back to full resolution.
+TEST(ResolutionScaler, ComesBackUpWhenFramesKeepTime) {
+    ResolutionScaler scaler;
+    run(scaler, 3.0, kLate);
+    ASSERT_LT(scaler.scale(), 1.0f);
+    run(scaler, 40.0, kOnTime);
+    EXPECT_EQ(scaler.scale(), 1.0f);
+}
+
+} // namespace

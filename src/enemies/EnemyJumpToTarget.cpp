@@ -28,7 +28,8 @@ platform::Sequence EnemyJumpToTarget::SimulateProjectile() {
         stepLob(*Projectile, lob, gravitySpeed, time().deltaTime());
         co_await platform::nextFrame();
     }
-    object().getBehaviour<EnemyBasic>()->setEnabled(true);
+    // Without its melee enemy the landing is skipped (reported once, as any missing reference).
+    platform::Ref<EnemyBasic>(&object())->setEnabled(true);
     coll->setEnabled(true);
 }
 
@@ -49,7 +50,8 @@ const platform::BehaviourType<J> type{"EnemyJumpToTarget",
                                           state("lob", &J::lob),
                                       },
                                       {},
-                                      {platform::Part::Collider}};
+                                      {platform::Part::Collider},
+                                      {"EnemyBasic"}};
 } // namespace
 
 } // namespace fistfall

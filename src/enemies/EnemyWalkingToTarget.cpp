@@ -79,9 +79,17 @@ void EnemyWalkingToTarget::onContactBegin(const platform::Collision& collision) 
     }
 }
 
+// Without its melee enemy the hand-over is skipped (reported once, as any missing reference).
+// Whatever woke it, the melee enemy fights in its own clips, never in the idle pose.
 void EnemyWalkingToTarget::handOver() {
+    EnemyBasic& melee = *platform::Ref<EnemyBasic>(&object());
     stopAllSequences();
-    object().getBehaviour<EnemyBasic>()->setEnabled(true);
+    if (animationList == 0) {
+        anim->setBool(params::IsWaiting, false);
+    } else if (animationList == 1) {
+        anim->setBool(params::IsSitting, false);
+    }
+    melee.setEnabled(true);
     setEnabled(false);
 }
 
@@ -125,7 +133,8 @@ const platform::BehaviourType<W> type{"EnemyWalkingToTarget",
                                           state("isStabbing", &W::isStabbing),
                                       },
                                       {},
-                                      {platform::Part::Animator}};
+                                      {platform::Part::Animator},
+                                      {"EnemyBasic"}};
 } // namespace
 
 } // namespace fistfall

@@ -136,7 +136,8 @@ template <class T> struct FieldCodec<Ref<T>> {
     static void load(Ref<T>& v, const Json& j, const LoadContext& c) {
         ObjectRef object = loadObjectRef(j, c);
         if (object && !RefAccess<T>::from(*object.get())) {
-            throw FieldError("object '" + j.get<std::string>() + "' has no part of the referenced kind");
+            throw FieldError("object " + quotedName(j.get<std::string>()) +
+                             " has no part of the referenced kind");
         }
         v = Ref<T>(object);
     }
@@ -236,6 +237,8 @@ struct TypeInfo {
     std::vector<OperationInfo> operations;
     TickHooks ticks;
     std::vector<Part> needs;
+    // Behaviour types that must be on its object too (one it switches on and hands over to).
+    std::vector<std::string> needsBehaviours;
     const FieldInfo* field(const std::string& fieldName) const;
     const OperationInfo* operation(const std::string& operationName) const;
 };
@@ -314,10 +317,10 @@ class TypeRegistry {
 // Registers behaviour type T under `name` at static initialisation.
 template <class T> struct BehaviourType {
     BehaviourType(std::string name, std::vector<FieldInfo> fields, std::vector<OperationInfo> operations = {},
-                  std::vector<Part> needs = {}) {
+                  std::vector<Part> needs = {}, std::vector<std::string> needsBehaviours = {}) {
         TypeRegistry::instance().add(TypeInfo{std::move(name), [] { return std::make_unique<T>(); },
                                               std::move(fields), std::move(operations), tickHooksOf<T>(),
-                                              std::move(needs)});
+                                              std::move(needs), std::move(needsBehaviours)});
     }
 };
 

@@ -1,6 +1,7 @@
 #include "platform/SceneLoader.h"
 
 #include <algorithm>
+#include <exception>
 #include <fstream>
 #include <functional>
 #include <set>
@@ -156,13 +157,25 @@ bool isUnset(const Json& dumped) {
 
 void SceneLoader::checkTree(const std::string& file, const GameObject& root, bool withRequired,
                             std::vector<std::string>& faults) {
-    auto visit = [&](auto& self, const GameObject& object) -> void {
+    // Depth first in tree order, on a list rather than the call stack: a chain as deep as
+    // the loader allows must not run out of stack here.
+    std::vector<const GameObject*> pending{&root};
+    while (!pending.empty()) {
+        const GameObject& object = *pending.back();
+        pending.pop_back();
         for (const auto& behaviour : object.behaviours()) {
             const TypeInfo& type = behaviour->type();
             const std::string where = file + ": object " + quotedName(object.path()) + ": " + type.name;
             for (const Part part : type.needs) {
                 if (!hasPart(object, part)) {
                     faults.push_back(where + " needs " + partName(part) + " on its object");
+                }
+            }
+            for (const std::string& other : type.needsBehaviours) {
+                const auto& all = object.behaviours();
+                if (std::none_of(all.begin(), all.end(),
+                                 [&](const auto& b) { return b->type().name == other; })) {
+                    faults.push_back(where + " needs the behaviour " + other + " on its object");
                 }
             }
             if (withRequired) {
@@ -174,11 +187,8 @@ void SceneLoader::checkTree(const std::string& file, const GameObject& root, boo
                 }
             }
         }
-        for (const GameObject* child : object.children()) {
-            self(self, *child);
-        }
-    };
-    visit(visit, root);
+        pending.insert(pending.end(), object.children().rbegin(), object.children().rend());
+    }
 }
 
 void SceneLoader::checkClonedTemplates(const Build& build, std::vector<std::string>& faults) {
@@ -388,15 +398,25 @@ TemplateRef SceneLoader::templateNamed(const std::string& name) {
     if (!templatesBeingRead_.insert(name).second) {
         throw FieldError("template " + quotedName(name) + " contains itself");
     }
+    // The templates read along with a failed outermost one are forgotten too: they
+    // were never checked for cycles, and the next use reads and checks them anew.
     struct Finished {
         SceneLoader& loader;
         const std::string& name;
         bool outermost;
+        int exceptionsBefore = std::uncaught_exceptions();
         ~Finished() {
             loader.templatesBeingRead_.erase(name);
-            if (outermost) {
-                loader.readThisTime_.clear();
+            if (!outermost) {
+                return;
             }
+            if (std::uncaught_exceptions() > exceptionsBefore) {
+                for (const std::string& read : loader.readThisTime_) {
+                    loader.templates_.erase(read);
+                    loader.templateUses_.erase(read);
+                }
+            }
+            loader.readThisTime_.clear();
         }
     } finished{*this, name, outermost};
     const Json j = parseFile(path);
@@ -468,11 +488,7 @@ void SceneLoader::refuseCopyCycles(const std::string& name) {
         chain += (chain.empty() ? "" : " -> ") + quotedName(step);
     }
     const std::string file = templateUses_[cycle.front()].file;
-    // None of what was read with it stays: each of them may lead into the cycle.
-    for (const std::string& read : readThisTime_) {
-        templates_.erase(read);
-        templateUses_.erase(read);
-    }
+    // None of what was read with it stays (see templateNamed): each may lead into the cycle.
     throw SceneError(file + ": template " + quotedName(cycle.front()) +
                      " can make copies of itself without end (" + chain +
                      "): no template may lead back to itself through the templates it places or clones");

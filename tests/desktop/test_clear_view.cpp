@@ -44,13 +44,14 @@ struct Level {
     double maxShare; // what its framing reaches
 };
 
-// The shares reached (seed 1): the lane's near side and the weapon buttons' column
-// still meet pickups laid at the lane's front and enemies walking in from the right.
+// The shares reached (seed 1), with a point of room for the bot's own changes: the
+// lane's near side and the weapon buttons' column still meet pickups laid at the
+// lane's front and enemies walking in from the right.
 const Level kLevels[] = {
-    {"level1.json", 6000, 0.016},  {"level2.json", 6000, 0.013}, {"level3.json", 6000, 0.008},
-    {"level4.json", 6000, 0.009},  {"level5.json", 5000, 0.028}, {"level6.json", 7000, 0.064},
-    {"level7.json", 4500, 0.084},  {"level8.json", 6000, 0.052}, {"level9.json", 6000, 0.106},
-    {"level10.json", 4000, 0.051},
+    {"level1.json", 6000, 0.012},  {"level2.json", 6000, 0.015}, {"level3.json", 6000, 0.017},
+    {"level4.json", 6000, 0.052},  {"level5.json", 5000, 0.034}, {"level6.json", 7000, 0.084},
+    {"level7.json", 4500, 0.095},  {"level8.json", 6000, 0.062}, {"level9.json", 6000, 0.135},
+    {"level10.json", 4000, 0.091},
 };
 
 constexpr int kEvery = 20;

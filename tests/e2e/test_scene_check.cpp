@@ -139,6 +139,41 @@ TEST(MissingReferencesInPlay, AnEnemyWithoutItsPlayerIsReportedOnceAndPlayGoesOn
     }
 }
 
+// A walker and a jumper hand over to the melee enemy on their own object: a scene that
+// leaves it out fails the strict check, and in play the hand-over is skipped and reported once.
+TEST(MissingReferencesInPlay, AnApproachWithoutItsMeleeEnemyFailsStrictlyAndNeverCrashes) {
+    const std::string data = std::string(FISTFALL_TEST_DATA) + "/e2e/";
+    const std::string scene = data + "lone_approaches.json";
+    const std::vector<std::string> faults{
+        "lone_approaches.json: object 'Walker': EnemyWalkingToTarget needs the behaviour EnemyBasic on its "
+        "object",
+        "lone_approaches.json: object 'Jumper': EnemyJumpToTarget needs the behaviour EnemyBasic on its "
+        "object",
+    };
+    for (const bool strict : {true, false}) {
+        const RunResult check = runFistfall("--check-scene " + scene + (strict ? " --strict" : ""));
+        EXPECT_EQ(check.exitCode, strict ? 1 : 0) << check.out << check.err;
+        for (const auto& fault : faults) {
+            EXPECT_EQ(countOf(check.out, (strict ? "error: " : "warning: ") + data + fault), 1) << check.out;
+        }
+    }
+
+    // Past the walker's arrival (0.5 s) and the jumper's landing (about 1.1 s).
+    const auto folder = testing_support::freshFolder("lone-approaches-run");
+    const RunResult run = runFistfall("--headless --scene " + scene +
+                                      " --frames 180 --dump Walker,Jumper --data-dir " + folder.string());
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const auto objects = nlohmann::json::parse(run.out)["objects"];
+    EXPECT_NEAR(objects["Walker"]["position"][0].get<float>(), -1.0f, 0.1f) << "it walked all the way";
+    EXPECT_TRUE(objects["Walker"]["behaviours"]["EnemyWalkingToTarget"]["isPlayerOnSight"].get<bool>());
+    EXPECT_NEAR(objects["Jumper"]["position"][0].get<float>(), 3.0f, 0.2f) << "it leapt all the way";
+    EXPECT_EQ(countOf(run.err, "missing reference: object 'Walker', EnemyWalkingToTarget, frame tick"), 1)
+        << run.err;
+    EXPECT_EQ(countOf(run.err, "missing reference: object 'Jumper', EnemyJumpToTarget, timed sequence"), 1)
+        << run.err;
+    EXPECT_EQ(countOf(run.err, "missing reference"), 2) << run.err;
+}
+
 TEST(ButtonPresses, APunchInTheArenaFirstFrameFindsThePlayerSetUp) {
     const auto folder = testing_support::freshFolder("first-frame-press");
     std::ofstream(folder / "input.json") << R"([{"frame": 1, "press": "Canvas/PunchButton"}])";

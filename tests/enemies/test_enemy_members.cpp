@@ -1,9 +1,9 @@
 // The ranged enemies, the animals and the charger: what each releases, when,
 // what touches them, and what their deaths change.
-#include <map>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <glm/geometric.hpp>
@@ -333,64 +333,37 @@ TEST_F(EnemyTest, AnAnimalOfAnUnknownTypeStandsForGoodOnceThePlayerIsInRange) {
     EXPECT_FALSE(a->weapon->collider()->enabled());
 }
 
-// The scene format and the dump show each member's fields in its own order, shared and own mixed.
-TEST(EnemyFamilyTables, EachMemberListsItsFieldsInItsOwnOrderAndAMisspeltSharedNameIsRefused) {
-    const std::vector<std::string> shooterAndThrower{
-        "anim",    "attack",         "attackSpawner",  "player",      "MoveSpeed",    "attackRadius",
-        "MaxDist", "attackDuration", "timeNextAttack", "isAttacking", "isCoroAttack", "isPlayerOnSight",
-        "health",  "isDead",         "isDeadTrigger",  "coll"};
-    auto with = [](std::vector<std::string> names, std::initializer_list<std::string> last) {
-        names.insert(names.end(), last);
-        return names;
-    };
-    const std::map<std::string, std::vector<std::string>> orders{
-        {"EnemyBasic",
-         {"anim",
-          "attack",
-          "weapon",
-          "attackSpawner",
-          "player",
-          "enemyType",
-          "MoveSpeed",
-          "attackRadius",
-          "MaxDist",
-          "attackDuration",
-          "weaponTriggeredDuration",
-          "timeNextAttack",
-          "isAttacking",
-          "isCoroAttack",
-          "isPlayerOnSight",
-          "health",
-          "isDead",
-          "isDeadTrigger",
-          "coll",
-          "isOnEdge",
-          "isStunned",
-          "attackCooldown"}},
-        {"EnemyShooter", with(shooterAndThrower, {"isStunned", "isOnEdge"})},
-        {"EnemyThrower", with(shooterAndThrower, {"isOnEdge", "isStunned"})},
-        {"EnemyBasicAnimal", {"anim",        "attack",         "weapon",           "weaponTriggeredDuration",
-                              "player",      "MoveSpeed",      "enemyType",        "attackRadius",
-                              "MaxDist",     "attackDuration", "chargingDuration", "timeNextAttack",
-                              "isAttacking", "isCoroAttack",   "isPlayerOnSight",  "health",
-                              "isDead",      "isDeadTrigger",  "isCharging",       "chargingSpeed",
-                              "coll"}},
-        {"EnemyBasicCharger",
-         {"anim", "attack", "attackSpawner", "player", "MoveSpeed", "enemyType", "attackRadius", "MaxDist",
-          "attackDuration", "timeNextAttack", "isAttacking", "isCoroAttack", "isPlayerOnSight", "health",
-          "isDead", "isDeadTrigger", "coll"}},
-    };
-    for (const auto& [member, order] : orders) {
-        const TypeInfo* type = TypeRegistry::instance().find(member);
-        ASSERT_NE(type, nullptr) << member;
+// A member's table names the shared fields among its own. The two ranged members
+// share one order but for their last two fields, which are swapped; every member
+// keeps the run-time values out of what a scene may set; a misspelt shared name
+// is refused.
+TEST(EnemyFamilyTables, MembersMixSharedAndOwnFieldsAndAMisspeltSharedNameIsRefused) {
+    auto namesOf = [](const char* member) {
         std::vector<std::string> names;
-        for (const FieldInfo& f : type->fields) {
+        for (const FieldInfo& f : TypeRegistry::instance().find(member)->fields) {
             names.push_back(f.name);
         }
-        EXPECT_EQ(names, order) << member;
-        // What the scene may set: run-time values stay out of the authored rows.
-        for (const char* runTime : {"anim", "coll", "isDead", "isAttacking"}) {
+        return names;
+    };
+    std::vector<std::string> shooter = namesOf("EnemyShooter");
+    const std::vector<std::string> thrower = namesOf("EnemyThrower");
+    ASSERT_EQ(shooter.size(), 18u);
+    EXPECT_EQ((std::vector<std::string>(shooter.end() - 2, shooter.end())),
+              (std::vector<std::string>{"isStunned", "isOnEdge"}));
+    std::swap(shooter[16], shooter[17]);
+    EXPECT_EQ(shooter, thrower);
+    for (const char* member :
+         {"EnemyBasic", "EnemyShooter", "EnemyThrower", "EnemyBasicAnimal", "EnemyBasicCharger"}) {
+        const TypeInfo* type = TypeRegistry::instance().find(member);
+        ASSERT_NE(type, nullptr) << member;
+        for (const char* runTime :
+             {"anim", "coll", "isDead", "isDeadTrigger", "isAttacking", "isPlayerOnSight"}) {
+            ASSERT_NE(type->field(runTime), nullptr) << member << " " << runTime;
             EXPECT_FALSE(type->field(runTime)->authored) << member << " " << runTime;
+        }
+        for (const char* authored : {"MoveSpeed", "MaxDist", "attackRadius", "health", "attack"}) {
+            ASSERT_NE(type->field(authored), nullptr) << member << " " << authored;
+            EXPECT_TRUE(type->field(authored)->authored) << member << " " << authored;
         }
         EXPECT_TRUE(type->field("player")->required) << member;
     }

@@ -1,11 +1,19 @@
 // The scripted approaches: the walker's idles and walk, the jumper's leap, the
 // runner's escape, and the hand-over to the melee enemy.
+#include <string>
+#include <utility>
+
 #include <glm/geometric.hpp>
 
 #include "MemberSupport.h"
 #include "enemies/EnemyJumpToTarget.h"
 #include "enemies/EnemyWalkingToTarget.h"
 #include "enemies/RunAndJumpFromPlayer.h"
+#if FISTFALL_HAS_DESKTOP
+#include "app/desktop/AnimationStateTable.h"
+#include "platform/desktop/AnimationStates.h"
+#include "platform/desktop/ModelLoader.h"
+#endif
 
 using namespace platform;
 using enemy_testing::EnemyTest;
@@ -123,6 +131,56 @@ TEST_F(EnemyTest, AWalkerWalksToItsTargetAndHandsOverToTheMeleeEnemy) {
     frames(kFramesPerSecond);
     EXPECT_TRUE(w.basic->isPlayerOnSight) << "now a melee enemy";
     EXPECT_LT(w.object->transform().position().x, kPlayerAt.x + 4.0f) << "that chases";
+}
+
+// A punch wakes a waiting or seated walker before it sees the player: the melee enemy
+// that takes over chases, and the character plays its chase clip, not its idle pose.
+TEST_F(EnemyTest, AWalkerWokenByAPunchDropsItsIdlePoseAndChasesInItsChaseClip) {
+    for (const auto& [animationList, pose] : {std::pair{0, "IsWaiting"}, std::pair{1, "IsSitting"}}) {
+        SetUp();
+        const Walker w = placeWalker(*this, kPlayerAt + Vec3(6.0f, 0.0f, 0.0f),
+                                     kPlayerAt + Vec3(10.0f, 0.0f, 0.0f), animationList);
+        w.walk->distanceToPlayer = 2.0f;
+        w.basic->MaxDist = 8.0f;
+        Animator& animator = *w.object->animator();
+#if FISTFALL_HAS_DESKTOP
+        const auto& table = fistfall::animationStates(FISTFALL_ASSETS_DIR).at("EnemyMeleeSpear");
+        static const desktop::SkinnedModel model =
+            desktop::loadModel(std::string(FISTFALL_ASSETS_DIR) + "/models/EnemyMeleeSpear.glb");
+        desktop::AnimationPlayback playback;
+        auto frame = [&] {
+            frames(1);
+            playback.update(animator, table, model, 1.0f / kFramesPerSecond);
+        };
+        auto weightOf = [&](const char* clip) {
+            float weight = 0.0f;
+            for (const desktop::WeightedClip& c : playback.clips()) {
+                weight += c.clip == model.clipIndex(clip) ? c.weight : 0.0f;
+            }
+            return weight;
+        };
+#else
+        auto frame = [&] { frames(1); };
+#endif
+        for (int f = 0; f < kFramesPerSecond / 2; ++f) {
+            frame();
+        }
+        ASSERT_TRUE(animator.getBool(pose)) << pose << ": idles, the player out of its sight";
+        ASSERT_FALSE(w.basic->enabled()) << pose;
+        volume("PlayerAttack", w.object->transform().position() + Vec3(0.0f, 1.0f, 0.0f), Vec3(0.5f));
+        for (int f = 0; f < kFramesPerSecond; ++f) {
+            frame();
+        }
+        EXPECT_TRUE(w.basic->enabled()) << pose;
+        EXPECT_FALSE(w.walk->enabled()) << pose;
+        EXPECT_FALSE(animator.getBool(pose)) << pose;
+        EXPECT_EQ(animator.getFloat("MoveSpeed"), 1.0f) << pose;
+        EXPECT_LT(w.object->transform().position().x, kPlayerAt.x + 5.0f) << pose << ": chases the player";
+#if FISTFALL_HAS_DESKTOP
+        EXPECT_FLOAT_EQ(weightOf("Sit") + weightOf("Wait"), 0.0f) << pose;
+        EXPECT_GT(weightOf("Walk") + weightOf("Run"), 0.99f) << pose;
+#endif
+    }
 }
 
 // 15 units a second at 50 frames a second: 0.3 a step, twice the arrival zone.

@@ -1,5 +1,6 @@
 // The world's moving parts: doors and their shared prompt, one-shot volumes,
-// interaction zones, on/off cycles, spawners, lane movers, ships and bystanders.
+// interaction zones, on/off cycles, spawners, lane movers, ships, the training
+// ground's car and bystanders.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -319,6 +320,41 @@ TEST_F(WorldPiecesTest, ARunnerRightBelowItsTargetKeepsItsHeading) {
     EXPECT_NEAR(forward.x, 1.0f, 1e-4f) << "no level direction to face, so no snap to the world's forward";
     EXPECT_NEAR(forward.z, 0.0f, 1e-4f);
     EXPECT_TRUE(follower.animator()->getBool("IsRunning"));
+}
+
+// The training ground's car: from one point of its road to the other and back at its
+// speed, facing the way it goes, on the road's line all along.
+TEST(CarMover, DrivesBackAndForthBetweenItsPointsFacingTheWayItGoes) {
+    const std::string path = testing_support::writeTempFile("car.json", R"({"objects": [{
+        "name": "Car", "tag": "Car", "position": [0, 0, 12],
+        "colliders": [{"shape": "box", "size": [2, 1.4, 3.6]}],
+        "rigidbody": {"kinematic": true, "useGravity": false},
+        "behaviours": [{"type": "CarMover", "fields": {"pointA": [-4, 0, 12], "pointB": [4, 0, 12], "speed": 4}}]
+    }]})");
+    platform::World world;
+    world.loadSceneFileNow(path);
+    platform::GameObject* car = world.find("Car");
+    ASSERT_NE(car, nullptr);
+    struct Stop {
+        int frame;   // 0.02 s each: 0.08 units at a speed of 4; an end takes a step to turn at
+        float x;     // where the car is then
+        float ahead; // the x of its facing
+    };
+    const std::vector<Stop> stops{
+        {1, -3.92f, 1.0f}, {50, 0.0f, 1.0f}, {110, 3.28f, -1.0f}, {160, -0.72f, -1.0f}, {210, -3.36f, 1.0f},
+    };
+    int frame = 0;
+    for (const Stop& stop : stops) {
+        for (; frame < stop.frame; ++frame) {
+            testing_support::runFrames(world, 1, 0.02);
+            const Vec3 at = car->transform().position();
+            ASSERT_GE(at.x, -4.0f - 1e-4f) << frame;
+            ASSERT_LE(at.x, 4.0f + 1e-4f) << frame;
+            ASSERT_NEAR(at.z, 12.0f, 1e-4f) << frame;
+        }
+        EXPECT_NEAR(car->transform().position().x, stop.x, 0.01f) << "frame " << stop.frame;
+        EXPECT_NEAR(car->transform().forward().x, stop.ahead, 1e-3f) << "frame " << stop.frame;
+    }
 }
 
 } // namespace

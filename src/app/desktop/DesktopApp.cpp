@@ -18,6 +18,7 @@
 #include "app/HeldPresses.h"
 #include "app/desktop/AnimationStateTable.h"
 #include "app/desktop/CueTable.h"
+#include "app/desktop/FigureTells.h"
 #include "app/desktop/HealthBars.h"
 #include "app/desktop/SceneMusic.h"
 #include "core/Vocabulary.h"
@@ -72,7 +73,7 @@ std::string noDisplayMessage(const std::string& reason, bool screenshot) {
     return line;
 }
 
-DrawOptions drawOptionsFor(double frameTime) {
+DrawOptions drawOptionsFor(double frameTime, const FigureTells& tells) {
     DrawOptions draw;
     draw.triggerFrames = triggerFramesFor(frameTime);
     draw.cues = &cueTable();
@@ -80,6 +81,7 @@ DrawOptions drawOptionsFor(double frameTime) {
     draw.stickBehaviour = controls().stickBehaviour;
     draw.advertPanelBehaviour = kAdvertPanelBehaviour;
     draw.healthBar = hurtEnemyHealth;
+    draw.figureTell = tells.probe();
     draw.turningTags = {fistfall::tags::Health, fistfall::tags::Ammo};
     draw.seenThroughTag = fistfall::tags::Player;
     return draw;
@@ -148,7 +150,8 @@ int runScreenshot(const RunOptions& options) {
     Renderer renderer(fontPath());
     OffscreenTarget target(options.width, options.height);
     const Vec2 size{static_cast<float>(options.width), static_cast<float>(options.height)};
-    const DrawOptions draw = drawOptionsFor(options.frameTime);
+    const FigureTells tells;
+    const DrawOptions draw = drawOptionsFor(options.frameTime, tells);
     // Frame 0 still draws the loaded scene.
     int frames = 0;
     do {
@@ -383,7 +386,7 @@ class WindowRun {
         }
 
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        DrawOptions draw = drawOptionsFor(smoothedFrame);
+        DrawOptions draw = drawOptionsFor(smoothedFrame, tells);
         draw.sceneScale = scaler.scale();
         renderer->draw(world, window->drawableSize(), draw);
         window->swap();
@@ -404,6 +407,7 @@ class WindowRun {
     std::optional<Renderer> renderer;
     std::optional<AudioMixer> mixer;
     platform::desktop::SoundCues worldSounds; // what the world sounds like beyond its audio sources
+    FigureTells tells;                        // what the fight shows on its figures
     SceneMusic sceneMusic;
     std::map<SDL_JoystickID, SDL_GameController*> pads;
     PointerRouter router;

@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "platform/FileReading.h"
+#include "platform/JsonValues.h"
 #include "platform/Log.h"
 
 namespace platform::desktop {
@@ -150,7 +151,7 @@ std::shared_ptr<const ClipSamples> AudioMixer::clip(const std::string& name) {
     try {
         samples = std::make_shared<const ClipSamples>(loadWavForMix(folder_ + "/" + name + ".wav"));
     } catch (const std::runtime_error& e) {
-        logWarning(std::string("audio clip '") + name + "' not played: " + e.what());
+        logWarning("audio clip " + quotedName(name) + " not played: " + e.what());
     }
     clips_[name] = samples;
     return samples;

@@ -259,7 +259,7 @@ const SkinnedModel* SkinnedRenderer::model(const std::string& name) {
 }
 
 bool SkinnedRenderer::add(const GameObject& object, const Look& look, const glm::mat4& frame, glm::vec4 flash,
-                          bool seenThrough) {
+                          const Animator* shown, bool seenThrough) {
     Impl& d = *impl_;
     if (!model(look.model)) {
         return false;
@@ -280,7 +280,7 @@ bool SkinnedRenderer::add(const GameObject& object, const Look& look, const glm:
     item.flash = flash;
     item.seenThrough = seenThrough;
     static const Animator still;
-    const Animator& animator = object.animator() ? *object.animator() : still;
+    const Animator& animator = shown ? *shown : object.animator() ? *object.animator() : still;
     SkeletonPose pose;
     if (table == &d.fallback) {
         pose = gpu.data.clips.empty() ? restPose(gpu.data)

@@ -22,6 +22,7 @@
 #include "app/desktop/FigureTells.h"
 #include "app/desktop/HealthBars.h"
 #include "app/desktop/SceneMusic.h"
+#include "core/Vocabulary.h"
 #include "platform/InputDriver.h"
 #include "platform/SceneLoader.h"
 #include "platform/World.h"
@@ -86,6 +87,8 @@ DrawOptions drawOptionsFor(double frameTime, const FigureTells& tells) {
     draw.healthBar = hurtEnemyHealth;
     draw.minTextPixels = kMinTextPoints; // a screenshot's pixel is a point
     draw.figureTell = tells.probe();
+    draw.turningTags = {fistfall::tags::Health, fistfall::tags::Ammo};
+    draw.seenThroughTag = fistfall::tags::Player;
     return draw;
 }
 

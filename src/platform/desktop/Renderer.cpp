@@ -332,10 +332,12 @@ struct Renderer::Impl {
     DrawStats* stats = nullptr;
     const CueTable* cues = nullptr; // this frame's, from the draw options
     const FigureTellProbe* tells = nullptr;
+    const std::vector<std::string>* turning = nullptr;
+    std::string seenThrough;
     SkinnedRenderer skinned{&link}; // looks that name a model
 
     // Backdrop uniforms
-    GLint bForward = -1, bRight = -1, bUp = -1, bZenith = -1, bHorizon = -1, bDeep = -1;
+    GLint bForward = -1, bRight = -1, bUp = -1, bShift = -1, bZenith = -1, bHorizon = -1, bDeep = -1;
     // Overlay uniforms
     GLint oRect = -1, oScreen = -1, oColour = -1, oRadius = -1, oTextured = -1, oTexture = -1;
 
@@ -531,6 +533,11 @@ struct Renderer::Impl {
         }
         const Transform& t = object.transform();
         glm::mat4 frame = glm::translate(parent, t.localPosition()) * glm::mat4_cast(t.localRotation());
+        if (turning && std::find(turning->begin(), turning->end(), object.tag()) != turning->end()) {
+            frame = glm::rotate(frame,
+                                static_cast<float>(std::fmod(clock.time, 8.0) / 8.0) * glm::two_pi<float>(),
+                                Vec3(0, 1, 0));
+        }
         const bool figure = object.animator() && object.look();
         float lying = 0.0f; // how far a figure lies down, for the shape of its shadow
         const std::optional<FigureTell> tell =
@@ -584,7 +591,9 @@ struct Renderer::Impl {
             ++stats->objects;
             if (look->shape == Look::Shape::Burst) {
                 emitBurst(object, *look, model, clock.time);
-            } else if (look->model.empty() || !skinned.add(object, *look, model, tint, shownAnimator)) {
+            } else if (look->model.empty() ||
+                       !skinned.add(object, *look, model, tint, shownAnimator,
+                                    !seenThrough.empty() && object.tag() == seenThrough)) {
                 emitLook(*look, model, applyTint(look->color, tint), view);
             }
         }
@@ -632,16 +641,15 @@ struct Renderer::Impl {
         glDisable(GL_BLEND);
     }
 
-    void drawBackdrop(const GameObject& eye, const Camera& camera, const BackdropLook& look) {
-        const Transform& t = eye.transform();
-        const float tanHalf = std::tan(glm::radians(std::clamp(camera.fieldOfView, 1.0f, 179.0f)) * 0.5f);
-        const float aspect = screen.x / std::max(screen.y, 1.0f);
+    void drawBackdrop(const DrawnView& eye, float aspect, const BackdropLook& look) {
+        const float tanHalf = std::tan(glm::radians(eye.fieldOfView) * 0.5f);
         glDepthFunc(GL_LEQUAL);
         glDepthMask(GL_FALSE);
         glUseProgram(backdropProgram);
-        glUniform3fv(bForward, 1, glm::value_ptr(t.forward()));
-        glUniform3fv(bRight, 1, glm::value_ptr(t.right() * (tanHalf * aspect)));
-        glUniform3fv(bUp, 1, glm::value_ptr(t.up() * tanHalf));
+        glUniform3fv(bForward, 1, glm::value_ptr(eye.rotation * Vec3(0, 0, 1)));
+        glUniform3fv(bRight, 1, glm::value_ptr(eye.rotation * Vec3(tanHalf * aspect, 0, 0)));
+        glUniform3fv(bUp, 1, glm::value_ptr(eye.rotation * Vec3(0, tanHalf, 0)));
+        glUniform2fv(bShift, 1, glm::value_ptr(eye.shift));
         glUniform3fv(bZenith, 1, glm::value_ptr(look.zenith));
         glUniform3fv(bHorizon, 1, glm::value_ptr(look.horizon));
         glUniform3fv(bDeep, 1, glm::value_ptr(look.deep));
@@ -685,12 +693,11 @@ struct Renderer::Impl {
         if (!eye) {
             return;
         }
-        // A screen held upright widens the view or draws the eye farther back (CameraFraming).
+        // The eye is drawn from where its framing puts it for this screen (CameraFraming).
         const float aspect = screen.x / std::max(screen.y, 1.0f);
-        const Framing framing = framingFor(camera, aspect);
-        const Vec3 at =
-            eye->transform().position() - eye->transform().rotation() * Vec3(0, 0, framing.pullBack);
-        const glm::mat4 view = glm::inverse(trs(at, eye->transform().rotation(), Vec3(1)));
+        const DrawnView drawn =
+            drawnViewFor(camera, eye->transform().position(), eye->transform().rotation(), aspect);
+        const glm::mat4 view = glm::inverse(trs(drawn.eye, drawn.rotation, Vec3(1)));
         viewProjection =
             viewProjectionFor(camera, eye->transform().position(), eye->transform().rotation(), aspect);
         hasEye = true;
@@ -718,9 +725,9 @@ struct Renderer::Impl {
             glUseProgram(p.program);
             glUniformMatrix4fv(p.uViewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
             glUniform3fv(p.uToLight, 1, glm::value_ptr(toLight));
-            glUniform3f(p.uLightColour, 0.72f, 0.7f, 0.66f);
-            glUniform3f(p.uAmbient, 0.38f, 0.4f, 0.45f);
-            glUniform3fv(p.uEye, 1, glm::value_ptr(eye->transform().position()));
+            glUniform3fv(p.uLightColour, 1, glm::value_ptr(backdrop.sun));
+            glUniform3fv(p.uAmbient, 1, glm::value_ptr(backdrop.ambient));
+            glUniform3fv(p.uEye, 1, glm::value_ptr(drawn.eye));
             glUniform1f(p.uTime, static_cast<float>(std::fmod(world.time().time(), 3600.0)));
             glUniform3fv(p.uFogColour, 1, glm::value_ptr(backdrop.horizon));
             glUniform2f(p.uFogRange, backdrop.fogStart, backdrop.fogEnd);
@@ -734,10 +741,9 @@ struct Renderer::Impl {
             drawItem(item);
         }
         stats->drawCalls +=
-            skinned.draw(viewProjection, SceneLight{toLight, Vec3(0.72f, 0.7f, 0.66f),
-                                                    Vec3(0.38f, 0.4f, 0.45f), eye->transform().position()});
+            skinned.draw(viewProjection, SceneLight{toLight, backdrop.sun, backdrop.ambient, drawn.eye});
         pass = nullptr; // the figures left their own program bound
-        drawBackdrop(*eye, camera, backdrop);
+        drawBackdrop(drawn, aspect, backdrop);
         drawShadows(view);
         if (!transparent.empty()) {
             std::sort(transparent.begin(), transparent.end(),
@@ -1082,6 +1088,7 @@ Renderer::Renderer(const std::string& fontPath) : impl_(std::make_unique<Impl>()
     d.bForward = glGetUniformLocation(d.backdropProgram, "uForward");
     d.bRight = glGetUniformLocation(d.backdropProgram, "uRight");
     d.bUp = glGetUniformLocation(d.backdropProgram, "uUp");
+    d.bShift = glGetUniformLocation(d.backdropProgram, "uShift");
     d.bZenith = glGetUniformLocation(d.backdropProgram, "uZenith");
     d.bHorizon = glGetUniformLocation(d.backdropProgram, "uHorizon");
     d.bDeep = glGetUniformLocation(d.backdropProgram, "uDeep");
@@ -1136,6 +1143,8 @@ void Renderer::draw(World& world, Vec2 size, const DrawOptions& options) {
     d.stats = &stats_;
     d.cues = options.cues;
     d.tells = &options.figureTell;
+    d.turning = &options.turningTags;
+    d.seenThrough = options.seenThroughTag;
     d.screen = glm::max(size, Vec2(1.0f));
     d.minTextPixels = options.minTextPixels;
     d.world = &world;

@@ -32,13 +32,15 @@ struct DrawOptions {
     int triggerFrames = 15;                                // how many frames an attack trigger shows
     const CueTable* cues = nullptr;                        // animator parameter -> cue; no cues without one
     const AnimationStateTables* animationStates = nullptr; // per model: parameters -> clips
-    std::string stickBehaviour;       // the behaviour that makes a widget the stick's (round) knob
-    std::string advertPanelBehaviour; // a scene's own panel for a shown advert
-    HealthBarProbe healthBar;         // which objects show a small health bar overhead
-    FigureTellProbe figureTell;       // what a figure shows beyond its cues (a wind-up, a blocked blow)
-    float sceneScale = 1.0f;          // the 3D scene's share of the pixels each way (ScaledScene)
-    float minTextPixels = 0.0f;       // no text drawn smaller (a small screen's floor)
-    std::vector<std::string> meter;   // the frame meter's lines, on top of everything; none: hidden
+    std::string stickBehaviour;           // the behaviour that makes a widget the stick's (round) knob
+    std::string advertPanelBehaviour;     // a scene's own panel for a shown advert
+    HealthBarProbe healthBar;             // which objects show a small health bar overhead
+    FigureTellProbe figureTell;           // what a figure shows beyond its cues (a wind-up, a blocked blow)
+    float sceneScale = 1.0f;              // the 3D scene's share of the pixels each way (ScaledScene)
+    float minTextPixels = 0.0f;           // no text drawn smaller (a small screen's floor)
+    std::vector<std::string> meter;       // the frame meter's lines, on top of everything; none: hidden
+    std::vector<std::string> turningTags; // objects so tagged (pickups) turn slowly where they lie
+    std::string seenThroughTag;           // a figure so tagged shows through what stands before it
 };
 
 struct DrawStats {

@@ -1035,15 +1035,25 @@ struct Renderer::Impl {
         if (lines.empty()) {
             return;
         }
+        // The plate fits the widest line at the size it is drawn, which a small screen's
+        // text floor may raise above the layout's.
         const float s = layout.scale;
-        const float lineHeight = 30.0f * s;
-        const Vec2 size(560.0f * s, lineHeight * static_cast<float>(lines.size()) + 16.0f * s);
+        const float fontPixels = std::max(22.0f * s, std::ceil(minTextPixels));
+        const float lineHeight = fontPixels * 1.36f;
+        const float margin = 0.5f * fontPixels;
+        float widest = 0.0f;
+        for (const std::string& line : lines) {
+            if (const TextTexture* t = text(line, static_cast<int>(std::lround(fontPixels)), 0)) {
+                widest = std::max(widest, static_cast<float>(t->width));
+            }
+        }
+        const Vec2 size(widest + 2.0f * margin, lineHeight * static_cast<float>(lines.size()) + margin);
         const Vec2 min((screen.x - size.x) * 0.5f, screen.y - size.y - 8.0f * s);
         panel(min, size, glm::vec4(0.0f, 0.0f, 0.0f, 0.72f), 6.0f * s);
         for (std::size_t i = 0; i < lines.size(); ++i) {
-            const float top = min.y + size.y - 8.0f * s - lineHeight * static_cast<float>(i + 1);
-            label(lines[i], 22.0f * s, glm::vec4(0.85f, 1.0f, 0.85f, 1.0f), Vec2(min.x + 12.0f * s, top),
-                  Vec2(size.x - 24.0f * s, lineHeight), Align::Left);
+            const float top = min.y + size.y - 0.5f * margin - lineHeight * static_cast<float>(i + 1);
+            label(lines[i], fontPixels, glm::vec4(0.85f, 1.0f, 0.85f, 1.0f), Vec2(min.x + margin, top),
+                  Vec2(widest, lineHeight), Align::Left);
         }
     }
 };

@@ -216,19 +216,25 @@ class World final : public btDiscreteDynamicsWorld {
             const int s1 = serial(m->getBody1());
             return std::pair(std::min(s0, s1), std::max(s0, s1));
         };
-        std::sort(&manifolds_[0], &manifolds_[0] + manifolds_.size(),
-                  [&](const btPersistentManifold* x, const btPersistentManifold* y) {
-                      return pairOf(x) < pairOf(y);
-                  });
+        // An empty Bullet array has no element 0 to take the address of.
+        if (manifolds_.size() > 1) {
+            std::sort(&manifolds_[0], &manifolds_[0] + manifolds_.size(),
+                      [&](const btPersistentManifold* x, const btPersistentManifold* y) {
+                          return pairOf(x) < pairOf(y);
+                      });
+        }
         bodies_.resize(0);
         for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
             bodies_.push_back(m_nonStaticRigidBodies[i]);
         }
-        std::sort(
-            &bodies_[0], &bodies_[0] + bodies_.size(),
-            [&](const btCollisionObject* x, const btCollisionObject* y) { return serial(x) < serial(y); });
+        if (bodies_.size() > 1) {
+            std::sort(&bodies_[0], &bodies_[0] + bodies_.size(),
+                      [&](const btCollisionObject* x, const btCollisionObject* y) {
+                          return serial(x) < serial(y);
+                      });
+        }
         m_constraintSolver->prepareSolve(bodies_.size(), manifolds_.size());
-        m_constraintSolver->solveGroup(&bodies_[0], bodies_.size(),
+        m_constraintSolver->solveGroup(bodies_.size() ? &bodies_[0] : nullptr, bodies_.size(),
                                        manifolds_.size() ? &manifolds_[0] : nullptr, manifolds_.size(),
                                        nullptr, 0, info, m_debugDrawer, dispatcher);
         m_constraintSolver->allSolved(info, m_debugDrawer);

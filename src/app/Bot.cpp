@@ -26,11 +26,12 @@ using Json = nlohmann::ordered_json;
 // Fingers of their own, apart from those of scripted input.
 constexpr int kStickFinger = 300;
 constexpr int kBlockFinger = 301;
-constexpr int kTapFinger = 302;
 
 constexpr float kStickReach = 50.0f;         // overlay pixels: a full push on the stick
 constexpr float kPunchReach = 1.35f;         // the fist's volume still meets an enemy's body
 constexpr float kGunReach = 3.0f;            // close enough that a straight shot cannot miss
+constexpr float kDashLine = 0.08f;           // off a dasher's line by more, the bot steps onto it
+constexpr float kDashMeet = 1.0f;            // this far beside it
 constexpr float kStrikeWatch = 2.6f;         // strikes from farther away cannot land
 constexpr float kLowHealth = 45.0f;          // below this a health pickup is worth the walk
 constexpr float kWalkOnAhead = 40.0f;        // walking on aims this far along the lane
@@ -47,6 +48,7 @@ constexpr float kThrowFacing = 0.9995f; // facing this straight along the lane
 constexpr float kBodyCore = 0.6f;       // aim inside this share of the mount's body
 constexpr float kSpearWarning = 0.6f;   // seconds: a thrown spear landing sooner is blocked
 constexpr float kSpearMiss = 1.2f;      // passing farther from the player's middle it misses
+constexpr float kDodgeStep = 1.5f;      // a bullet is stepped away from this far across its line
 
 bool isWithin(const GameObject& object, const GameObject& ancestor) {
     for (const GameObject* o = &object; o; o = o->parent()) {
@@ -97,7 +99,8 @@ GameObject* Bot::shownWinMenu(platform::World& world) {
     return nullptr;
 }
 
-Bot::Bot(std::uint64_t seed, std::ostream* log) : random_(seed), log_(log), stick_(kStickFinger) {}
+Bot::Bot(std::uint64_t seed, std::ostream* log, BotSkill skill)
+    : skill_(skill), random_(seed), log_(log), stick_(kStickFinger) {}
 
 std::uint64_t Bot::roll(std::uint64_t outOf) {
     // splitmix64: the same seed plays the same game.
@@ -126,6 +129,7 @@ void Bot::forgetScene() {
     target_ = {};
     pickup_ = {};
     blockButton_ = {};
+    dodged_ = {};
     watches_.clear();
     blocking_ = false;
     clearNoted_ = false;
@@ -134,6 +138,13 @@ void Bot::forgetScene() {
     punchFrame_.reset();
     spear_ = {};
     mount_ = {};
+    moves_.clear();
+    move_ = {};
+    nextLook_ = 0.0;
+    nextTap_ = 0.0;
+    tellsSeenUpTo_ = 0;
+    blockFrom_.reset();
+    judged_ = {};
 }
 
 void Bot::watchAttacks(platform::World& world, const std::vector<Enemy>& all) {
@@ -216,7 +227,13 @@ void Bot::steer(platform::World& world, Vec2 direction, float strength) {
         return;
     }
     // Stick right walks +x, stick up walks +z.
-    stick_.drag(world, direction / length * kStickReach * std::clamp(strength, 0.0f, 1.0f));
+    const Vec2 offset = direction / length * kStickReach * std::clamp(strength, 0.0f, 1.0f);
+    // A thumb holding still sends nothing new.
+    if (stick_.held() && offset == stickOffset_ && world.pointerTarget(kStickFinger)) {
+        return;
+    }
+    stickOffset_ = offset;
+    stick_.drag(world, offset);
 }
 
 void Bot::holdBlock(platform::World& world, bool hold) {
@@ -287,7 +304,7 @@ bool Bot::takeMenus(Sight& sight) {
 }
 
 const Bot::Tactic Bot::kTactics[] = {
-    &Bot::takeMenus,    &Bot::waitWhileDead, &Bot::readDialogue, &Bot::block, &Bot::interact,
+    &Bot::takeMenus,    &Bot::waitWhileDead, &Bot::readDialogue, &Bot::dodge, &Bot::block,  &Bot::interact,
     &Bot::dropEmptyGun, &Bot::heal,          &Bot::throwSpears,  &Bot::fight, &Bot::walkOn,
 };
 
@@ -313,9 +330,12 @@ void Bot::beforeFrame(platform::World& world) {
     if (player) {
         sight.at = player->transform().position();
         sight.enemies = watch_.enemies();
-        sight.borders = areasOf(watch_.borders(), true);
+        borderAreas_ = areasOf(watch_.borders(), true);
+        pitAreas_ = areasOf(watch_.pits(), false);
+        sight.borders = borderAreas_;
     }
-    for (const Tactic tactic : kTactics) {
+    for (const Tactic tactic :
+         skill_ == BotSkill::Novice ? noviceTactics() : std::span<const Tactic>(kTactics)) {
         if ((this->*tactic)(sight)) {
             return;
         }
@@ -343,12 +363,36 @@ bool Bot::readDialogue(Sight& sight) {
     return false;
 }
 
+// A bullet hurts even through a block: step off its line instead.
+bool Bot::dodge(Sight& sight) {
+    const GameObject* bullet = projectileComing(sight.at, tags::EnemyPistolBullet);
+    if (!bullet) {
+        return false;
+    }
+    const Vec2 flight = ground(bullet->rigidBody()->velocity());
+    const Vec2 across = glm::normalize(Vec2(-flight.y, flight.x) + Vec2(0.0f, 1e-6f));
+    // The side the player already stands on off the line, or toward the lane's middle.
+    const Vec2 off = ground(sight.at) - ground(bullet->transform().position());
+    float side = glm::dot(off, across);
+    if (std::abs(side) < 0.05f) {
+        side = glm::dot(Vec2(0.0f, -sight.at.z), across);
+    }
+    const Vec2 way = across * (side >= 0.0f ? 1.0f : -1.0f) * kDodgeStep;
+    holdBlock(sight.world, false);
+    walkTo(sight.world, sight.at, sight.at + Vec3(way.x, 0.0f, way.y), 0.0f);
+    if (dodged_.get() != bullet) {
+        dodged_ = const_cast<GameObject*>(bullet);
+        note(sight.world, "dodge", {{"bullet", bullet->path()}});
+    }
+    return true;
+}
+
 // Block what is about to land; a moment's reaction, as a person has.
 bool Bot::block(Sight& sight) {
     platform::World& world = sight.world;
     watchAttacks(world, sight.enemies);
     const Enemy* striker = strikeComing(world, sight.enemies, sight.at);
-    const GameObject* spear = striker ? nullptr : spearComing(sight.at);
+    const GameObject* spear = striker ? nullptr : projectileComing(sight.at, tags::EnemyBasicSpear);
     if (!striker && !spear) {
         strikeSeenFrame_.reset();
         if (blocking_) {
@@ -491,6 +535,13 @@ void Bot::fightEnemy(platform::World& world, const GameObject& player, const Ene
         walkTo(world, at, enemy.object->transform().position(), 0.0f);
         return;
     }
+    // One that dashes is met on its own line across the lane, so its dash runs straight.
+    const Vec3 enemyAt = enemy.object->transform().position();
+    if (enemy.dashes && std::abs(at.z - enemyAt.z) > kDashLine && !PlayerController::isAttacking) {
+        const float side = at.x >= enemyAt.x ? 1.0f : -1.0f;
+        walkTo(world, at, Vec3(enemyAt.x + side * kDashMeet, at.y, enemyAt.z), 0.0f);
+        return;
+    }
     // Face it first: the fist and the barrel point where the player faces.
     const Vec2 facing = glm::normalize(ground(player.transform().forward()) + Vec2(1e-6f, 0.0f));
     const float alignment = distance > 1e-4f ? glm::dot(facing, toEnemy / distance) : 1.0f;
@@ -528,9 +579,13 @@ void Bot::fightEnemy(platform::World& world, const GameObject& player, const Ene
 }
 
 void Bot::walkOnFrom(platform::World& world, Vec3 from) {
+    push(world, walkOnPush(from));
+}
+
+Bot::StickPush Bot::walkOnPush(Vec3 from) const {
     // Along the lane (+x, on z = 0) up to the first closed border ahead.
     float stop = from.x + kWalkOnAhead;
-    for (const GroundArea& border : areasOf(watch_.borders(), true)) {
+    for (const GroundArea& border : borderAreas_) {
         if (border.minX > from.x && border.minZ < 0.0f && border.maxZ > 0.0f) {
             stop = std::min(stop, border.minX - 0.8f);
         }
@@ -548,25 +603,34 @@ void Bot::walkOnFrom(platform::World& world, Vec3 from) {
         }
     }
     if (zone) {
-        walkTo(world, from, zone->transform().position(), 0.0f);
-        return;
+        return walkPush(from, zone->transform().position(), 0.0f);
     }
     if (stop - from.x < 0.2f) {
-        letGoOfStick(world);
-        return;
+        return {};
     }
-    walkTo(world, from, Vec3(stop, from.y, 0.0f), 1.0f);
+    return walkPush(from, Vec3(stop, from.y, 0.0f), 1.0f);
 }
 
 void Bot::walkTo(platform::World& world, Vec3 from, Vec3 goal, float slowWithin) {
-    const Vec3 waypoint = nextWaypoint(areasOf(watch_.pits(), false), from, goal);
+    push(world, walkPush(from, goal, slowWithin));
+}
+
+Bot::StickPush Bot::walkPush(Vec3 from, Vec3 goal, float slowWithin) const {
+    const Vec3 waypoint = nextWaypoint(pitAreas_, from, goal);
     const Vec2 way = ground(waypoint) - ground(from);
     const float left = glm::length(ground(goal) - ground(from));
     if (left < 0.15f) {
-        letGoOfStick(world);
-        return;
+        return {};
     }
-    steer(world, way, slowWithin > 0.0f ? std::max(0.3f, left / slowWithin) : 1.0f);
+    return {way, slowWithin > 0.0f ? std::max(0.3f, left / slowWithin) : 1.0f};
+}
+
+void Bot::push(platform::World& world, const StickPush& push) {
+    if (push.strength <= 0.0f) {
+        letGoOfStick(world);
+    } else {
+        steer(world, push.direction, push.strength);
+    }
 }
 
 // While the mount flies, or a spear is in hand: fetch one, aim, throw. False when the
@@ -596,12 +660,13 @@ bool Bot::throwSpears(Sight& sight) {
     return true;
 }
 
-// A spear thrown at the player (the rider's) about to arrive: blocked as a strike is.
-const GameObject* Bot::spearComing(Vec3 player) const {
+// A spear thrown (the rider's) or a bullet shot at the player about to arrive: blocked as a
+// strike is.
+const GameObject* Bot::projectileComing(Vec3 player, const std::string& tag) const {
     const Vec3 middle = player + Vec3(0.0f, 1.0f, 0.0f);
-    for (GameObject* o : watch_.thrownSpears()) {
+    for (GameObject* o : watch_.projectiles()) {
         const platform::RigidBody* body = o->rigidBody();
-        if (!body || !o->activeInHierarchy() || o->isDestroyed()) {
+        if (!body || !o->activeInHierarchy() || o->isDestroyed() || !o->compareTag(tag)) {
             continue;
         }
         const Vec3 velocity = body->velocity();

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <optional>
 #include <ostream>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -30,10 +31,18 @@ namespace fistfall {
 // health when low, walks on along the lane when the area is clear, taps the
 // interaction button when it shows, and takes the win menu's way on. A flying
 // boss is out of reach of fists: it fetches a spear, aims and throws it there.
+//
+// The novice plays as a new player on a phone: it looks a few times a second and its
+// thumbs carry out what it saw a reaction time later, it mashes the attack button at a
+// thumb's pace, blocks only a share of the wind-ups it sees and late, misjudges how deep
+// on the lane an enemy stands, and reads only what the screen shows (no weapon volumes,
+// no attack states).
+enum class BotSkill { Expert, Novice };
+
 class Bot {
   public:
     // `log`, when given, gets one JSON line per decision worth reading.
-    Bot(std::uint64_t seed, std::ostream* log);
+    Bot(std::uint64_t seed, std::ostream* log, BotSkill skill = BotSkill::Expert);
 
     // Looks at the scene and touches the controls; call once before each frame.
     void beforeFrame(platform::World& world);
@@ -46,6 +55,8 @@ class Bot {
     }
 
   private:
+    static constexpr int kTapFinger = 302; // apart from the stick's, the block's and scripted input's
+
     // What the bot has seen of one enemy's current attack.
     struct AttackWatch {
         platform::ObjectRef enemy;
@@ -72,10 +83,12 @@ class Bot {
     // frame, so the tactics after it wait.
     using Tactic = bool (Bot::*)(Sight& sight);
     static const Tactic kTactics[];
+    static std::span<const Tactic> noviceTactics();
 
     bool takeMenus(Sight& sight);
     bool waitWhileDead(Sight& sight);
     bool readDialogue(Sight& sight);
+    bool dodge(Sight& sight);
     bool block(Sight& sight);
     bool interact(Sight& sight);
     bool dropEmptyGun(Sight& sight);
@@ -90,6 +103,14 @@ class Bot {
     void fightEnemy(platform::World& world, const platform::GameObject& player, const Enemy& enemy);
     void walkOnFrom(platform::World& world, platform::Vec3 from);
     void walkTo(platform::World& world, platform::Vec3 from, platform::Vec3 goal, float slowWithin);
+    // Where the stick is pushed, and how far (none: let go).
+    struct StickPush {
+        platform::Vec2 direction{0.0f};
+        float strength = 0.0f;
+    };
+    StickPush walkPush(platform::Vec3 from, platform::Vec3 goal, float slowWithin) const;
+    StickPush walkOnPush(platform::Vec3 from) const;
+    void push(platform::World& world, const StickPush& push);
     void steer(platform::World& world, platform::Vec2 direction, float strength);
     void letGoOfStick(platform::World& world);
     void holdBlock(platform::World& world, bool hold);
@@ -100,16 +121,35 @@ class Bot {
                      const platform::GameObject& mount);
     bool throwWouldHit(platform::World& world, const platform::GameObject& player,
                        const platform::GameObject& mount) const;
-    const platform::GameObject* spearComing(platform::Vec3 player) const;
+    const platform::GameObject* projectileComing(platform::Vec3 player, const std::string& tag) const;
     void watchMount(platform::World& world, platform::GameObject* mount);
     void forgetScene();
+
+    // The novice's tactics and its thumbs' timing.
+    bool reactToTells(Sight& sight);
+    bool actAsNovice(Sight& sight);
+    void decideAsNovice(Sight& sight);
+    bool woundUpLately(const Enemy& enemy) const;
+    double reactionTime();
+    double seconds(std::uint64_t least, std::uint64_t spread); // in milliseconds, as rolled
+    // What the novice decided on one look, carried out a reaction time later.
+    struct Move {
+        double due = 0.0;
+        StickPush stick;
+        std::optional<Control> mash; // tapped at a thumb's pace while the move lasts
+    };
     std::uint64_t roll(std::uint64_t outOf); // 0 .. outOf - 1
     void note(platform::World& world, const std::string& event, nlohmann::ordered_json details = {});
 
+    BotSkill skill_;
     std::uint64_t random_;
     Watchlist watch_;
     std::ostream* log_;
     StickFinger stick_;
+    platform::Vec2 stickOffset_{0.0f}; // where it last dragged the stick
+    // The ground the closed borders and the pits cover this frame.
+    std::vector<GroundArea> borderAreas_;
+    std::vector<GroundArea> pitAreas_;
     platform::ObjectRef player_;
     platform::ObjectRef target_;
     platform::ObjectRef pickup_;
@@ -124,11 +164,22 @@ class Bot {
     std::optional<std::uint64_t> menuSeenFrame_;   // when a win or death menu showed
     std::optional<std::uint64_t> strikeSeenFrame_; // when the bot blocks the strike it saw coming
     std::optional<std::uint64_t> punchFrame_;      // when it presses for the next blow
+    platform::ObjectRef dodged_;                   // the bullet it last stepped away from
     platform::ObjectRef spear_;                    // the spear it walks to
     platform::ObjectRef mount_;                    // the flying boss it watches
     platform::Vec3 mountLast_{0.0f};
     platform::Vec3 mountVelocity_{0.0f}; // from its moves between frames
     double mountLastTime_ = 0.0;
+    // The novice.
+    std::vector<Move> moves_; // decided, not yet carried out, oldest first
+    Move move_;               // being carried out
+    double nextLook_ = 0.0;
+    double nextTap_ = 0.0;
+    std::uint64_t tellsSeenUpTo_ = 0; // wind-ups started up to this frame were seen
+    std::optional<double> blockFrom_;
+    double blockUntil_ = 0.0;
+    platform::ObjectRef judged_; // the enemy whose depth it misjudges by depthError_
+    float depthError_ = 0.0f;
 };
 
 } // namespace fistfall

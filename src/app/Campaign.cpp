@@ -5,11 +5,8 @@
 #include <string>
 
 #include "app/Runner.h"
-#include "menus/MenuAndAds.h"
 #include "platform/World.h"
 #include "player/PlayerStatus.h"
-#include "story/StoryIntro.h"
-#include "story/StoryIntroFinal.h"
 
 namespace fistfall {
 
@@ -77,7 +74,8 @@ GameObject* advertCloseButton(const platform::World& world) {
 
 } // namespace
 
-Campaign::Campaign(std::uint64_t seed, std::ostream* log) : bot_(seed, log), log_(log) {}
+Campaign::Campaign(std::uint64_t seed, std::ostream* log, BotSkill skill)
+    : bot_(seed, log, skill), log_(log) {}
 
 void Campaign::note(platform::World& world, const std::string& event, Json details) {
     if (!log_) {
@@ -103,8 +101,8 @@ void Campaign::stop(platform::World& world, const std::string& why) {
     note(world, "campaign stopped", {{"why", why}});
 }
 
-bool Campaign::storyShowing(const platform::World& world) const {
-    return world.findBehaviour<StoryIntro>() || world.findBehaviour<StoryIntroFinal>();
+bool Campaign::storyShowing(platform::World& world) {
+    return bot_.sees(world).storyShown();
 }
 
 void Campaign::enter(platform::World& world) {
@@ -115,7 +113,7 @@ void Campaign::enter(platform::World& world) {
     waitingSince_.reset();
     startPressed_ = false;
     note(world, "scene", {{"index", world.sceneIndex()}, {"file", world.sceneFile()}});
-    if (std::exchange(lastLevelLeft_, false) && world.findBehaviour<MenuAndAds>()) {
+    if (std::exchange(lastLevelLeft_, false) && bot_.sees(world).levelSelectShown()) {
         over_ = true;
         note(world, "campaign over", {{"frames", world.time().frameCount() - visits_.front().firstFrame}});
     }
@@ -130,7 +128,7 @@ void Campaign::beforeFrame(platform::World& world) {
         enter(world);
     }
     ++visits_.back().frames;
-    if (world.findBehaviour<MenuAndAds>()) {
+    if (bot_.sees(world).levelSelectShown()) {
         atMenu(world);
     } else {
         inLevel(world);
@@ -190,7 +188,8 @@ void Campaign::inLevel(platform::World& world) {
     if (winMenu && !visit.won) {
         visit.won = true;
         waitingSince_ = visit.frames;
-        note(world, "level won", {{"file", sceneName(visit.file)}, {"frames", visit.frames}});
+        note(world, "level won",
+             {{"file", sceneName(visit.file)}, {"frames", visit.frames}, {"health", PlayerStatus::health}});
     }
     if (PlayerStatus::isDead && !visit.died && !visit.won && bot_.sees(world).player()) {
         visit.died = true;
@@ -250,7 +249,7 @@ std::optional<Campaign> makeCampaign(const RunOptions& options, std::ostream& lo
     if (!options.autoplay) {
         return std::nullopt;
     }
-    return Campaign(options.seed, options.autoplayLog ? &log : nullptr);
+    return Campaign(options.seed, options.autoplayLog ? &log : nullptr, options.autoplaySkill);
 }
 
 } // namespace fistfall

@@ -41,7 +41,7 @@ class Campaign {
     static constexpr int kFirstLevel = 1;
 
     // `log`, when given, gets one JSON line per step of the campaign (and the bot's lines).
-    Campaign(std::uint64_t seed, std::ostream* log);
+    Campaign(std::uint64_t seed, std::ostream* log, BotSkill skill = BotSkill::Expert);
 
     // Looks at the scene and touches the controls; call once before each frame.
     void beforeFrame(platform::World& world);
@@ -57,7 +57,7 @@ class Campaign {
     void enter(platform::World& world);
     void atMenu(platform::World& world);
     void inLevel(platform::World& world);
-    bool storyShowing(const platform::World& world) const;
+    bool storyShowing(platform::World& world);
     void press(platform::World& world, const platform::GameObject& button);
     void stop(platform::World& world, const std::string& why);
     void note(platform::World& world, const std::string& event, nlohmann::ordered_json details = {});

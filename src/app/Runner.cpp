@@ -17,6 +17,7 @@
 #include "core/PreferenceStore.h"
 #include "menus/AdSettings.h"
 #include "platform/JsonValues.h"
+#include "platform/Log.h"
 #include "platform/Registry.h"
 #include "platform/SceneLoader.h"
 #include "platform/StateDump.h"
@@ -77,7 +78,7 @@ platform::Vec2 widgetCentre(const platform::GameObject& object) {
 }
 
 std::string usage() {
-    return "usage: fistfall [--scene N|FILE] [--fullscreen] [--size WIDTHxHEIGHT] [--autoplay]\n"
+    return "usage: fistfall [--scene N|FILE] [--fullscreen] [--size WIDTHxHEIGHT] [--autoplay [novice]]\n"
            "       fistfall --headless --scene <build index or file> [--frames N] [--dt SECONDS]\n"
            "                [--input SCRIPT.json] [--dump PATH,...] [--trace FILE] [--data-dir DIR]\n"
            "                [--seed N] [--ad-unit ID]\n"
@@ -100,8 +101,10 @@ std::string usage() {
            "  --size          window or screenshot size (default 1280x720)\n"
            "  --fullscreen    open the window full screen\n"
            "  --autoplay      the bot plays, through the on-screen controls (headless or in the window);\n"
-           "                  from the menu (--scene 0) it plays the whole campaign\n"
-           "  --autoplay-log  as --autoplay, and the bot reports each move as a JSON line on standard error\n"
+           "                  from the menu (--scene 0) it plays the whole campaign. An expert plays,\n"
+           "                  or with 'novice' a new player on a phone\n"
+           "  --autoplay-log  as --autoplay (and its 'novice'), and the bot reports each move as a JSON\n"
+           "                  line on standard error\n"
            "  --check-scene   load the scenes and every template without running them, print every\n"
            "                  fault found and exit 1 when any is an error\n"
            "  --strict        an unset required reference, or a part or another behaviour that a\n"
@@ -174,11 +177,15 @@ RunOptions parseArguments(int argc, char** argv) {
             }
         } else if (arg == "--fullscreen") {
             options.fullscreen = true;
-        } else if (arg == "--autoplay") {
+        } else if (arg == "--autoplay" || arg == "--autoplay-log") {
             options.autoplay = true;
-        } else if (arg == "--autoplay-log") {
-            options.autoplay = true;
-            options.autoplayLog = true;
+            options.autoplayLog = arg == "--autoplay-log";
+            if (i + 1 < argc && std::string(argv[i + 1]) == "novice") {
+                options.autoplaySkill = BotSkill::Novice;
+                ++i;
+            } else if (i + 1 < argc && std::string(argv[i + 1]) == "expert") {
+                ++i;
+            }
         } else if (arg == "--strict") {
             options.strict = true;
         } else if (arg == "--check-scene") {
@@ -514,7 +521,7 @@ std::optional<Bot> makeBot(const RunOptions& options, std::ostream& log) {
     if (!options.autoplay) {
         return std::nullopt;
     }
-    return Bot(options.seed, options.autoplayLog ? &log : nullptr);
+    return Bot(options.seed, options.autoplayLog ? &log : nullptr, options.autoplaySkill);
 }
 
 platform::WorldOptions worldOptionsFor(const RunOptions& options) {
@@ -652,13 +659,13 @@ int runHeadless(const RunOptions& options, std::ostream& out, std::ostream& err)
         }
         return 0;
     } catch (const OutputError& e) {
-        err << "fistfall: " << e.what() << '\n';
+        err << "fistfall: " << platform::fitForALog(e.what()) << '\n';
     } catch (const platform::SceneError& e) {
-        err << "fistfall: " << e.what() << '\n';
+        err << "fistfall: " << platform::fitForALog(e.what()) << '\n';
     } catch (const std::invalid_argument& e) {
-        err << "fistfall: " << e.what() << '\n';
+        err << "fistfall: " << platform::fitForALog(e.what()) << '\n';
     } catch (const nlohmann::json::exception& e) {
-        err << "fistfall: " << e.what() << '\n';
+        err << "fistfall: " << platform::fitForALog(e.what()) << '\n';
     }
     return 1;
 }
@@ -674,7 +681,7 @@ int checkScenes(const RunOptions& options, std::ostream& out) {
         }
         const bool error = fault.loadError || options.strict;
         (error ? errors : warnings) += 1;
-        out << (error ? "error: " : "warning: ") << fault.text << '\n';
+        out << (error ? "error: " : "warning: ") << platform::fitForALog(fault.text) << '\n';
     };
     for (const std::string& scene : options.checkScenes) {
         for (const auto& fault : world.checkScene(scene)) {

@@ -40,6 +40,7 @@ struct RunOptions {
     bool fullscreen = false;
     bool autoplay = false;    // the bot plays
     bool autoplayLog = false; // the bot reports its moves on standard error
+    BotSkill autoplaySkill = BotSkill::Expert;
     // Unset required references and missing needed parts fail the scene load.
     bool strict = false;
     // --check-scene: the scenes (files or build indices) to check instead of running.

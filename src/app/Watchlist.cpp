@@ -89,40 +89,21 @@ std::optional<bool> boolField(const platform::FieldInfo* field, const Behaviour&
 }
 
 // The typed view of one enemy kind: its status flags and, if it strikes with one, its weapon.
-template <class T> bool viewAs(Behaviour& behaviour, WatchedEnemy& out) {
-    const T* typed = dynamic_cast<const T*>(&behaviour);
-    if (!typed) {
-        return false;
-    }
-    out.isDead = &typed->isDead;
-    out.isAttacking = &typed->isAttacking;
-    if constexpr (requires { typed->weapon.get(); }) {
+template <class T> void bindAs(const Behaviour& behaviour, WatchedEnemy& out) {
+    const T& typed = static_cast<const T&>(behaviour);
+    out.isDead = &typed.isDead;
+    out.isAttacking = &typed.isAttacking;
+    if constexpr (requires { typed.weapon.get(); }) {
         out.weaponOf = [](const Behaviour& b) -> const GameObject* {
             return static_cast<const T&>(b).weapon.get();
         };
     }
-    return true;
 }
 
-// The behaviour of an enemy that says whether it is dead: the first with a flag "isDead".
-bool watchEnemy(GameObject& object, platform::World& world, WatchedEnemy& out) {
-    for (const auto& b : object.behaviours()) {
-        const platform::FieldInfo* isDead = b->type().field("isDead");
-        if (!isDead || !boolField(isDead, *b)) {
-            continue;
-        }
-        out = WatchedEnemy{&object, b.get()};
-        out.hasWeapon = b->type().field("weapon") != nullptr;
-        out.world = &world;
-        if (!(viewAs<EnemyBasic>(*b, out) || viewAs<EnemyBasicAnimal>(*b, out) ||
-              viewAs<EnemyBasicCharger>(*b, out) || viewAs<EnemyShooter>(*b, out) ||
-              viewAs<EnemyThrower>(*b, out) || viewAs<BossLevel1>(*b, out) || viewAs<BossLevel2>(*b, out))) {
-            out.isDeadField = isDead;
-            out.isAttackingField = b->type().field("isAttacking");
-        }
-        return true;
-    }
-    return false;
+template <class... Kinds> Watchlist::EnemyBinder binderOf(const Behaviour& behaviour) {
+    Watchlist::EnemyBinder binder = nullptr;
+    ((binder = !binder && dynamic_cast<const Kinds*>(&behaviour) ? &bindAs<Kinds> : binder), ...);
+    return binder;
 }
 
 } // namespace
@@ -166,6 +147,14 @@ const Watchlist::TypeView& Watchlist::viewOf(const Behaviour& behaviour) {
         view.menu = dynamic_cast<const MenuAndAds*>(&behaviour) != nullptr;
         view.story =
             dynamic_cast<const StoryIntro*>(&behaviour) || dynamic_cast<const StoryIntroFinal*>(&behaviour);
+        view.isDead = type->field("isDead");
+        view.isAttacking = type->field("isAttacking");
+        view.hasWeapon = type->field("weapon") != nullptr;
+        view.dashes = dynamic_cast<const BossLevel1*>(&behaviour) != nullptr;
+        if (view.isDead) {
+            view.bindEnemy = binderOf<EnemyBasic, EnemyBasicAnimal, EnemyBasicCharger, EnemyShooter,
+                                      EnemyThrower, BossLevel1, BossLevel2>(behaviour);
+        }
     }
     return view;
 }
@@ -188,12 +177,12 @@ void Watchlist::refresh(platform::World& world) {
             pits_.push_back(o);
         } else if (o->compareTag(tags::Health)) {
             healthPickups_.push_back(o);
-        } else if (o->compareTag(tags::EnemyBasicSpear)) {
-            thrownSpears_.push_back(o);
+        } else if (o->compareTag(tags::EnemyBasicSpear) || o->compareTag(tags::EnemyPistolBullet)) {
+            projectiles_.push_back(o);
         } else if (o->compareTag(tags::HandleTrigger)) {
             handles_.push_back(o);
         }
-        if (WatchedEnemy enemy; o->compareTag(tags::Enemy) && watchEnemy(*o, world, enemy)) {
+        if (WatchedEnemy enemy; o->compareTag(tags::Enemy) && watchEnemy(*o, enemy)) {
             enemies_.push_back(enemy);
         }
         if (const platform::Widget* w = o->widget()) {
@@ -236,6 +225,28 @@ void Watchlist::refresh(platform::World& world) {
             }
         }
     }
+}
+
+// The behaviour of an enemy that says whether it is dead: the first with a flag "isDead".
+bool Watchlist::watchEnemy(GameObject& object, WatchedEnemy& out) {
+    for (const auto& b : object.behaviours()) {
+        const TypeView& view = viewOf(*b);
+        if (!view.isDead || (!view.bindEnemy && !boolField(view.isDead, *b))) {
+            continue;
+        }
+        out = WatchedEnemy{&object, b.get()};
+        out.hasWeapon = view.hasWeapon;
+        out.dashes = view.dashes;
+        out.world = world_;
+        if (view.bindEnemy) {
+            view.bindEnemy(*b, out);
+        } else {
+            out.isDeadField = view.isDead;
+            out.isAttackingField = view.isAttacking;
+        }
+        return true;
+    }
+    return false;
 }
 
 bool Watchlist::anyShown(const std::vector<Behaviour*>& behaviours) {

@@ -30,6 +30,9 @@ struct WatchedEnemy {
     bool attacking() const;
     // Fights with a weapon that goes live for the strike (others fight by release).
     bool hasWeapon = false;
+    // Dashes away along the way it faces when it turns from the player, mirrored: met
+    // off its line, it dashes aslant into a wall.
+    bool dashes = false;
     // Its weapon, if it has one.
     platform::GameObject* weapon() const;
 
@@ -39,7 +42,7 @@ struct WatchedEnemy {
     // A behaviour type the bot has no typed view of is read by its field names.
     const platform::FieldInfo* isDeadField = nullptr;
     const platform::FieldInfo* isAttackingField = nullptr;
-    platform::World* world = nullptr;
+    const platform::World* world = nullptr;
 };
 
 // What the bot watches in a scene (its player, enemies, borders, pits, pickups, buttons
@@ -65,12 +68,16 @@ class Watchlist {
     const std::vector<platform::GameObject*>& pits() const { return pits_; }
     const std::vector<platform::GameObject*>& healthPickups() const { return healthPickups_; }
     const std::vector<platform::GameObject*>& talkZones() const { return talkZones_; }
-    const std::vector<platform::GameObject*>& thrownSpears() const { return thrownSpears_; }
+    // Spears thrown and bullets shot at the player.
+    const std::vector<platform::GameObject*>& projectiles() const { return projectiles_; }
     const std::vector<platform::GameObject*>& handles() const { return handles_; }
     const std::vector<BossLevel2*>& mounts() const { return mounts_; }
     // The level-select menu shows; a story page shows.
     bool levelSelectShown() const { return anyShown(levelSelects_); }
     bool storyShown() const { return anyShown(storyPages_); }
+
+    // Points a watched enemy at the typed values of its kind.
+    using EnemyBinder = void (*)(const platform::Behaviour&, WatchedEnemy&);
 
   private:
     // What the index needs to know of a behaviour type, worked out once per type.
@@ -81,8 +88,14 @@ class Watchlist {
         bool mount = false;
         bool menu = false;
         bool story = false;
+        const platform::FieldInfo* isDead = nullptr;
+        const platform::FieldInfo* isAttacking = nullptr;
+        bool hasWeapon = false;
+        bool dashes = false;
+        EnemyBinder bindEnemy = nullptr; // none: an enemy kind read by its field names
     };
     const TypeView& viewOf(const platform::Behaviour& behaviour);
+    bool watchEnemy(platform::GameObject& object, WatchedEnemy& out);
     static bool anyShown(const std::vector<platform::Behaviour*>& behaviours);
 
     std::unordered_map<const platform::TypeInfo*, TypeView> types_;
@@ -98,7 +111,7 @@ class Watchlist {
     std::vector<platform::GameObject*> pits_;
     std::vector<platform::GameObject*> healthPickups_;
     std::vector<platform::GameObject*> talkZones_;
-    std::vector<platform::GameObject*> thrownSpears_;
+    std::vector<platform::GameObject*> projectiles_;
     std::vector<platform::GameObject*> handles_;
     std::vector<BossLevel2*> mounts_;
     std::vector<platform::Behaviour*> levelSelects_;

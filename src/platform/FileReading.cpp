@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -71,7 +72,7 @@ FileText readRegularFile(const std::string& path, std::size_t cap, const FileCal
             out.text.clear();
             out.text.shrink_to_fit();
         }
-        return out;
+        return std::move(out);
     };
     // The size is known before reading, so a huge (or sparse) file costs nothing.
     if (size > static_cast<off_t>(cap)) {
@@ -118,7 +119,6 @@ std::string readRegularFileOrThrow(const std::string& path, std::size_t cap) {
     case FileText::Status::Unreadable:
         throw FileReadError(shown + ": cannot be opened (" + file.why + ")");
     case FileText::Status::NotRegular:
-        throw FileReadError(shown + ": cannot be read (" + file.why + ")");
     case FileText::Status::TooLarge:
         throw FileReadError(shown + ": cannot be read (" + file.why + ")");
     }

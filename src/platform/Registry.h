@@ -136,7 +136,8 @@ template <class T> struct FieldCodec<Ref<T>> {
     static void load(Ref<T>& v, const Json& j, const LoadContext& c) {
         ObjectRef object = loadObjectRef(j, c);
         if (object && !RefAccess<T>::from(*object.get())) {
-            throw FieldError("object '" + j.get<std::string>() + "' has no part of the referenced kind");
+            throw FieldError("object " + quotedName(j.get<std::string>()) +
+                             " has no part of the referenced kind");
         }
         v = Ref<T>(object);
     }

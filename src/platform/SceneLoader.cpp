@@ -1,6 +1,7 @@
 #include "platform/SceneLoader.h"
 
 #include <algorithm>
+#include <exception>
 #include <fstream>
 #include <functional>
 #include <set>
@@ -397,15 +398,25 @@ TemplateRef SceneLoader::templateNamed(const std::string& name) {
     if (!templatesBeingRead_.insert(name).second) {
         throw FieldError("template " + quotedName(name) + " contains itself");
     }
+    // The templates read along with a failed outermost one are forgotten too: they
+    // were never checked for cycles, and the next use reads and checks them anew.
     struct Finished {
         SceneLoader& loader;
         const std::string& name;
         bool outermost;
+        int exceptionsBefore = std::uncaught_exceptions();
         ~Finished() {
             loader.templatesBeingRead_.erase(name);
-            if (outermost) {
-                loader.readThisTime_.clear();
+            if (!outermost) {
+                return;
             }
+            if (std::uncaught_exceptions() > exceptionsBefore) {
+                for (const std::string& read : loader.readThisTime_) {
+                    loader.templates_.erase(read);
+                    loader.templateUses_.erase(read);
+                }
+            }
+            loader.readThisTime_.clear();
         }
     } finished{*this, name, outermost};
     const Json j = parseFile(path);
@@ -477,11 +488,7 @@ void SceneLoader::refuseCopyCycles(const std::string& name) {
         chain += (chain.empty() ? "" : " -> ") + quotedName(step);
     }
     const std::string file = templateUses_[cycle.front()].file;
-    // None of what was read with it stays: each of them may lead into the cycle.
-    for (const std::string& read : readThisTime_) {
-        templates_.erase(read);
-        templateUses_.erase(read);
-    }
+    // None of what was read with it stays (see templateNamed): each may lead into the cycle.
     throw SceneError(file + ": template " + quotedName(cycle.front()) +
                      " can make copies of itself without end (" + chain +
                      "): no template may lead back to itself through the templates it places or clones");

@@ -16,29 +16,40 @@ bool standing(const platform::GameObject& o) {
     return o.activeInHierarchy() && !o.isDestroyed() && o.compareTag(tags::Enemy) && body && body->enabled();
 }
 
+} // namespace
+
 // From the player outward along one side of the lane: each body at least `gap`
-// beyond the one before it (the player first, at `firstGap`).
-void spaceOut(std::vector<platform::GameObject*>& side, float playerX, float direction, float firstGap,
-              float gap) {
+// beyond the one before it (the player first, at `firstGap`). A body is held
+// where it stood, never thrown back: it gives up this frame's step towards the
+// player and moves back no faster than `kSetBackSpeed`, so a queue is never
+// shoved through a wall behind it.
+void CrowdSpacing::spaceOut(std::vector<platform::GameObject*>& side, float playerX, float direction,
+                            float firstGap) {
     std::sort(side.begin(), side.end(), [&](const platform::GameObject* a, const platform::GameObject* b) {
         return (a->transform().position().x - playerX) * direction <
                (b->transform().position().x - playerX) * direction;
     });
+    const std::uint64_t frame = world().time().frameCount();
+    const float setBack = kSetBackSpeed * time().deltaTime();
     float reached = 0.0f; // how far out the last body stands
     float needed = firstGap;
     for (platform::GameObject* body : side) {
         platform::Vec3 at = body->transform().position();
-        const float out = (at.x - playerX) * direction;
+        float out = (at.x - playerX) * direction;
         if (out < reached + needed) {
-            at.x = playerX + direction * (reached + needed);
+            float furthest = out + setBack;
+            if (const auto it = placed_.find(body); it != placed_.end() && it->second.frame + 1 == frame) {
+                furthest = std::max(furthest, (it->second.x - playerX) * direction + setBack);
+            }
+            out = std::min(reached + needed, furthest);
+            at.x = playerX + direction * out;
             body->transform().setPosition(at);
         }
-        reached = std::max(out, reached + needed);
-        needed = gap;
+        placed_[body] = Placed{at.x, frame};
+        reached = out;
+        needed = spacing;
     }
 }
-
-} // namespace
 
 void CrowdSpacing::onLateTick() {
     const platform::GameObject* player = world().findWithTag(tags::Player);
@@ -49,7 +60,9 @@ void CrowdSpacing::onLateTick() {
     std::vector<platform::GameObject*> ahead;
     std::vector<platform::GameObject*> behind;
     for (platform::GameObject* o : world().allObjects()) {
-        if (standing(*o)) {
+        // Only the line along the lane's middle queues; one standing off it (a shooter
+        // keeping its place) is beside the queue, not in it.
+        if (standing(*o) && std::fabs(o->transform().position().z) < 0.5f * spacing) {
             (o->transform().position().x >= centre.x ? ahead : behind).push_back(o);
         }
     }
@@ -59,8 +72,10 @@ void CrowdSpacing::onLateTick() {
     const float beside =
         across < playerSpacing ? std::sqrt(playerSpacing * playerSpacing - across * across) : 0.0f;
     const float firstGap = std::max(beside, 0.5f * spacing);
-    spaceOut(ahead, centre.x, 1.0f, firstGap, spacing);
-    spaceOut(behind, centre.x, -1.0f, firstGap, spacing);
+    std::erase_if(placed_,
+                  [&](const auto& entry) { return entry.second.frame + 1 < world().time().frameCount(); });
+    spaceOut(ahead, centre.x, 1.0f, firstGap);
+    spaceOut(behind, centre.x, -1.0f, firstGap);
 }
 
 namespace {

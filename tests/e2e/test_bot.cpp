@@ -4,6 +4,7 @@
 // takes the win menu's way on, and plays the same game for the same seed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <fstream>
@@ -38,8 +39,10 @@ const std::string kArena = std::string(FISTFALL_ASSETS_DIR) + "/scenes/training.
 // Measured: the bot clears the arena in 1230 to 1300 frames over twenty seeds.
 constexpr int kClearBudget = 3600;
 
-fistfall::RunOptions optionsFor(const std::string& scene, std::uint64_t seed, const std::string& folderName) {
+fistfall::RunOptions optionsFor(const std::string& scene, std::uint64_t seed, const std::string& folderName,
+                                fistfall::BotSkill skill = fistfall::BotSkill::Expert) {
     fistfall::RunOptions options;
+    options.autoplaySkill = skill;
     options.scene = scene;
     options.seed = seed;
     options.dataDir = testing_support::freshFolder(folderName).string();
@@ -52,10 +55,11 @@ fistfall::RunOptions optionsFor(const std::string& scene, std::uint64_t seed, co
 class BotRun {
   public:
     // `save`, when given, writes the save file the scene then finds.
-    BotRun(const std::string& scene, std::uint64_t seed, const std::function<void()>& save = {})
+    BotRun(const std::string& scene, std::uint64_t seed, const std::function<void()>& save = {},
+           fistfall::BotSkill skill = fistfall::BotSkill::Expert)
         : world_(worldOptions(seed)) {
         platform::StaticRegistry::instance().restoreStartValues();
-        const fistfall::RunOptions options = optionsFor(scene, seed, "bot-" + std::to_string(seed));
+        const fistfall::RunOptions options = optionsFor(scene, seed, "bot-" + std::to_string(seed), skill);
         fistfall::prepareWorld(world_, options);
         if (save) {
             save();
@@ -359,23 +363,126 @@ TEST(Bot, TapsTheInteractionButtonWhenItShowsAndTakesTheWinMenuOn) {
     EXPECT_GE(frames, 30) << "a moment to see the menu first";
 }
 
-TEST(Bot, TheSameSeedPlaysTheSameGameByteForByte) {
-    auto play = [](std::uint64_t seed) {
-        platform::StaticRegistry::instance().restoreStartValues();
-        fistfall::RunOptions options = optionsFor(kArena, seed, "bot-same-seed");
-        options.headless = true;
-        options.frames = 1500;
-        std::ostringstream out;
-        std::ostringstream err;
-        EXPECT_EQ(fistfall::runHeadless(options, out, err), 0) << err.str();
-        return std::make_pair(out.str(), err.str());
+TEST(Bot, EachSkillPlaysTheSameGameByteForByteForTheSameSeed) {
+    for (const fistfall::BotSkill skill : {fistfall::BotSkill::Expert, fistfall::BotSkill::Novice}) {
+        SCOPED_TRACE(skill == fistfall::BotSkill::Novice ? "novice" : "expert");
+        auto play = [skill](std::uint64_t seed) {
+            platform::StaticRegistry::instance().restoreStartValues();
+            fistfall::RunOptions options = optionsFor(kArena, seed, "bot-same-seed", skill);
+            options.headless = true;
+            options.frames = 1500;
+            std::ostringstream out;
+            std::ostringstream err;
+            EXPECT_EQ(fistfall::runHeadless(options, out, err), 0) << err.str();
+            return std::make_pair(out.str(), err.str());
+        };
+        const auto first = play(7);
+        const auto again = play(7);
+        EXPECT_EQ(first.first, again.first) << "the dump";
+        EXPECT_EQ(first.second, again.second) << "the bot's log";
+        EXPECT_NE(first.second.find("\"event\":\"punch\""), std::string::npos);
+        EXPECT_NE(play(8).second, first.second) << "the seed reaches the bot";
+    }
+}
+
+TEST(Bot, TheRunnerTakesTheNoviceAfterAutoplay) {
+    const std::vector<std::pair<std::vector<std::string>, fistfall::BotSkill>> cases = {
+        {{"--autoplay"}, fistfall::BotSkill::Expert},
+        {{"--autoplay", "expert"}, fistfall::BotSkill::Expert},
+        {{"--autoplay", "novice"}, fistfall::BotSkill::Novice},
+        {{"--autoplay-log", "novice", "--headless"}, fistfall::BotSkill::Novice},
+        {{"--autoplay", "--headless"}, fistfall::BotSkill::Expert},
     };
-    const auto first = play(7);
-    const auto again = play(7);
-    EXPECT_EQ(first.first, again.first) << "the dump";
-    EXPECT_EQ(first.second, again.second) << "the bot's log";
-    EXPECT_NE(first.second.find("\"event\":\"punch\""), std::string::npos);
-    EXPECT_NE(play(8).second, first.second) << "the seed reaches the bot";
+    for (const auto& [args, skill] : cases) {
+        std::vector<char*> argv{const_cast<char*>("fistfall")};
+        for (const std::string& arg : args) {
+            argv.push_back(const_cast<char*>(arg.c_str()));
+        }
+        const fistfall::RunOptions options =
+            fistfall::parseArguments(static_cast<int>(argv.size()), argv.data());
+        EXPECT_TRUE(options.autoplay) << args[0];
+        EXPECT_EQ(options.autoplaySkill, skill) << args.size();
+    }
+}
+
+// The novice in the arena: its presses and blocks keep a person's timing.
+TEST(NoviceBot, MashesAtAThumbsPaceAndBlocksAShareOfTheWindUpsItSeesAReactionLater) {
+    int tells = 0;
+    int blocked = 0;
+    for (const std::uint64_t seed : {1u, 2u, 3u}) {
+        BotRun run(kArena, seed, {}, fistfall::BotSkill::Novice);
+        run.frames(1800);
+        const std::vector<Json> punches = run.events("punch");
+        ASSERT_GE(punches.size(), 20u) << "seed " << seed;
+        bool duringABlow = false;
+        for (std::size_t i = 1; i < punches.size(); ++i) {
+            // 165 ms at least between taps: 10 frames at 60 a second.
+            EXPECT_GE(punches[i]["frame"].get<int>() - punches[i - 1]["frame"].get<int>(), 10);
+            duringABlow = duringABlow || punches[i]["attacking"].get<bool>();
+        }
+        EXPECT_TRUE(duringABlow) << "it mashes, pressing while a blow is under way";
+        // Each block comes at least 220 ms (14 frames) after the wind-up it answers.
+        std::optional<int> lastBlockingTell;
+        const std::vector<Json> blocks = run.events("block");
+        for (const Json& tell : run.events("tell")) {
+            ++tells;
+            if (tell["blocks"].get<bool>()) {
+                ++blocked;
+                lastBlockingTell = tell["frame"].get<int>();
+                const auto answer = std::find_if(blocks.begin(), blocks.end(), [&](const Json& b) {
+                    return b["frame"].get<int>() >= *lastBlockingTell;
+                });
+                if (answer != blocks.end()) {
+                    EXPECT_GE((*answer)["frame"].get<int>() - *lastBlockingTell, 13);
+                }
+            }
+        }
+        for (const Json& target : run.events("target")) {
+            EXPECT_LE(std::abs(target["depthError"].get<float>()), 0.35f + 1e-4f);
+        }
+    }
+    ASSERT_GE(tells, 10);
+    EXPECT_GT(blocked, tells / 4);
+    EXPECT_LT(blocked, tells * 3 / 4);
+}
+
+// A weapon live with no wind-up to see: the expert reads it and blocks, the novice sees
+// nothing coming until the enemy's strike animation starts.
+TEST(NoviceBot, SeesOnlyTheWindUpNotTheLiveWeapon) {
+    for (const fistfall::BotSkill skill : {fistfall::BotSkill::Expert, fistfall::BotSkill::Novice}) {
+        const bool novice = skill == fistfall::BotSkill::Novice;
+        SCOPED_TRACE(novice ? "novice" : "expert");
+        BotRun run(kArena, 1, {}, skill);
+        run.frames(2);
+        platform::GameObject* player = run.world().findWithTag("Player");
+        ASSERT_NE(player, nullptr);
+        EnemyBasic* striker = nullptr;
+        for (EnemyBasic* enemy : run.enemies()) {
+            if (!striker) {
+                striker = enemy;
+                continue;
+            }
+            enemy->object().setActive(false);
+        }
+        ASSERT_NE(striker, nullptr);
+        striker->setEnabled(false);
+        striker->object().transform().setPosition(player->transform().position() +
+                                                  platform::Vec3(1.2f, 0, 0));
+        striker->isAttacking = true;
+        platform::GameObject* weapon = striker->weapon.get();
+        ASSERT_NE(weapon, nullptr);
+        weapon->setActive(true);
+        ASSERT_NE(weapon->collider(), nullptr);
+        weapon->collider()->setEnabled(true);
+        run.frames(60);
+        EXPECT_EQ(run.events("block").empty(), novice);
+        EXPECT_TRUE(run.events("tell").empty());
+        if (novice) {
+            striker->object().animator()->setTrigger("Attack1");
+            run.frames(3);
+            EXPECT_EQ(run.events("tell").size(), 1u) << "the strike animation is what it sees";
+        }
+    }
 }
 
 TEST(Bot, TheExecutableLogsTheBotOnStandardErrorAndDumpsOnStandardOutput) {
@@ -414,7 +521,7 @@ struct BossLevelRun {
     int flights;
     int bossKills; // what its death adds to the kill count
     // Measured over seeds 1 to 20: level 8 is won in 4630 to 6040 frames with 10 to 13
-    // spears thrown; level 4 in 5700 to 5890 on the seeds it is won.
+    // spears thrown.
     int budget;
 };
 
@@ -479,11 +586,12 @@ INSTANTIATE_TEST_SUITE_P(SecondBoss, BotWinsTheBossLevel,
                          ::testing::Combine(::testing::Values(BossLevelRun{8, 7, 3, 1, 12000}),
                                             ::testing::Values(1u, 2u, 3u)),
                          bossRunName);
-// Level 4 is lost on seeds 2, 5, 7, 11 to 13, 15 to 18 and 20 of the first twenty: the boss
-// ends up beyond the south wall, where fists cannot reach it and its attacks still land.
+// Level 4 is won on each of the first twenty seeds in 6480 to 6600 frames. Its boss is met
+// on its own line across the lane: met off it, its dash ran aslant through the south wall,
+// where fists could not reach it (seeds 2, 5 and 7 were lost so).
 INSTANTIATE_TEST_SUITE_P(FirstBoss, BotWinsTheBossLevel,
-                         ::testing::Combine(::testing::Values(BossLevelRun{4, 3, 0, 0, 12000}),
-                                            ::testing::Values(1u, 3u, 4u)),
+                         ::testing::Combine(::testing::Values(BossLevelRun{4, 3, 0, 0, 9000}),
+                                            ::testing::Values(1u, 2u, 5u, 7u)),
                          bossRunName);
 
 } // namespace

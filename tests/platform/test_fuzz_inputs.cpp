@@ -673,9 +673,9 @@ TEST(FuzzInputs, MutatedScenesTemplatesAndInputScriptsEndInAClearErrorOrACleanRu
 
 } // namespace
 
-// The faults a reliability probe found, each as its minimal case: a file, a name
-// or an output that once crashed, hung, flooded the log or lost a failure.
-namespace probe {
+// Faults once found, each as its minimal case: a file, a name or an output
+// that once crashed, hung, flooded the log or lost a failure.
+namespace known {
 
 struct Result {
     int code = 0;        // the exit code of a run, or 1 for a refused scene
@@ -686,7 +686,7 @@ struct Result {
 // to the shipped ones, and beside them a link loop and a FIFO dressed as models.
 fs::path workspace() {
     static const fs::path root = [] {
-        const fs::path folder = testing_support::freshFolder("fuzz-probe");
+        const fs::path folder = testing_support::freshFolder("fuzz-known");
         fs::create_directories(folder / "assets" / "models");
         fs::copy(FISTFALL_ASSETS_DIR "/scenes", folder / "assets" / "scenes", fs::copy_options::recursive);
         fs::copy(FISTFALL_ASSETS_DIR "/templates", folder / "assets" / "templates",
@@ -706,13 +706,27 @@ void writeTemplate(const std::string& name, const std::string& text) {
     writeText(workspace() / "assets" / "templates" / (name + ".json"), text);
 }
 
-// Checks and then loads a scene in a world on the probe's assets.
-Result scene(const std::string& text) {
-    const fs::path path = workspace() / "probe-scene.json";
-    writeText(path, text);
+// A template whose spawner lists the template itself.
+void writeSpawnsItself() {
+    writeTemplate("FixtureSpawnsItself", R"({"name": "FixtureSpawnsItself", "behaviours": [{"type":
+        "ObjectSpawnerRandom", "fields": {"spawnObjects": ["FixtureSpawnsItself"], "TimeA": 0.01, "TimeB": 0.02}}]})");
+}
+
+// Checks and then loads a scene in a world on these assets (after a
+// first scene, when given, whose load may fail).
+Result scene(const std::string& text, const std::string& before = "") {
+    const fs::path path = workspace() / "known-scene.json";
     platform::WorldOptions options;
     options.assetsDir = (workspace() / "assets").string();
     platform::World world(options);
+    if (!before.empty()) {
+        writeText(path, before);
+        try {
+            world.loadSceneFileNow(path.string());
+        } catch (const platform::SceneError&) {
+        }
+    }
+    writeText(path, text);
     std::string faults;
     for (const auto& fault : world.checkScene(path.string())) {
         faults += (fault.loadError ? "error: " : "warning: ") + fault.text + "\n";
@@ -780,36 +794,45 @@ const std::vector<Row>& rows() {
          {"unknown model 'Fifo'", "not a regular file"}},
         {"a spawner that lists its own template",
          [] {
-             writeTemplate("ProbeSpawnsItself",
-                           R"({"name": "ProbeSpawnsItself", "behaviours": [{"type": "ObjectSpawnerRandom",
-                               "fields": {"spawnObjects": ["ProbeSpawnsItself"], "TimeA": 0.01, "TimeB": 0.02}}]})");
-             return scene(objectWith(R"("template": "ProbeSpawnsItself")"));
+             writeSpawnsItself();
+             return scene(objectWith(R"("template": "FixtureSpawnsItself")"));
          },
          1,
-         {"'ProbeSpawnsItself' -> 'ProbeSpawnsItself'", "copies of itself without end"}},
+         {"'FixtureSpawnsItself' -> 'FixtureSpawnsItself'", "copies of itself without end"}},
         {"a spawner that reaches its own template through another",
          [] {
              for (const auto& [self, other] :
-                  {std::pair{"ProbeRingA", "ProbeRingB"}, {"ProbeRingB", "ProbeRingA"}}) {
+                  {std::pair{"FixtureRingA", "FixtureRingB"}, {"FixtureRingB", "FixtureRingA"}}) {
                  writeTemplate(self, std::string(R"({"name": ")") + self +
                                          R"(", "children": [{"name": "Gun", "behaviours": [{"type":
                                          "ObjectSpawnerRandom", "fields": {"spawnObjects": [")" +
                                          other + R"("]}}]}]})");
              }
-             return scene(objectWith(R"("template": "ProbeRingA")"));
+             return scene(objectWith(R"("template": "FixtureRingA")"));
          },
          1,
-         {"'ProbeRingA' -> 'ProbeRingB' -> 'ProbeRingA'"}},
+         {"'FixtureRingA' -> 'FixtureRingB' -> 'FixtureRingA'"}},
+        {"a spawner of its own template, read along with a template that failed, then placed alone",
+         [] {
+             writeSpawnsItself();
+             writeTemplate("FixtureBroken", R"({"name": "FixtureBroken", "children": [
+                 {"name": "S", "template": "FixtureSpawnsItself"}, {"name": "Bad", "wobble": 1}]})");
+             return scene(objectWith(R"("template": "FixtureSpawnsItself")"),
+                          objectWith(R"("template": "FixtureBroken")"));
+         },
+         1,
+         {"copies of itself without end"}},
         {"a template whose child places its parent's template",
          [] {
-             writeTemplate("ProbeParent", R"({"name": "ProbeParent", "children": [{"name": "C", "template":
-                                             "ProbeChild"}]})");
-             writeTemplate("ProbeChild", R"({"name": "ProbeChild", "children": [{"name": "P", "template":
-                                            "ProbeParent"}]})");
-             return scene(objectWith(R"("template": "ProbeParent")"));
+             writeTemplate("FixtureParent",
+                           R"({"name": "FixtureParent", "children": [{"name": "C", "template":
+                                             "FixtureChild"}]})");
+             writeTemplate("FixtureChild", R"({"name": "FixtureChild", "children": [{"name": "P", "template":
+                                            "FixtureParent"}]})");
+             return scene(objectWith(R"("template": "FixtureParent")"));
          },
          1,
-         {"template 'ProbeParent' contains itself"}},
+         {"template 'FixtureParent' contains itself"}},
         {"a FIFO as --scene",
          [] { return run("--headless --scene " + path("fifo")); },
          1,
@@ -918,7 +941,7 @@ const std::vector<Row>& rows() {
     return table;
 }
 
-TEST(FuzzInputs, EachFaultOfTheProbeEndsInAClearErrorOrACleanRun) {
+TEST(FuzzInputs, EachKnownFaultsMinimalCaseEndsInAClearErrorOrACleanRun) {
     for (const Row& row : rows()) {
         SCOPED_TRACE(row.fault);
         const auto started = std::chrono::steady_clock::now();
@@ -936,4 +959,4 @@ TEST(FuzzInputs, EachFaultOfTheProbeEndsInAClearErrorOrACleanRun) {
     }
 }
 
-} // namespace probe
+} // namespace known

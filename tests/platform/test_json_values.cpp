@@ -141,6 +141,26 @@ TEST(JsonLimits, ADeepInputEventArgumentFailsBeforeTheRunStarts) {
     }
 }
 
+TEST(JsonValues, NamesInMessagesAreQuotedEscapedAndCutWithTheirLength) {
+    EXPECT_EQ(quotedName("Crate"), "'Crate'");
+    EXPECT_EQ(quotedName("lava", '"'), "\"lava\"");
+    EXPECT_EQ(quotedName("bad\xff"), "'bad\\xFF'");
+    EXPECT_EQ(quotedName(std::string(102400, 'N')), "'" + std::string(60, 'N') + "...' (102400 bytes)");
+}
+
+TEST(JsonValues, ADumpEscapesTextsThatAreNoUtf8InsteadOfFailing) {
+    Json plain{{"file", "/levels/odd-\xff/level1.json"}, {"ok", "fine"}};
+    EXPECT_EQ(dumpJson(plain), R"({"file":"/levels/odd-\\xFF/level1.json","ok":"fine"})");
+    EXPECT_THROW(static_cast<void>(plain.dump()), Json::type_error); // what the plain dump does
+    // An ordered document keeps its order, and keys are escaped too.
+    nlohmann::ordered_json ordered;
+    ordered["z"] = 1;
+    ordered["a\xfe"] = Json::array({"\xc3"});
+    EXPECT_EQ(dumpJson(ordered), R"({"z":1,"a\\xFE":["\\xC3"]})");
+    const Json good{{"b", 1}, {"a", 2}};
+    EXPECT_EQ(dumpJson(good, 2), good.dump(2));
+}
+
 TEST(JsonValues, ExcerptsOfBadValuesStayShort) {
     Json deep = 0;
     for (int i = 0; i < 100000; ++i) {

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "platform/Log.h"
 #include "platform/Utf8.h"
 
 namespace {
@@ -43,6 +44,38 @@ TEST(Utf8, StepsNeverSplitACharacter) {
     EXPECT_EQ(steps, 10u);
     EXPECT_EQ(utf8::prefix(text, 100), text);
     EXPECT_EQ(utf8::next(text, text.size()), text.size());
+}
+
+TEST(Utf8, EscapingKeepsWholeCharactersAndSpellsOutEveryOtherByte) {
+    struct Case {
+        std::string text;
+        std::string escaped;
+    };
+    for (const Case& c : {
+             Case{"Zoë → 東京 🐟", "Zoë → 東京 🐟"},
+             Case{"odd-\xff-name", "odd-\\xFF-name"},                 // a byte that starts nothing
+             Case{"a\xC3", "a\\xC3"},                                 // a cut-off sequence
+             Case{"\xC0\xAF", "\\xC0\\xAF"},                          // an overlong '/'
+             Case{"\xED\xA0\x80", "\\xED\\xA0\\x80"},                 // a surrogate
+             Case{"\xF4\x90\x80\x80", "\\xF4\\x90\\x80\\x80"},        // past U+10FFFF
+             Case{"tab\tbell\a\x1b[2J", "tab\\x09bell\\x07\\x1B[2J"}, // control characters
+         }) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(utf8::escaped(c.text), c.escaped);
+    }
+}
+
+TEST(Utf8, AnExcerptIsCutOnAWholeCharacterAndGivesTheWholeLength) {
+    EXPECT_EQ(utf8::excerpt("short", 10), "short");
+    EXPECT_EQ(utf8::excerpt(std::string(100000, 'N'), 4), "NNNN... (100000 bytes)");
+    EXPECT_EQ(utf8::excerpt("ab€cd", 4), "ab... (7 bytes)"); // the euro sign's three bytes stay whole
+    EXPECT_EQ(utf8::excerpt("\xff\xff\xff", 2), "\\xFF\\xFF... (3 bytes)");
+}
+
+TEST(Utf8, ALogLineIsEscapedAndCutEachLineOnItsOwn) {
+    const std::string line = platform::fitForALog("first \xff\n" + std::string(5000, 'N') + "\nlast");
+    EXPECT_EQ(line,
+              "first \\xFF\n" + std::string(platform::kMaxLogLineBytes, 'N') + "... (5000 bytes)\nlast");
 }
 
 } // namespace

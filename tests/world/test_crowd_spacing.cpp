@@ -77,6 +77,19 @@ TEST_F(CrowdSpacingTest, ConvergingEnemiesQueueUpAndOnlyTheFrontOnesReachThePlay
     }
 }
 
+TEST_F(CrowdSpacingTest, AQueueIsHeldBackNeverThrownBackThroughWhatIsBehindIt) {
+    testing_support::runFrames(currentWorld(), 240, 1.0 / 60.0);
+    const float back = x("Back");
+    // The front one shoved a metre and a half into the queue (a blow, a charge).
+    platform::Vec3 shoved = at("Front").transform().position();
+    shoved.x += 1.5f;
+    at("Front").transform().setPosition(shoved);
+    testing_support::runFrames(currentWorld(), 1, 1.0 / 60.0);
+    EXPECT_LE(x("Back") - back, 1.0f / 60.0f + 1e-3f) << "the queue gives way at a walk, not at once";
+    testing_support::runFrames(currentWorld(), 180, 1.0 / 60.0);
+    EXPECT_GE(closest(kEnemies).first, 0.8f - 1e-3f) << "and is in order again soon after";
+}
+
 TEST_F(CrowdSpacingTest, FallenBodiesAndAPlayerAsideAcrossTheLanePushNobody) {
     fistfall::EnemyBasic* front = at("Front").getBehaviour<fistfall::EnemyBasic>();
     testing_support::runFrames(currentWorld(), 90, 1.0 / 60.0);

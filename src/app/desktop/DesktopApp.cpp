@@ -18,7 +18,9 @@
 #include "app/HeldPresses.h"
 #include "app/desktop/AnimationStateTable.h"
 #include "app/desktop/CueTable.h"
+#include "app/desktop/FigureTells.h"
 #include "app/desktop/HealthBars.h"
+#include "app/desktop/SceneMusic.h"
 #include "platform/InputDriver.h"
 #include "platform/SceneLoader.h"
 #include "platform/World.h"
@@ -70,7 +72,7 @@ std::string noDisplayMessage(const std::string& reason, bool screenshot) {
     return line;
 }
 
-DrawOptions drawOptionsFor(double frameTime) {
+DrawOptions drawOptionsFor(double frameTime, const FigureTells& tells) {
     DrawOptions draw;
     draw.triggerFrames = triggerFramesFor(frameTime);
     draw.cues = &cueTable();
@@ -78,6 +80,7 @@ DrawOptions drawOptionsFor(double frameTime) {
     draw.stickBehaviour = controls().stickBehaviour;
     draw.advertPanelBehaviour = kAdvertPanelBehaviour;
     draw.healthBar = hurtEnemyHealth;
+    draw.figureTell = tells.probe();
     return draw;
 }
 
@@ -144,7 +147,8 @@ int runScreenshot(const RunOptions& options) {
     Renderer renderer(fontPath());
     OffscreenTarget target(options.width, options.height);
     const Vec2 size{static_cast<float>(options.width), static_cast<float>(options.height)};
-    const DrawOptions draw = drawOptionsFor(options.frameTime);
+    const FigureTells tells;
+    const DrawOptions draw = drawOptionsFor(options.frameTime, tells);
     // Frame 0 still draws the loaded scene.
     int frames = 0;
     do {
@@ -361,10 +365,13 @@ class WindowRun {
         }
         world.runFrame(frameTime);
 
-        if (scene.changed(world)) {
+        const bool sceneChanged = scene.changed(world);
+        if (sceneChanged) {
             mixer->stopLoops();
         }
         mixer->setPaused(world.audio().paused());
+        const MusicChoice music = sceneMusic.choose(world, sceneChanged);
+        mixer->playMusic(music.clip, music.level, music.fadeSeconds);
         for (const platform::AudioPlay& play : world.audio().takePending()) {
             mixer->play(play);
         }
@@ -376,7 +383,7 @@ class WindowRun {
         }
 
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        DrawOptions draw = drawOptionsFor(smoothedFrame);
+        DrawOptions draw = drawOptionsFor(smoothedFrame, tells);
         draw.sceneScale = scaler.scale();
         renderer->draw(world, window->drawableSize(), draw);
         window->swap();
@@ -397,6 +404,8 @@ class WindowRun {
     std::optional<Renderer> renderer;
     std::optional<AudioMixer> mixer;
     platform::desktop::SoundCues worldSounds; // what the world sounds like beyond its audio sources
+    FigureTells tells;                        // what the fight shows on its figures
+    SceneMusic sceneMusic;
     std::map<SDL_JoystickID, SDL_GameController*> pads;
     PointerRouter router;
     platform::WorldPointerSink sink;

@@ -150,6 +150,16 @@ double stepCount(const Animator& animator, const CueClock& clock) {
     return clock.time * static_cast<double>(speed) * static_cast<double>(kStepsPerSecond);
 }
 
+Animator drawnWithBoolsOff(const Animator& animator, const std::vector<std::string>& names) {
+    Animator drawn = animator;
+    for (const std::string& name : names) {
+        if (const Animator::Parameter* p = drawn.find(name); p && p->kind == Animator::Kind::Bool) {
+            drawn.setBool(name, false);
+        }
+    }
+    return drawn;
+}
+
 float cueStrength(const Animator& animator, const CueTable& table, Cue cue, const CueClock& clock) {
     const float speed = std::isfinite(animator.speed) ? std::max(animator.speed, 0.0f) : 1.0f;
     float strength = -1.0f;

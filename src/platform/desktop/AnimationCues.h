@@ -6,6 +6,8 @@
 // Cues play at the animator's playback speed: at half speed a trigger shows
 // twice as long and a bob or wobble keeps half the pace; at zero they hold.
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,7 +17,8 @@
 
 namespace platform {
 class Animator;
-}
+class GameObject;
+} // namespace platform
 
 namespace platform::desktop {
 
@@ -101,5 +104,17 @@ float lyingLiftFor(Vec3 centre, Vec3 size);
 // How far one cue shows (0..1) on an animator, or below 0 when none of the
 // cue's parameters is on the animator at all (a panel without it never slides).
 float cueStrength(const Animator& animator, const CueTable& table, Cue cue, const CueClock& clock);
+
+// What the game shows on a figure beyond its animator's cues: a flash blended
+// into the figure (a model's too), and bools drawn as off (a falling body held
+// up until its last blow has landed). Drawing only: the animator is not changed.
+struct FigureTell {
+    glm::vec4 flash{0.0f}; // rgb, and how strongly it shows
+    std::vector<std::string> drawnOff;
+};
+using FigureTellProbe = std::function<std::optional<FigureTell>(const GameObject&)>;
+
+// A copy of the animator with the named bools off, to draw from.
+Animator drawnWithBoolsOff(const Animator& animator, const std::vector<std::string>& names);
 
 } // namespace platform::desktop

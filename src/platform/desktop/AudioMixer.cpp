@@ -3,19 +3,53 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <stdexcept>
 
 #include "platform/FileReading.h"
+#include "platform/JsonValues.h"
 #include "platform/Log.h"
 
 namespace platform::desktop {
+
+namespace {
+
+// Frame by frame, as the level moves within the buffer; only the music takes this path.
+void mixGliding(Voice& v, float* out, std::size_t frames) {
+    const ClipSamples& s = *v.samples;
+    if (s.empty()) {
+        return;
+    }
+    for (std::size_t frame = 0; frame < frames; ++frame) {
+        if (v.position >= s.size()) {
+            if (!v.loop) {
+                return;
+            }
+            v.position = 0;
+        }
+        if (v.volume < v.glideTo) {
+            v.volume = std::min(v.glideTo, v.volume + v.glidePerFrame);
+        } else if (v.volume > v.glideTo) {
+            v.volume = std::max(v.glideTo, v.volume - v.glidePerFrame);
+        }
+        for (int channel = 0; channel < kMixChannels; ++channel) {
+            out[frame * kMixChannels + static_cast<std::size_t>(channel)] += s[v.position++] * v.volume;
+        }
+    }
+}
+
+} // namespace
 
 void mixVoices(std::vector<Voice>& voices, float* out, std::size_t frames) {
     const std::size_t count = frames * kMixChannels;
     std::fill(out, out + count, 0.0f);
     for (Voice& v : voices) {
         const ClipSamples& s = *v.samples;
+        if (v.glideTo >= 0.0f) {
+            mixGliding(v, out, frames);
+            continue;
+        }
         std::size_t i = 0;
         while (i < count && v.position < s.size()) {
             const std::size_t n = std::min(count - i, s.size() - v.position);
@@ -29,8 +63,10 @@ void mixVoices(std::vector<Voice>& voices, float* out, std::size_t frames) {
             }
         }
     }
-    std::erase_if(voices,
-                  [](const Voice& v) { return v.samples->empty() || v.position >= v.samples->size(); });
+    std::erase_if(voices, [](const Voice& v) {
+        return v.samples->empty() || v.position >= v.samples->size() ||
+               (v.glideTo == 0.0f && v.volume == 0.0f);
+    });
     for (std::size_t i = 0; i < count; ++i) {
         out[i] = std::clamp(out[i], -1.0f, 1.0f);
     }
@@ -115,7 +151,7 @@ std::shared_ptr<const ClipSamples> AudioMixer::clip(const std::string& name) {
     try {
         samples = std::make_shared<const ClipSamples>(loadWavForMix(folder_ + "/" + name + ".wav"));
     } catch (const std::runtime_error& e) {
-        logWarning(std::string("audio clip '") + name + "' not played: " + e.what());
+        logWarning("audio clip " + quotedName(name) + " not played: " + e.what());
     }
     clips_[name] = samples;
     return samples;
@@ -131,9 +167,73 @@ void AudioMixer::play(const AudioPlay& play) {
     }
     std::lock_guard lock(mutex_);
     if (voices_.size() >= kMaxVoices) {
-        voices_.erase(voices_.begin()); // the oldest is the most likely to be fading out
+        // The oldest effect is the most likely to be fading out; the music is never the one cut.
+        const auto oldest =
+            std::find_if(voices_.begin(), voices_.end(), [](const Voice& v) { return !v.music; });
+        if (oldest == voices_.end()) {
+            return;
+        }
+        voices_.erase(oldest);
     }
     voices_.push_back(Voice{std::move(samples), 0, play.volume, play.loop, play.clip});
+}
+
+// A glide takes its time whatever the distance, so a crossfade's two halves end together.
+float glidePerFrame(float from, float to, float seconds) {
+    return std::max(std::fabs(to - from), 1e-6f) / std::max(1.0f, seconds * static_cast<float>(kMixRate));
+}
+
+bool glideMusic(std::vector<Voice>& voices, const std::string& clip, float level, float fadeSeconds) {
+    for (Voice& v : voices) {
+        if (v.music && v.glideTo != 0.0f && v.clip == clip) {
+            v.glidePerFrame = glidePerFrame(v.volume, level, fadeSeconds);
+            v.glideTo = level;
+            return true;
+        }
+    }
+    return false;
+}
+
+void startMusic(std::vector<Voice>& voices, std::shared_ptr<const ClipSamples> samples,
+                const std::string& clip, float level, float fadeSeconds) {
+    for (Voice& v : voices) {
+        if (v.music) {
+            v.glidePerFrame = glidePerFrame(v.volume, 0.0f, fadeSeconds);
+            v.glideTo = 0.0f;
+        }
+    }
+    if (samples) {
+        Voice voice{std::move(samples), 0, 0.0f, true, clip};
+        voice.glideTo = level;
+        voice.glidePerFrame = glidePerFrame(0.0f, level, fadeSeconds);
+        voice.music = true;
+        voices.push_back(std::move(voice));
+    }
+}
+
+void AudioMixer::playMusic(const std::string& clip, float level, float fadeSeconds) {
+    if (device_ == 0) {
+        return;
+    }
+    {
+        std::lock_guard lock(mutex_);
+        if (glideMusic(voices_, clip, level, fadeSeconds)) {
+            return;
+        }
+    }
+    std::shared_ptr<const ClipSamples> samples = clip.empty() ? nullptr : this->clip(clip);
+    std::lock_guard lock(mutex_);
+    startMusic(voices_, std::move(samples), clip, level, fadeSeconds);
+}
+
+std::string AudioMixer::music() {
+    std::lock_guard lock(mutex_);
+    for (const Voice& v : voices_) {
+        if (v.music && v.glideTo != 0.0f) {
+            return v.clip;
+        }
+    }
+    return {};
 }
 
 std::map<std::string, int> AudioMixer::heard() {
@@ -158,7 +258,7 @@ void AudioMixer::stopAll() {
 
 void AudioMixer::stopLoops() {
     std::lock_guard lock(mutex_);
-    std::erase_if(voices_, [](const Voice& v) { return v.loop; });
+    std::erase_if(voices_, [](const Voice& v) { return v.loop && !v.music; });
 }
 
 } // namespace platform::desktop

@@ -26,11 +26,22 @@ struct Voice {
     float volume = 1.0f;
     bool loop = false;
     std::string clip; // its name, for the count of clips heard
+    // Music glides to a level instead of jumping to it (crossfades, lowering under
+    // talk); one gliding to silence ends there.
+    float glideTo = -1.0f; // below 0: no glide
+    float glidePerFrame = 0.0f;
+    bool music = false;
 };
 
 // Adds every voice into `out` (interleaved stereo, `frames` frames, starts at
 // silence), clamps to -1..1 and drops the voices that have ended.
 void mixVoices(std::vector<Voice>& voices, float* out, std::size_t frames);
+
+// The music's part of the voices: the loop already playing glides to `level` (true), or
+// every music voice fades out while a new loop, when there are `samples`, fades in.
+bool glideMusic(std::vector<Voice>& voices, const std::string& clip, float level, float fadeSeconds);
+void startMusic(std::vector<Voice>& voices, std::shared_ptr<const ClipSamples> samples,
+                const std::string& clip, float level, float fadeSeconds);
 
 class AudioMixer {
   public:
@@ -54,6 +65,11 @@ class AudioMixer {
     // How many times each clip has begun to come out of the device (not merely been asked
     // for: a device the browser holds suspended mixes nothing).
     std::map<std::string, int> heard();
+
+    // One music loop at a time, surviving scene changes: a different clip fades in over
+    // `fadeSeconds` while the one before fades out; the same clip only glides to `level`.
+    void playMusic(const std::string& clip, float level, float fadeSeconds);
+    std::string music();
 
   private:
     static void callback(void* self, Uint8* stream, int length);

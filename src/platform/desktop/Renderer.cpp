@@ -331,6 +331,7 @@ struct Renderer::Impl {
     int figureDepth = 0;                 // > 0 while visiting a figure's parts
     DrawStats* stats = nullptr;
     const CueTable* cues = nullptr; // this frame's, from the draw options
+    const FigureTellProbe* tells = nullptr;
     SkinnedRenderer skinned{&link}; // looks that name a model
 
     // Backdrop uniforms
@@ -530,7 +531,15 @@ struct Renderer::Impl {
         glm::mat4 frame = glm::translate(parent, t.localPosition()) * glm::mat4_cast(t.localRotation());
         const bool figure = object.animator() && object.look();
         float lying = 0.0f; // how far a figure lies down, for the shape of its shadow
-        if (const Animator* animator = object.animator(); animator && cues) {
+        const std::optional<FigureTell> tell =
+            object.animator() && tells && *tells ? (*tells)(object) : std::optional<FigureTell>();
+        Animator drawnAnimator;
+        const Animator* shownAnimator = object.animator();
+        if (tell && !tell->drawnOff.empty()) {
+            drawnAnimator = drawnWithBoolsOff(*shownAnimator, tell->drawnOff);
+            shownAnimator = &drawnAnimator;
+        }
+        if (const Animator* animator = shownAnimator; animator && cues) {
             float height = 2.0f;
             float lyingLift = 0.25f;
             if (const Look* look = object.look()) {
@@ -561,6 +570,9 @@ struct Renderer::Impl {
                 emitAimPose(pose.weapon, frame, object, view);
             }
         }
+        if (tell && tell->flash.w > tint.w) {
+            tint = tell->flash;
+        }
         if (figure) {
             addShadowCaster(object, lying);
         }
@@ -570,7 +582,7 @@ struct Renderer::Impl {
             ++stats->objects;
             if (look->shape == Look::Shape::Burst) {
                 emitBurst(object, *look, model, clock.time);
-            } else if (look->model.empty() || !skinned.add(object, *look, model, tint)) {
+            } else if (look->model.empty() || !skinned.add(object, *look, model, tint, shownAnimator)) {
                 emitLook(*look, model, applyTint(look->color, tint), view);
             }
         }
@@ -1067,6 +1079,7 @@ void Renderer::draw(World& world, Vec2 size, const DrawOptions& options) {
     stats_ = DrawStats{};
     d.stats = &stats_;
     d.cues = options.cues;
+    d.tells = &options.figureTell;
     d.screen = glm::max(size, Vec2(1.0f));
     ++d.frame;
     glViewport(0, 0, static_cast<GLsizei>(d.screen.x), static_cast<GLsizei>(d.screen.y));

@@ -33,6 +33,7 @@ struct DrawOptions {
     std::string stickBehaviour;       // the behaviour that makes a widget the stick's (round) knob
     std::string advertPanelBehaviour; // a scene's own panel for a shown advert
     HealthBarProbe healthBar;         // which objects show a small health bar overhead
+    FigureTellProbe figureTell;       // what a figure shows beyond its cues (a wind-up, a blocked blow)
     float sceneScale = 1.0f;          // the 3D scene's share of the pixels each way (ScaledScene)
 };
 

@@ -257,8 +257,8 @@ const SkinnedModel* SkinnedRenderer::model(const std::string& name) {
     return it->second ? &it->second->data : nullptr;
 }
 
-bool SkinnedRenderer::add(const GameObject& object, const Look& look, const glm::mat4& frame,
-                          glm::vec4 flash) {
+bool SkinnedRenderer::add(const GameObject& object, const Look& look, const glm::mat4& frame, glm::vec4 flash,
+                          const Animator* shown) {
     Impl& d = *impl_;
     if (!model(look.model)) {
         return false;
@@ -278,7 +278,7 @@ bool SkinnedRenderer::add(const GameObject& object, const Look& look, const glm:
     item.tint = look.tint;
     item.flash = flash;
     static const Animator still;
-    const Animator& animator = object.animator() ? *object.animator() : still;
+    const Animator& animator = shown ? *shown : object.animator() ? *object.animator() : still;
     SkeletonPose pose;
     if (table == &d.fallback) {
         pose = gpu.data.clips.empty() ? restPose(gpu.data)

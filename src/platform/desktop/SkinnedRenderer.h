@@ -15,6 +15,7 @@
 #include "platform/desktop/ModelLoader.h"
 
 namespace platform {
+class Animator;
 class GameObject;
 struct Look;
 } // namespace platform
@@ -46,7 +47,9 @@ class SkinnedRenderer {
     void begin(double gameTime, const std::string& modelsDir, const AnimationStateTables* tables);
     // Queues one character at `frame` (its object's pose and scale); `flash` (rgb, a: amount)
     // is blended over it. False when its model cannot be drawn (said once in the log).
-    bool add(const GameObject& object, const Look& look, const glm::mat4& frame, glm::vec4 flash);
+    bool
+    add(const GameObject& object, const Look& look, const glm::mat4& frame, glm::vec4 flash,
+        const Animator* shown = nullptr); // `shown`: the animator to pose from, the object's own by default
     // Draws what was queued; returns the draw calls made. Forgets the objects not seen this frame.
     int draw(const glm::mat4& viewProjection, const SceneLight& light);
 

@@ -37,6 +37,7 @@ void BM_AwakeMeleeCrowd(benchmark::State& state) {
     double totalNs = 0.0;
     double worstNs = 0.0;
     std::int64_t frames = 0;
+    double events = 0.0;
     for (auto _ : state) {
         platform::StaticRegistry::instance().restoreStartValues();
         fistfall::RunOptions options;
@@ -86,6 +87,7 @@ void BM_AwakeMeleeCrowd(benchmark::State& state) {
             if (f >= kWarmUp) {
                 totalNs += ns;
                 worstNs = std::max(worstNs, ns);
+                events += static_cast<double>(world.physics().events().size());
                 ++frames;
             }
         }
@@ -94,6 +96,8 @@ void BM_AwakeMeleeCrowd(benchmark::State& state) {
     state.counters["frame_us"] = mean / 1000.0;
     state.counters["worst_frame_us"] = worstNs / 1000.0;
     state.counters["us_per_enemy"] = mean / 1000.0 / count;
+    // Events of the last physics step of each frame: how much the crowd touches.
+    state.counters["events_per_step"] = events / static_cast<double>(frames);
 }
 
 BENCHMARK(BM_AwakeMeleeCrowd)

@@ -5,6 +5,7 @@
 // field grows: objects that did not move should cost the physics nothing.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -71,8 +72,10 @@ struct Field {
     std::unique_ptr<platform::World> world = std::make_unique<platform::World>();
     std::vector<BenchProbe*> probes;
     int count = 0;
+    bool ticking = true;
 
-    explicit Field(int n) : count(n) {
+    // Without ticking, the probes are bare colliders: what is left of a frame is the physics.
+    explicit Field(int n, bool tick = true, int settleFrames = 120) : count(n), ticking(tick) {
         const int side = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(n))));
         platform::GameObject& sweeper = world->createObject("Sweeper");
         sweeper.addCollider(sphere(kSweeperRadius), true);
@@ -87,14 +90,18 @@ struct Field {
             o.transform().setPosition(
                 {static_cast<float>(i % side) * kSpacing, 0.0f, static_cast<float>(i / side) * kSpacing});
             o.addCollider(sphere(kProbeRadius), true);
-            auto& probe = static_cast<BenchProbe&>(o.addBehaviour("BenchProbe"));
-            probe.target = &sweeper.transform();
-            probes.push_back(&probe);
+            if (ticking) {
+                auto& probe = static_cast<BenchProbe&>(o.addBehaviour("BenchProbe"));
+                probe.target = &sweeper.transform();
+                probes.push_back(&probe);
+            }
             world->addToScene(o);
         }
+        // As a scene load does: the whole field joins the physics world in one batch.
+        world->physics().addPending();
         // Creation steps, the first physics steps (colliders enter Bullet) and the
         // broadphase settling into its resting tree are not what is measured.
-        for (int f = 0; f < 120; ++f) {
+        for (int f = 0; f < settleFrames; ++f) {
             world->runFrame(kFrame);
         }
     }
@@ -128,11 +135,11 @@ std::int64_t threadCpuNanoseconds() {
 // torn down after the type registry it was built from, and its teardown measures nothing.
 Field* cached = nullptr;
 
-Field& fieldOf(int n) {
-    if (cached == nullptr || cached->count != n) {
+Field& fieldOf(int n, bool ticking = true) {
+    if (cached == nullptr || cached->count != n || cached->ticking != ticking) {
         delete cached;
         cached = nullptr;
-        cached = new Field(n);
+        cached = new Field(n, ticking);
     }
     return *cached;
 }
@@ -164,5 +171,51 @@ void BM_TriggerField(benchmark::State& state) {
 }
 
 BENCHMARK(BM_TriggerField)->Arg(1'000)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMicrosecond);
+
+// The same field of bare colliders: the frame is the sweeper's move and the physics step.
+void BM_PhysicsOnlyField(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    Field& field = fieldOf(n, false);
+    std::int64_t frames = 0;
+    const std::int64_t start = threadCpuNanoseconds();
+    for (auto _ : state) {
+        measuredFrame(*field.world);
+        ++frames;
+    }
+    state.counters["us_per_frame"] =
+        static_cast<double>(threadCpuNanoseconds() - start) / 1000.0 / static_cast<double>(frames);
+}
+
+BENCHMARK(BM_PhysicsOnlyField)->Arg(1'000)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMicrosecond);
+
+// The frames right after a big field is loaded. Reports the worst of the first two
+// seconds of frames, and the load itself.
+void BM_FramesAfterLoad(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    double worst = 0.0;
+    double first = 0.0;
+    double load = 0.0;
+    for (auto _ : state) {
+        delete cached;
+        cached = nullptr;
+        const std::int64_t loadStart = threadCpuNanoseconds();
+        cached = new Field(n, true, 0);
+        load = static_cast<double>(threadCpuNanoseconds() - loadStart) / 1e6;
+        for (int f = 0; f < 120; ++f) {
+            const std::int64_t start = threadCpuNanoseconds();
+            measuredFrame(*cached->world);
+            const double ms = static_cast<double>(threadCpuNanoseconds() - start) / 1e6;
+            worst = std::max(worst, ms);
+            if (f == 0) {
+                first = ms;
+            }
+        }
+    }
+    state.counters["worst_frame_ms"] = worst;
+    state.counters["first_frame_ms"] = first;
+    state.counters["load_ms"] = load; // making the objects and handing them to physics
+}
+
+BENCHMARK(BM_FramesAfterLoad)->Arg(100'000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace

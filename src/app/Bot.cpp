@@ -145,6 +145,9 @@ void Bot::forgetScene() {
     tellsSeenUpTo_ = 0;
     blockFrom_.reset();
     judged_ = {};
+    if (heldPresses_) {
+        heldPresses_->clear();
+    }
 }
 
 void Bot::watchAttacks(platform::World& world, const std::vector<Enemy>& all) {
@@ -483,15 +486,20 @@ bool Bot::fight(Sight& sight) {
     const Enemy* current = nullptr;
     float best = std::numeric_limits<float>::max();
     for (const Enemy& e : sight.enemies) {
-        if (!sight.reachable(e)) {
+        // The way past the borders is looked at only for one that could be chosen.
+        const bool held = e.object == target_.get();
+        if (e.dead()) {
             continue;
         }
         const float d = glm::length(ground(e.object->transform().position()) - ground(sight.at));
+        if ((d >= best && !held) || !sight.reachable(e)) {
+            continue;
+        }
         if (d < best) {
             best = d;
             chosen = &e;
         }
-        if (e.object == target_.get()) {
+        if (held) {
             current = &e;
         }
     }

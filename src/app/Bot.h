@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <span>
@@ -9,8 +10,10 @@
 #include <nlohmann/json.hpp>
 
 #include "app/GroundArea.h"
+#include "app/HeldPresses.h"
 #include "app/StickFinger.h"
 #include "app/Watchlist.h"
+#include "platform/InputDriver.h"
 #include "platform/Math.h"
 #include "platform/Ref.h"
 
@@ -179,6 +182,10 @@ class Bot {
     std::optional<double> blockFrom_;
     double blockUntil_ = 0.0;
     platform::ObjectRef judged_; // the enemy whose depth it misjudges by depthError_
+    // The phone's controls layer its taps go through: one made a moment early is held.
+    std::unique_ptr<platform::WorldPointerSink> thumbSink_;
+    std::unique_ptr<platform::InputDriver> thumbDriver_;
+    std::unique_ptr<HeldPresses> heldPresses_;
     float depthError_ = 0.0f;
 };
 

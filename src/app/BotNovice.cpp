@@ -6,6 +6,7 @@
 #include "app/Runner.h"
 #include "core/GameControl.h"
 #include "core/Vocabulary.h"
+#include "platform/InputDriver.h"
 #include "platform/World.h"
 #include "player/PlayerController.h"
 #include "player/PlayerStatus.h"
@@ -40,6 +41,7 @@ constexpr float kTellWatch = 3.0f;
 // It judges how deep on the lane an enemy stands within a third of a metre either way (half a step).
 constexpr float kDepthError = 0.35f;
 constexpr float kView = 14.0f;        // enemies and pickups farther along the lane are off screen
+constexpr float kOffScreen = 1000.0f; // what an enemy off screen counts as farther away
 constexpr float kMashWithin = 2.2f;   // it starts mashing this close to the enemy it walks at
 constexpr float kFistReach = 1.3f;    // and stops walking at it this close
 constexpr float kShootWithin = 5.0f;  // with a loaded gun it fires from this far
@@ -119,6 +121,12 @@ bool Bot::reactToTells(Sight& sight) {
 bool Bot::actAsNovice(Sight& sight) {
     platform::World& world = sight.world;
     const double now = world.time().time();
+    if (!heldPresses_) {
+        thumbSink_ = std::make_unique<platform::WorldPointerSink>(world);
+        thumbDriver_ = std::make_unique<platform::InputDriver>(world, *thumbSink_, controls());
+        heldPresses_ = std::make_unique<HeldPresses>(*thumbDriver_);
+    }
+    heldPresses_->update(world);
     if (now >= nextLook_) {
         decideAsNovice(sight);
         nextLook_ = now + seconds(kLookLeast, kLookSpread);
@@ -131,6 +139,7 @@ bool Bot::actAsNovice(Sight& sight) {
     if (move_.mash && now >= nextTap_) {
         if (GameObject* button = watch_.button(*move_.mash)) {
             press(world, *button, kTapFinger);
+            heldPresses_->touched(world, *button);
             note(world, *move_.mash == Control::Fire ? "fire" : "punch",
                  {{"attacking", PlayerController::isAttacking}, {"kills", GameControl::levelKillCount}});
         }
@@ -168,10 +177,12 @@ void Bot::decideAsNovice(Sight& sight) {
     float best = std::numeric_limits<float>::max();
     for (const Enemy& e : sight.enemies) {
         const Vec3 p = e.object->transform().position();
-        if (!sight.reachable(e) || !seen(p)) {
+        if (!sight.reachable(e)) {
             continue;
         }
-        const float d = glm::length(ground(p) - ground(sight.at));
+        // One on screen before any off it: with none in sight it goes looking, as the level's
+        // plan sends a player back for a wave behind.
+        const float d = glm::length(ground(p) - ground(sight.at)) + (seen(p) ? 0.0f : kOffScreen);
         if (d < best) {
             best = d;
             chosen = &e;

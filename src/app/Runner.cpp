@@ -78,7 +78,8 @@ platform::Vec2 widgetCentre(const platform::GameObject& object) {
 }
 
 std::string usage() {
-    return "usage: fistfall [--scene N|FILE] [--fullscreen] [--size WIDTHxHEIGHT] [--autoplay [novice]]\n"
+    return "usage: fistfall [--scene N|FILE] [--fullscreen] [--frame-meter] [--size WIDTHxHEIGHT] "
+           "[--autoplay [novice]]\n"
            "       fistfall --headless --scene <build index or file> [--frames N] [--dt SECONDS]\n"
            "                [--input SCRIPT.json] [--dump PATH,...] [--trace FILE] [--data-dir DIR]\n"
            "                [--seed N] [--ad-unit ID]\n"
@@ -100,6 +101,7 @@ std::string usage() {
            "  --screenshot    draw the run offscreen and write the last frame as a PNG\n"
            "  --size          window or screenshot size (default 1280x720)\n"
            "  --fullscreen    open the window full screen\n"
+           "  --frame-meter   start with the frame meter shown (F3, or three fingers, shows and hides it)\n"
            "  --autoplay      the bot plays, through the on-screen controls (headless or in the window);\n"
            "                  from the menu (--scene 0) it plays the whole campaign. An expert plays,\n"
            "                  or with 'novice' a new player on a phone\n"
@@ -177,6 +179,8 @@ RunOptions parseArguments(int argc, char** argv) {
             }
         } else if (arg == "--fullscreen") {
             options.fullscreen = true;
+        } else if (arg == "--frame-meter") {
+            options.frameMeter = true;
         } else if (arg == "--autoplay" || arg == "--autoplay-log") {
             options.autoplay = true;
             options.autoplayLog = arg == "--autoplay-log";

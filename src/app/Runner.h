@@ -38,6 +38,7 @@ struct RunOptions {
     int width = 1280;
     int height = 720;
     bool fullscreen = false;
+    bool frameMeter = false;
     bool autoplay = false;    // the bot plays
     bool autoplayLog = false; // the bot reports its moves on standard error
     BotSkill autoplaySkill = BotSkill::Expert;

@@ -6,8 +6,20 @@
 
 namespace fistfall {
 
+Joystick* StickFinger::stick(platform::World& world) {
+    // Looked up again only when objects came or went or the one found is hidden.
+    platform::GameObject* found = knob_.get();
+    if (!found || population_ != world.populationChanges() || !found->activeInHierarchy()) {
+        Joystick* stick = world.findBehaviour<Joystick>();
+        knob_ = stick ? &stick->object() : nullptr;
+        population_ = world.populationChanges();
+        return stick;
+    }
+    return found->getBehaviour<Joystick>();
+}
+
 bool StickFinger::drag(platform::World& world, platform::Vec2 offset) {
-    Joystick* stick = world.findBehaviour<Joystick>();
+    Joystick* stick = this->stick(world);
     if (!stick) {
         return false;
     }
@@ -22,7 +34,7 @@ bool StickFinger::drag(platform::World& world, platform::Vec2 offset) {
 }
 
 void StickFinger::release(platform::World& world) {
-    Joystick* stick = world.findBehaviour<Joystick>();
+    Joystick* stick = this->stick(world);
     world.pointerUp(pointerId_, stick ? widgetCentre(stick->object()) : platform::Vec2(0.0f));
     held_ = false;
 }

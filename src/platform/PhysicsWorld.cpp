@@ -216,8 +216,7 @@ class World final : public btDiscreteDynamicsWorld {
             const int s1 = serial(m->getBody1());
             return std::pair(std::min(s0, s1), std::max(s0, s1));
         };
-        // An empty Bullet array has no element 0 to take the address of.
-        if (manifolds_.size() > 1) {
+        if (manifolds_.size() > 1) { // an empty array has no first element to point at
             std::sort(&manifolds_[0], &manifolds_[0] + manifolds_.size(),
                       [&](const btPersistentManifold* x, const btPersistentManifold* y) {
                           return pairOf(x) < pairOf(y);
@@ -227,14 +226,11 @@ class World final : public btDiscreteDynamicsWorld {
         for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
             bodies_.push_back(m_nonStaticRigidBodies[i]);
         }
-        if (bodies_.size() > 1) {
-            std::sort(&bodies_[0], &bodies_[0] + bodies_.size(),
-                      [&](const btCollisionObject* x, const btCollisionObject* y) {
-                          return serial(x) < serial(y);
-                      });
-        }
+        std::sort(
+            &bodies_[0], &bodies_[0] + bodies_.size(),
+            [&](const btCollisionObject* x, const btCollisionObject* y) { return serial(x) < serial(y); });
         m_constraintSolver->prepareSolve(bodies_.size(), manifolds_.size());
-        m_constraintSolver->solveGroup(bodies_.size() ? &bodies_[0] : nullptr, bodies_.size(),
+        m_constraintSolver->solveGroup(&bodies_[0], bodies_.size(),
                                        manifolds_.size() ? &manifolds_[0] : nullptr, manifolds_.size(),
                                        nullptr, 0, info, m_debugDrawer, dispatcher);
         m_constraintSolver->allSolved(info, m_debugDrawer);
@@ -417,7 +413,9 @@ struct PhysicsWorld::Impl {
         Gather gather;
         gather.self = proxy;
         gather.found = &scratchProxies;
-        broadphase.aabbTest(proxy->m_aabbMin, proxy->m_aabbMax, gather);
+        // Bullet makes a pair when the two leaves' (padded) boxes meet: ask with the leaf's.
+        const btDbvtVolume& box = static_cast<btDbvtProxy*>(proxy)->leaf->volume;
+        broadphase.aabbTest(box.Mins(), box.Maxs(), gather);
         return scratchProxies;
     }
 
@@ -485,13 +483,44 @@ struct PhysicsWorld::Impl {
             state ^= state << 17;
             std::swap(pending[i - 1], pending[state % i]);
         }
+        // Bullet would put each new proxy in its tree of moving boxes and move every
+        // placed one into the resting tree two passes later: a second walk of the whole
+        // batch, and a hitch after a big load. Placed colliders go straight to rest.
         for (const std::uint32_t index : pending) {
             Collider& c = slots[index];
             if (c.alive && !c.inWorld) {
                 addToWorld(c);
+                if (c.kind == Kind::Placed) {
+                    toRestingTree(static_cast<btDbvtProxy*>(c.object->getBroadphaseHandle()));
+                }
             }
         }
         pending.clear();
+    }
+
+    // As Bullet's own step does with a proxy that stopped moving.
+    void toRestingTree(btDbvtProxy* proxy) {
+        constexpr int kResting = btDbvtBroadphase::STAGECOUNT;
+        btDbvtProxy*& from = broadphase.m_stageRoots[proxy->stage];
+        if (proxy->links[0]) {
+            proxy->links[0]->links[1] = proxy->links[1];
+        } else {
+            from = proxy->links[1];
+        }
+        if (proxy->links[1]) {
+            proxy->links[1]->links[0] = proxy->links[0];
+        }
+        broadphase.m_sets[0].remove(proxy->leaf);
+        proxy->leaf =
+            broadphase.m_sets[1].insert(btDbvtVolume::FromMM(proxy->m_aabbMin, proxy->m_aabbMax), proxy);
+        proxy->stage = kResting;
+        btDbvtProxy*& to = broadphase.m_stageRoots[kResting];
+        proxy->links[0] = nullptr;
+        proxy->links[1] = to;
+        if (to) {
+            to->links[0] = proxy;
+        }
+        to = proxy;
     }
 
     // Bullet's world gravity skips bodies flagged this way, so a per-body switch survives setGravity.
@@ -760,6 +789,10 @@ PhysicsHandle PhysicsWorld::addCharacter(ColliderKey key, float radius, float he
     c.object->setCollisionFlags(btCollisionObject::CF_KINEMATIC_OBJECT);
     impl_->pending.push_back(index);
     return index;
+}
+
+void PhysicsWorld::addPending() {
+    impl_->flush();
 }
 
 void PhysicsWorld::remove(PhysicsHandle handle) {

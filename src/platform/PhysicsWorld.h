@@ -16,6 +16,10 @@
 //   handle). Events are sorted by (a, b).
 // - Disabling a collider or switching its trigger flag ends its pairs silently;
 //   while it still overlaps afterwards, the next step sends a new enter/begin.
+// - A step's poses and events follow from where things stand, the colliders'
+//   creation order and the calls made, never from the order in which Bullet's
+//   trees happened to find the pairs: contacts are solved in creation order.
+// - A pose handed over equal to where the collider stands changes nothing.
 #include <cstdint>
 #include <memory>
 #include <utility>
@@ -114,6 +118,10 @@ class PhysicsWorld {
     // blocks dynamic bodies and meets triggers like a kinematic collider.
     PhysicsHandle addCharacter(ColliderKey key, float radius, float height, glm::vec3 center,
                                const Pose& pose, bool enabled);
+    // Hands the colliders made since the last step to Bullet now, all in one batch (a
+    // scene load does, so that its first step is no hitch); otherwise the next step
+    // or character move does.
+    void addPending();
     // Removes at once; no exit or end event is sent for its pairs.
     void remove(PhysicsHandle handle);
 

@@ -1,6 +1,7 @@
 #include "platform/World.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 
@@ -177,11 +178,13 @@ void World::ensureCreated(Behaviour& b) {
 }
 
 void World::runPhysics() {
+    const auto start = std::chrono::steady_clock::now();
     time_.physicsAccumulator_ += time_.deltaTime_;
     while (time_.physicsAccumulator_ + kStepTolerance >= Time::kFixedStep) {
         time_.physicsAccumulator_ -= Time::kFixedStep;
         physicsStep();
     }
+    physicsSeconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 template <void (Behaviour::*Hook)(), Callback Kind>
@@ -278,6 +281,7 @@ void World::endOfFrame() {
             } catch (const SceneError& e) {
                 logError(e.what());
             }
+            physics_->addPending();
         }
     }
     freeDestroyed();
@@ -695,12 +699,14 @@ void World::loadSceneNow(int buildIndex) {
     clearScene();
     freeDestroyed();
     loader_->loadBuildIndex(buildIndex);
+    physics_->addPending();
 }
 
 void World::loadSceneFileNow(const std::string& path) {
     clearScene();
     freeDestroyed();
     loader_->loadSceneFile(path, -1);
+    physics_->addPending();
 }
 
 std::vector<SceneFault> World::checkScene(const std::string& fileOrIndex) {

@@ -111,6 +111,8 @@ class World {
     AdService& adverts() { return *adverts_; }
     void setAdService(std::unique_ptr<AdService> service) { adverts_ = std::move(service); }
     PhysicsWorld& physics() { return *physics_; }
+    // Wall time of the last frame's physics steps, for the frame meter; never read by play.
+    double lastPhysicsSeconds() const { return physicsSeconds_; }
     Scheduler& scheduler() { return scheduler_; }
 
     // --- UI pointer events (queued, delivered at the start of the next frame)
@@ -222,6 +224,7 @@ class World {
     int sceneIndex_ = -1;
     std::string sceneFile_;
     std::optional<int> pendingScene_;
+    double physicsSeconds_ = 0.0;
     bool quitRequested_ = false;
 };
 

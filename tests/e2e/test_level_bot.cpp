@@ -40,15 +40,17 @@ struct LevelRun {
 
 constexpr int kKillsBefore = 250; // the save's kill count when levels were cleared before
 
-// Measured over eight seeds each: the win menu shows after 6150 to 6750 frames
-// in level 3, after 5020 to 5310 in level 5, after 5760 to 5890 in level 9 (the
-// rides take 32 s of it) and after 3840 to 4130 in level 10.
+// Measured over seeds 1 to 20 from a save with the levels before cleared: the win
+// menu shows after 5950 to 6380 frames in level 3, after 5570 to 5990 in level 5,
+// after 6460 to 7280 in level 9 (the rides take 32 s of it) and after 4110 to 4530
+// in level 10.
 const LevelRun kRuns[] = {
     {"level3.json", "level3clear", 36, "NextButton", 4, 12000, 1},
     {"level3.json", "level3clear", 36, "NextButton", 4, 12000, 4},
     {"level5.json", "level5clear", 28, "NextButton", 6, 10000, 1},
     {"level5.json", "level5clear", 28, "NextButton", 6, 10000, 6},
-    // Measured over seeds 1 to 20: level 6 in 7010 to 8310 frames, level 7 in 4150 to 4580.
+    // Measured over seeds 1 to 20: level 6 in 7480 to 8390 frames, level 7 in 4120 to
+    // 4500.
     {"level6.json", "level6clear", 53, "NextButton", 7, 12000, 1, 5},
     {"level6.json", "level6clear", 53, "NextButton", 7, 12000, 2, 5},
     {"level7.json", "level7clear", 23, "NextButton", 8, 8000, 1, 6},

@@ -548,6 +548,9 @@ enum class History {
     RedundantPoses,
     // Colliders made and removed beforehand: the scene's own land in reused slots.
     ReusedSlots,
+    // The colliders are handed to Bullet in one batch before the first step, as a
+    // scene load does, placed ones straight into its resting tree.
+    HandedOverAtOnce,
     // Far-off colliders come and go, and a floor tile is switched off and on before
     // anything reaches it: Bullet's trees and pair lists end up in another shape.
     Detours,
@@ -588,6 +591,9 @@ std::vector<std::vector<float>> runScene(std::vector<std::vector<PhysicsEvent>>&
     }
     const PhysicsHandle sweeper =
         world.addCollider(7, box({1.0f, 3.0f, 1.0f}), glm::vec3(1.0f), at({-4, 1, 0}), true, true);
+    if (history == History::HandedOverAtOnce) {
+        world.addPending();
+    }
     std::vector<PhysicsHandle> detours;
     std::vector<std::vector<float>> poses;
     for (int stepIndex = 0; stepIndex < 150; ++stepIndex) {
@@ -664,7 +670,7 @@ TEST_P(SceneHistory, GivesTheSameSortedEventsAndPosesBitForBit) {
 
 INSTANTIATE_TEST_SUITE_P(Physics, SceneHistory,
                          ::testing::Values(History::Plain, History::RedundantPoses, History::ReusedSlots,
-                                           History::Detours),
+                                           History::HandedOverAtOnce, History::Detours),
                          [](const auto& info) {
                              switch (info.param) {
                              case History::Plain:
@@ -673,6 +679,8 @@ INSTANTIATE_TEST_SUITE_P(Physics, SceneHistory,
                                  return "RedundantPoses";
                              case History::ReusedSlots:
                                  return "ReusedSlots";
+                             case History::HandedOverAtOnce:
+                                 return "HandedOverAtOnce";
                              case History::Detours:
                                  return "Detours";
                              }

@@ -6,6 +6,7 @@
 #include <GL/glcorearb.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <iostream>
 #include <map>
@@ -25,6 +26,7 @@
 #include "platform/SceneLoader.h"
 #include "platform/World.h"
 #include "platform/desktop/AudioMixer.h"
+#include "platform/desktop/FrameMeter.h"
 #include "platform/desktop/GlWindow.h"
 #include "platform/desktop/InputMapping.h"
 #include "platform/desktop/MainLoop.h"
@@ -82,6 +84,10 @@ DrawOptions drawOptionsFor(double frameTime, const FigureTells& tells) {
     draw.healthBar = hurtEnemyHealth;
     draw.figureTell = tells.probe();
     return draw;
+}
+
+double secondsBetween(Uint64 start, Uint64 end) {
+    return static_cast<double>(end - start) / static_cast<double>(SDL_GetPerformanceFrequency());
 }
 
 int actionOf(std::optional<int> action) {
@@ -148,20 +154,40 @@ int runScreenshot(const RunOptions& options) {
     OffscreenTarget target(options.width, options.height);
     const Vec2 size{static_cast<float>(options.width), static_cast<float>(options.height)};
     const FigureTells tells;
-    const DrawOptions draw = drawOptionsFor(options.frameTime, tells);
+    DrawOptions draw = drawOptionsFor(options.frameTime, tells);
+    platform::desktop::FrameMeter meter;
+    if (options.frameMeter) {
+        meter.toggle();
+    }
     // Frame 0 still draws the loaded scene.
     int frames = 0;
     do {
+        platform::desktop::FrameSample sample;
+        sample.frame = options.frameTime;
         if (frames < options.frames) {
             script.apply(world, world.time().frameCount() + 1);
+            const Uint64 botStart = SDL_GetPerformanceCounter();
             if (autoplay) {
                 autoplay->beforeFrame(world);
             }
+            const Uint64 gameStart = SDL_GetPerformanceCounter();
             world.runFrame(options.frameTime);
+            sample.bot = secondsBetween(botStart, gameStart);
+            sample.game = secondsBetween(gameStart, SDL_GetPerformanceCounter());
+            sample.physics = world.lastPhysicsSeconds();
             world.audio().takePending();
         }
+        if (meter.shown()) {
+            draw.meter = meter.lines();
+        }
         target.bind();
+        const Uint64 drawStart = SDL_GetPerformanceCounter();
         renderer.draw(world, size, draw);
+        sample.draw = secondsBetween(drawStart, SDL_GetPerformanceCounter());
+        sample.drawCalls = renderer.stats().drawCalls;
+        sample.drawWidth = options.width;
+        sample.drawHeight = options.height;
+        meter.add(sample);
         ++frames;
     } while (frames < options.frames && !world.quitRequested());
     glFinish();
@@ -195,6 +221,9 @@ class WindowRun {
         windowOptions.width = options.width;
         windowOptions.height = options.height;
         windowOptions.fullscreen = options.fullscreen;
+        if (options.frameMeter) {
+            meter.toggle();
+        }
         std::string error;
         window = GlWindow::open(windowOptions, error);
         if (!window) {
@@ -276,6 +305,9 @@ class WindowRun {
                 }
                 break;
             case SDL_FINGERDOWN:
+                if (SDL_GetNumTouchFingers(e.tfinger.touchId) == 3) {
+                    meter.toggle(); // a third finger down: the phone's F3
+                }
                 pressAt(fingers.idFor(e.tfinger.fingerId), Vec2(e.tfinger.x, e.tfinger.y) * drawable);
                 break;
             case SDL_FINGERMOTION:
@@ -291,7 +323,9 @@ class WindowRun {
                 if (e.key.repeat) {
                     break;
                 }
-                if (keyName(e.key.keysym.sym) == kFullScreenKey) {
+                if (e.key.keysym.sym == SDLK_F3) {
+                    meter.toggle();
+                } else if (keyName(e.key.keysym.sym) == kFullScreenKey) {
                     window->setFullscreen(!window->fullscreen());
                 } else if (ownAdvert &&
                            (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK)) {
@@ -356,6 +390,8 @@ class WindowRun {
         last = now;
         smoothedFrame = smoothedFrame * 0.9 + std::min(frameTime, 0.25) * 0.1;
         scaler.frameTook(frameTime);
+        platform::desktop::FrameSample sample;
+        sample.frame = frameTime;
         if (autoplay) {
             autoplay->beforeFrame(world);
             if (!autoplay->fault().empty() && !stopShown) {
@@ -363,7 +399,12 @@ class WindowRun {
                 stopShown = true;
             }
         }
+        const Uint64 gameStart = SDL_GetPerformanceCounter();
+        sample.bot = secondsBetween(now, gameStart);
         world.runFrame(frameTime);
+        const Uint64 gameEnd = SDL_GetPerformanceCounter();
+        sample.game = secondsBetween(gameStart, gameEnd);
+        sample.physics = world.lastPhysicsSeconds();
 
         const bool sceneChanged = scene.changed(world);
         if (sceneChanged) {
@@ -385,8 +426,17 @@ class WindowRun {
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         DrawOptions draw = drawOptionsFor(smoothedFrame, tells);
         draw.sceneScale = scaler.scale();
+        if (meter.shown()) {
+            draw.meter = meter.lines();
+        }
+        const Uint64 drawStart = SDL_GetPerformanceCounter();
         renderer->draw(world, window->drawableSize(), draw);
         window->swap();
+        sample.draw = secondsBetween(drawStart, SDL_GetPerformanceCounter());
+        sample.drawCalls = renderer->stats().drawCalls;
+        sample.drawWidth = static_cast<int>(std::lround(window->drawableSize().x * draw.sceneScale));
+        sample.drawHeight = static_cast<int>(std::lround(window->drawableSize().y * draw.sceneScale));
+        meter.add(sample);
         if (!window->vsync()) {
             const double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) / ticksPerSecond;
             if (spent < 1.0 / 60.0) {
@@ -406,6 +456,7 @@ class WindowRun {
     platform::desktop::SoundCues worldSounds; // what the world sounds like beyond its audio sources
     FigureTells tells;                        // what the fight shows on its figures
     SceneMusic sceneMusic;
+    platform::desktop::FrameMeter meter;
     std::map<SDL_JoystickID, SDL_GameController*> pads;
     PointerRouter router;
     platform::WorldPointerSink sink;

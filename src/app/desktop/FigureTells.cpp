@@ -113,7 +113,7 @@ platform::desktop::FigureTellProbe FigureTells::probe() const {
         const double elapsed = time.time() - s.attackStart;
         FigureTell tell;
         if (elapsed < times.toBlow) {
-            tell.flash = withStrength(kWindUp, 0.35 + 0.5 * elapsed / std::max(times.toBlow, 1e-3));
+            tell.flash = withStrength(kWindUp, 0.5 + 0.45 * elapsed / std::max(times.toBlow, 1e-3));
         }
         // Its blow still comes after it fell: it stays up to swing it.
         if (flag(*b, "isDead") && elapsed < times.toWindowEnd + 0.1) {

@@ -981,8 +981,26 @@ struct Renderer::Impl {
             label("Tap or click to close", 28.0f * s, glm::vec4(0.7f, 0.7f, 0.75f, 1.0f),
                   Vec2(0.0f, screen.y * 0.5f - 90.0f * s), Vec2(screen.x, 60.0f * s), Align::Centre);
         }
+        drawMeter(layout, options.meter);
         glBindVertexArray(0);
         glDisable(GL_BLEND);
+    }
+
+    // Top centre, clear of the HUD's corners and the pause button, on a dark plate.
+    void drawMeter(const OverlayLayout& layout, const std::vector<std::string>& lines) {
+        if (lines.empty()) {
+            return;
+        }
+        const float s = layout.scale;
+        const float lineHeight = 30.0f * s;
+        const Vec2 size(560.0f * s, lineHeight * static_cast<float>(lines.size()) + 16.0f * s);
+        const Vec2 min((screen.x - size.x) * 0.5f, screen.y - size.y - 8.0f * s);
+        panel(min, size, glm::vec4(0.0f, 0.0f, 0.0f, 0.72f), 6.0f * s);
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            const float top = min.y + size.y - 8.0f * s - lineHeight * static_cast<float>(i + 1);
+            label(lines[i], 22.0f * s, glm::vec4(0.85f, 1.0f, 0.85f, 1.0f), Vec2(min.x + 12.0f * s, top),
+                  Vec2(size.x - 24.0f * s, lineHeight), Align::Left);
+        }
     }
 };
 

@@ -35,6 +35,7 @@ struct DrawOptions {
     HealthBarProbe healthBar;         // which objects show a small health bar overhead
     FigureTellProbe figureTell;       // what a figure shows beyond its cues (a wind-up, a blocked blow)
     float sceneScale = 1.0f;          // the 3D scene's share of the pixels each way (ScaledScene)
+    std::vector<std::string> meter;   // the frame meter's lines, on top of everything; none: hidden
 };
 
 struct DrawStats {

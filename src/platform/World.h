@@ -122,6 +122,8 @@ class World {
     // The topmost widget under a point that takes pointer events.
     GameObject* widgetAt(Vec2 position) const;
     GameObject* pointerTarget(int pointerId) const;
+    // True while a pointer that went down on `object` is still down (a held button).
+    bool isPressed(const GameObject& object) const;
     // Runs a bound operation; false when its target or operation is missing.
     bool invoke(const UiBinding& binding, const Json& valueArgument = Json());
 

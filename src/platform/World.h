@@ -122,6 +122,13 @@ class World {
     // The topmost widget under a point that takes pointer events.
     GameObject* widgetAt(Vec2 position) const;
     GameObject* pointerTarget(int pointerId) const;
+    struct PendingPointer {
+        enum class Kind { Down, Drag, Up } kind;
+        int pointerId;
+        Vec2 position;
+    };
+    // What the next frame will deliver, in order: all a run's input comes this way.
+    const std::vector<PendingPointer>& pendingPointers() const { return pendingPointers_; }
     // Runs a bound operation; false when its target or operation is missing.
     bool invoke(const UiBinding& binding, const Json& valueArgument = Json());
 
@@ -145,11 +152,6 @@ class World {
     struct Slot {
         std::unique_ptr<GameObject> object;
         std::uint32_t generation = 1;
-    };
-    struct PendingPointer {
-        enum class Kind { Down, Drag, Up } kind;
-        int pointerId;
-        Vec2 position;
     };
     struct PressedPointer {
         ObjectRef target;

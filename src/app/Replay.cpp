@@ -85,10 +85,30 @@ std::string ReplayRecorder::keep(const std::string& folder, std::size_t keep) co
     std::ostringstream name;
     name << "replay-" << std::put_time(&utc, "%Y%m%d-%H%M%S") << '-' << std::setw(3) << std::setfill('0')
          << millis;
-    fs::path path = replays / (name.str() + ".json");
-    for (int n = 2; fs::exists(path); ++n) {
-        path = replays / (name.str() + "-" + std::to_string(n) + ".json");
+    auto replaysNow = [&replays] {
+        std::vector<fs::path> found;
+        for (const auto& entry : fs::directory_iterator(replays)) {
+            const std::string file = entry.path().filename().string();
+            if (entry.is_regular_file() && file.rfind("replay-", 0) == 0 &&
+                entry.path().extension() == ".json") {
+                found.push_back(entry.path());
+            }
+        }
+        std::sort(found.begin(), found.end()); // names sort by time
+        return found;
+    };
+    // A numbered tail keeps runs ended within one millisecond apart and in order: one past
+    // the last of that millisecond, as a gap left by pruning may be older.
+    int number = 1;
+    for (const fs::path& older : replaysNow()) {
+        const std::string file = older.stem().string();
+        if (file.size() == name.str().size() + 3 && file.rfind(name.str() + "-", 0) == 0) {
+            number = std::max(number, std::atoi(file.c_str() + name.str().size() + 1) + 1);
+        }
     }
+    std::ostringstream numbered;
+    numbered << name.str() << '-' << std::setw(2) << std::setfill('0') << number << ".json";
+    const fs::path path = replays / numbered.str();
     {
         std::ofstream out(path);
         out << toJson().dump() << '\n';
@@ -96,15 +116,7 @@ std::string ReplayRecorder::keep(const std::string& folder, std::size_t keep) co
             throw std::runtime_error(path.string() + ": the replay could not be written");
         }
     }
-    // Names sort by time: the oldest go first.
-    std::vector<fs::path> kept;
-    for (const auto& entry : fs::directory_iterator(replays)) {
-        const std::string file = entry.path().filename().string();
-        if (entry.is_regular_file() && file.rfind("replay-", 0) == 0 && entry.path().extension() == ".json") {
-            kept.push_back(entry.path());
-        }
-    }
-    std::sort(kept.begin(), kept.end());
+    const std::vector<fs::path> kept = replaysNow();
     for (std::size_t i = 0; i + keep < kept.size(); ++i) {
         fs::remove(kept[i]);
     }

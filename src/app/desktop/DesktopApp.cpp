@@ -36,6 +36,7 @@
 #include "platform/desktop/PngWriter.h"
 #include "platform/desktop/Renderer.h"
 #include "platform/desktop/ShaderPrefix.h"
+#include "platform/desktop/StepClock.h"
 #ifdef __EMSCRIPTEN__
 #include "app/web/WebPage.h"
 #endif
@@ -87,29 +88,6 @@ DrawOptions drawOptionsFor(double frameTime, const FigureTells& tells) {
     draw.figureTell = tells.probe();
     return draw;
 }
-
-// The real time a drawn frame stands for, in fixed steps: a frame within a little of
-// the step counts as exactly one, so a 60 Hz display steps once per frame.
-class StepClock {
-  public:
-    explicit StepClock(double step) : step_(step) {}
-    int stepsFor(double elapsed) {
-        if (std::abs(elapsed - step_) < kSnap) {
-            elapsed = step_;
-        }
-        owed_ += elapsed;
-        const int steps = std::min(static_cast<int>((owed_ + 1e-9) / step_), kMostSteps);
-        // Past the cap the time is dropped: after a stall the game slows instead of racing.
-        owed_ = std::clamp(owed_ - steps * step_, 0.0, step_);
-        return steps;
-    }
-
-  private:
-    static constexpr double kSnap = 0.002;
-    static constexpr int kMostSteps = 4;
-    double step_;
-    double owed_ = 0.0;
-};
 
 double secondsBetween(Uint64 start, Uint64 end) {
     return static_cast<double>(end - start) / static_cast<double>(SDL_GetPerformanceFrequency());

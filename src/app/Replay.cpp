@@ -109,17 +109,34 @@ std::string ReplayRecorder::keep(const std::string& folder, std::size_t keep) co
     std::ostringstream numbered;
     numbered << name.str() << '-' << std::setw(2) << std::setfill('0') << number << ".json";
     const fs::path path = replays / numbered.str();
-    {
-        std::ofstream out(path);
-        out << toJson().dump() << '\n';
-        if (!out) {
-            throw std::runtime_error(path.string() + ": the replay could not be written");
-        }
-    }
+    write(path.string());
     const std::vector<fs::path> kept = replaysNow();
     for (std::size_t i = 0; i + keep < kept.size(); ++i) {
         fs::remove(kept[i]);
     }
+    return path.string();
+}
+
+void ReplayRecorder::write(const std::string& path) const {
+    std::ofstream out(path);
+    out << toJson().dump() << '\n';
+    if (!out) {
+        throw std::runtime_error(path + ": the replay could not be written");
+    }
+}
+
+std::string ReplayRecorder::saveBeside(const std::string& folder, int level) const {
+    fs::create_directories(folder);
+    const std::time_t seconds = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+    std::tm local{};
+    localtime_r(&seconds, &local);
+    std::ostringstream name;
+    name << "replay-level" << level << "-" << std::put_time(&local, "%Y-%m-%d-%H%M%S");
+    fs::path path = fs::path(folder) / (name.str() + ".json");
+    for (int n = 2; fs::exists(path); ++n) {
+        path = fs::path(folder) / (name.str() + "-" + std::to_string(n) + ".json");
+    }
+    write(path.string());
     return path.string();
 }
 

@@ -38,8 +38,11 @@ class ReplayRecorder {
     // Writes the replay into `folder`/replays and keeps only the newest `keep`;
     // returns the file written.
     std::string keep(const std::string& folder, std::size_t keep = 5) const;
+    // Writes the run so far beside the save, named by its level and the time; returns the file.
+    std::string saveBeside(const std::string& folder, int level) const;
 
   private:
+    void write(const std::string& path) const;
     ReplayHeader header_;
     nlohmann::json events_ = nlohmann::json::array();
     bool playedALevel_ = false;

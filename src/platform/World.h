@@ -1,11 +1,13 @@
 #pragma once
 // The engine: the scene's objects, the frame loop and the services behaviours use.
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/Adverts.h"
@@ -46,6 +48,14 @@ class World {
     void quit();
     bool quitRequested() const { return quitRequested_; }
     void requestQuit() { quitRequested_ = true; }
+    // Asks whatever runs the world (the window, the browser) for something beyond the
+    // rules, such as keeping a replay; asked twice before it is taken, it stays one.
+    void askHost(const std::string& what) {
+        if (std::find(hostRequests_.begin(), hostRequests_.end(), what) == hostRequests_.end()) {
+            hostRequests_.push_back(what);
+        }
+    }
+    std::vector<std::string> takeHostRequests() { return std::exchange(hostRequests_, {}); }
 
     // --- objects -----------------------------------------------------------
     GameObject& createObject(const std::string& name, GameObject* parent = nullptr);
@@ -228,6 +238,7 @@ class World {
     std::optional<int> pendingScene_;
     double physicsSeconds_ = 0.0;
     bool quitRequested_ = false;
+    std::vector<std::string> hostRequests_;
 };
 
 } // namespace platform

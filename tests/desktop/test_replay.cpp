@@ -156,6 +156,36 @@ TEST_F(Replay, ARecordedBotRunOfLevelThreePlaysBackToTheSameState) {
     EXPECT_NE(idle.out, played.out);
 }
 
+TEST_F(Replay, SaveReplayInThePauseMenuWritesTheRunSoFarBesideTheSave) {
+    if (!haveDisplay()) {
+        GTEST_SKIP() << "no display: run under xvfb-run -a";
+    }
+    const fs::path script = write("pause.json", R"([
+      {"frame": 5, "keyDown": "right"}, {"frame": 30, "keyUp": "right"},
+      {"frame": 40, "press": "PauseMenu/PauseButton"},
+      {"frame": 45, "press": "PauseMenu/PausePanel/SaveReplayButton"}])");
+    const fs::path data = folder / "data";
+    const GameRun played =
+        game(window("--scene 3 --frames 80 --input " + script.string() + " --data-dir " + data.string()));
+    ASSERT_EQ(played.status, 0) << played.err;
+    std::vector<fs::path> saved;
+    for (const auto& entry : fs::directory_iterator(data)) {
+        if (entry.path().filename().string().rfind("replay-level3-", 0) == 0) {
+            saved.push_back(entry.path());
+        }
+    }
+    ASSERT_EQ(saved.size(), 1u) << played.err;
+    const nlohmann::json file = nlohmann::json::parse(readText(saved[0]));
+    const int frames = file["header"]["frames"].get<int>();
+    EXPECT_GE(frames, 45);
+    EXPECT_LT(frames, 80) << "the saved replay is the run so far, not the whole run";
+    const GameRun replayed = game("--headless --replay " + saved[0].string());
+    const GameRun scripted = game("--headless --scene 3 --frames " + std::to_string(frames) + " --input " +
+                                  script.string() + " --data-dir " + (folder / "h").string());
+    ASSERT_EQ(replayed.status, 0) << replayed.err;
+    EXPECT_EQ(replayed.out, scripted.out);
+}
+
 TEST_F(Replay, OnlyRunsThatPlayedALevelAreKept) {
     if (!haveDisplay()) {
         GTEST_SKIP() << "no display: run under xvfb-run -a";

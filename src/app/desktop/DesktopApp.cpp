@@ -423,6 +423,11 @@ class WindowRun {
         if (stepsLeft == 0) {
             running = false;
         }
+        for (const std::string& request : world.takeHostRequests()) {
+            if (request == "saveReplay" && recorder && !dataDir.empty()) {
+                saveReplay();
+            }
+        }
 
         const bool sceneChanged = scene.changed(world);
         if (sceneChanged) {
@@ -487,6 +492,15 @@ class WindowRun {
         world.runFrame(step);
         sample.game += secondsBetween(gameStart, SDL_GetPerformanceCounter());
         sample.physics += world.lastPhysicsSeconds();
+    }
+
+    void saveReplay() {
+        try {
+            std::cerr << "fistfall: replay saved to " << recorder->saveBeside(dataDir, world.sceneIndex())
+                      << '\n';
+        } catch (const std::exception& e) {
+            std::cerr << "fistfall: the replay was not saved: " << e.what() << '\n';
+        }
     }
 
     // The run is over: a counted run is kept, and a run of a set length tells where it ended.

@@ -28,6 +28,7 @@ def compressed_copies(path):
         copy = path + suffix
         if not os.path.exists(copy) or os.path.getmtime(copy) < os.path.getmtime(path):
             make()
+            os.utime(copy)  # newer than its file (brotli would give it the file's time, rounded down)
     return os.path.getsize(path + '.br')
 
 

@@ -105,8 +105,23 @@ Module.fistfallFrames = { started: performance.now(), first: null, times: [] };
 })();
 
 // The drawing buffer: at most twice the CSS pixels, and no more pixels than a phone's GPU
-// fills sixty times a second; SDL sizes the canvas by this ratio.
+// fills sixty times a second; on a GPU slower still, the share the game's resolution
+// scaler asks for. SDL sizes the canvas by this ratio (asked again on each resize).
 Module.fistfallPixelBudget = 2100000;
+Module.fistfallScreenShare = 1;
+(function () {
+  function follow() {
+    if (Module.calledRun && Module['_fistfall_screen_share']) {
+      var share = Module['_fistfall_screen_share']();
+      if (share !== Module.fistfallScreenShare) {
+        Module.fistfallScreenShare = share;
+        window.dispatchEvent(new Event('resize'));
+      }
+    }
+    requestAnimationFrame(follow);
+  }
+  requestAnimationFrame(follow);
+})();
 Module.fistfallPixelRatio = function () {
   var device = (typeof devicePixelRatio === 'number' && devicePixelRatio) || 1;
   var canvas = Module['canvas'];
@@ -116,7 +131,7 @@ Module.fistfallPixelRatio = function () {
   if (width * height * ratio * ratio > Module.fistfallPixelBudget) {
     ratio = Math.sqrt(Module.fistfallPixelBudget / (width * height));
   }
-  return Math.max(ratio, Math.min(device, 1));
+  return Math.max(ratio * Module.fistfallScreenShare, Math.min(device, 1) * 0.5);
 };
 
 // The back gesture in a level: the page holds one history entry while a level runs; back
@@ -182,7 +197,7 @@ Module['instantiateWasm'] = function (imports, receive) {
           }
           received += part.value.length;
           if (Module.fistfallLoaded) {
-            Module.fistfallLoaded(file, received, 0);
+            Module.fistfallLoaded(file, received);
           }
           controller.enqueue(part.value);
         });

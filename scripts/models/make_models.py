@@ -252,7 +252,7 @@ def humanoid(scale=1.0, bulk=1.0):
     return s
 
 
-def humanoid_mesh(s, palette, scale=1.0, bulk=1.0, head_size=1.0, big_fists=False, hair=True):
+def humanoid_mesh(s, palette, scale=1.0, bulk=1.0, head_size=1.0, big_fists=False, hair=True, bare_arms=False, gear=None):
     m = Mesh()
     k = scale
     w = scale * bulk
@@ -273,7 +273,7 @@ def humanoid_mesh(s, palette, scale=1.0, bulk=1.0, head_size=1.0, big_fists=Fals
         box(m, add(hc, (x * hr * 0.38, hr * 0.12, hr * 0.9)), (hr * 0.2, hr * 0.16, hr * 0.1), (0.08, 0.08, 0.1, 0.0), rigid(head))
     box(m, add(hc, (0, -hr * 0.15, hr * 0.98)), (hr * 0.22, hr * 0.3, hr * 0.25), skin, rigid(head))
     for side in ("L", "R"):
-        s.limb(m, "upperArm" + side, "foreArm" + side, 0.095 * w, 0.08 * w, shirt, start_pad=0.05 * k)
+        s.limb(m, "upperArm" + side, "foreArm" + side, 0.095 * w, 0.08 * w, skin if bare_arms else shirt, start_pad=0.05 * k)
         s.limb(m, "foreArm" + side, "hand" + side, 0.075 * w, 0.062 * w, skin, start_pad=0.02 * k)
         hand = s.index("hand" + side)
         fist = 0.1 if big_fists else 0.072
@@ -283,7 +283,38 @@ def humanoid_mesh(s, palette, scale=1.0, bulk=1.0, head_size=1.0, big_fists=Fals
         foot = s.index("foot" + side)
         fp = s.at("foot" + side)
         box(m, (fp[0], 0.05 * k, fp[2] + 0.05 * k), (0.15 * w, 0.1 * k, 0.3 * k), shoes, rigid(foot))
+    if gear:
+        gear(m, s, k, w, hc, hr)
     return m
+
+
+def brute_gear(m, s, k, w, hc, hr):
+    """The pier's brute: iron on the shoulders and wrists, a docker's belt and
+    harness over a bare chest, a beard; nothing a thug wears."""
+    iron, leather, brass, beard = (0.32, 0.32, 0.35, 0.0), (0.3, 0.19, 0.12, 0.0), (0.85, 0.68, 0.25, 0.0), (0.12, 0.08, 0.06, 0.0)
+    hips, chest, head = (s.index(n) for n in ("hips", "chest", "head"))
+    for side, x in (("L", -1), ("R", 1)):
+        shoulder = s.at("upperArm" + side)
+        box(m, add(shoulder, (x * 0.04 * w, 0.06 * k, 0)), (0.26 * w, 0.12 * k, 0.3 * w), iron, rigid(s.index("upperArm" + side)), taper=0.8)
+        wrist = s.at("hand" + side)
+        prism(m, add(wrist, (0, 0.14 * k, 0)), add(wrist, (0, 0.05 * k, 0)), 0.085 * w, 0.085 * w, iron, rigid(s.index("foreArm" + side)), sides=6)
+        # harness straps from each shoulder to the opposite hip
+        a = (x * 0.17 * w, 1.48 * k, 0.16 * w)
+        b = (-x * 0.12 * w, 1.02 * k, 0.15 * w)
+        prism(m, a, b, 0.03 * w, 0.03 * w, leather, rigid(chest), sides=4)
+    box(m, (0, 1.0 * k, 0), (0.46 * w, 0.09 * k, 0.3 * w), leather, rigid(hips))
+    box(m, (0, 1.0 * k, 0.155 * w), (0.09 * w, 0.07 * k, 0.02 * w), brass, rigid(hips))
+    box(m, add(hc, (0, -hr * 0.62, hr * 0.55)), (hr * 1.2, hr * 0.75, hr * 0.7), beard, rigid(head), taper=0.7)
+
+
+def captain_gear(m, s, k, w, hc, hr):
+    """Voss on his mount: a captain's hat and the tails of a long coat."""
+    navy, braid = (0.1, 0.12, 0.2, 0.0), (0.85, 0.68, 0.25, 0.0)
+    head, hips = s.index("head"), s.index("hips")
+    box(m, add(hc, (0, hr * 0.75, 0)), (hr * 2.6, hr * 0.16, hr * 2.2), navy, rigid(head))
+    box(m, add(hc, (0, hr * 1.15, -hr * 0.05)), (hr * 1.7, hr * 0.7, hr * 1.6), navy, rigid(head), taper=0.85)
+    box(m, add(hc, (0, hr * 0.9, hr * 0.8)), (hr * 1.6, hr * 0.12, hr * 0.08), braid, rigid(head))
+    box(m, (0, 0.78 * k, -0.12 * w), (0.44 * w, 0.42 * k, 0.06 * w), navy, rigid(hips))
 
 
 def quadruped(height, length, width, wings=False, neck_rise=0.18):
@@ -306,7 +337,7 @@ def quadruped(height, length, width, wings=False, neck_rise=0.18):
     return s
 
 
-def quadruped_mesh(s, palette, height, length, width, snout=0.25, horns=False, ears=True, wings=False, mane=False):
+def quadruped_mesh(s, palette, height, length, width, snout=0.25, horns=False, ears=True, wings=False, mane=False, saddle=False):
     m = Mesh()
     h, l, w = height, length, width
     coat, belly, dark = palette["coat"], palette["belly"], palette["dark"]
@@ -333,6 +364,10 @@ def quadruped_mesh(s, palette, height, length, width, snout=0.25, horns=False, e
             prism(m, a, add(a, (x * w * 0.45, 0.22 * h, 0.15 * l)), 0.05 * w, 0.012 * w, (0.92, 0.9, 0.8, 0.0), rigid(head), sides=5)
     st = s.at("tail")
     prism(m, st, add(st, (0, -0.25 * h, -0.35 * l)), w * 0.1, w * 0.04, dark, rigid(tail), sides=5)
+    if saddle:
+        # A rider's saddle and its bright cloth: the mount reads as ridden, on the ground and in the air.
+        box(m, (0, h + 0.25 * h, 0.02 * l), (w * 0.7, h * 0.12, l * 0.22), (0.3, 0.18, 0.1, 0.0), rigid(body))
+        box(m, (0, h + 0.16 * h, 0.02 * l), (w * 1.02, h * 0.34, l * 0.3), (0.75, 0.62, 0.2, 0.0), rigid(body))
     for side in ("L", "R"):
         for end in ("front", "back"):
             s.limb(m, end + "Leg" + side, end + "Shin" + side, w * 0.16, w * 0.12, coat, start_pad=0.1 * h)
@@ -1153,9 +1188,11 @@ def main():
     boss_extra = {f"WindUp{n}": (boss_wind(n), 1.0, False) for n in (1, 2, 3)}
     boss_extra.update({"Special": (boss_special, 1.2, False), "Dash": (boss_dash, 0.6, True), "CombatIdle": (boss_combat_idle, 1.4, True),
                        "Idle": (h_idle("none"), 2.0, True)})
-    cast.append(("BossLevel1", lambda: humanoid_model("BossLevel1", "boss", "fists", [], boss_extra, scale=1.42, bulk=1.3, big_fists=True, head_size=0.85)))
+    cast.append(("BossLevel1", lambda: humanoid_model("BossLevel1", "boss", "fists", [], boss_extra, scale=1.5, bulk=1.45, big_fists=True,
+                                                      head_size=0.8, hair=False, bare_arms=True, gear=brute_gear)))
     cast.append(("BossLevel2Rider", lambda: humanoid_model("BossLevel2Rider", "thug", "spear", [("Spear", "handR", spear)],
-                                                           {"Throw": (h_throw("spear"), 0.9, False), "Sit": (h_sit, 3.0, True)}, scale=0.8)))
+                                                           {"Throw": (h_throw("spear"), 0.9, False), "Sit": (h_sit, 3.0, True)}, scale=0.85,
+                                                           gear=captain_gear)))
     bystander_extra = {"Dance": (h_dance, 1.2, True), "Hurting": (h_hurting, 2.0, True), "Jump": (h_jump, 0.5, False), "Fall": (h_fall, 0.8, True)}
     bystander_extra.update(sitwait)
     cast.append(("Bystander", lambda: humanoid_model("Bystander", "civil", "none", [], bystander_extra, scale=0.95)))
@@ -1181,7 +1218,7 @@ def main():
     cast.append(("EnemyAnimalCharge", lambda: beast("EnemyAnimalCharge", four_legged((1.0, 1.0, 1.0), (0.4, 0.38, 0.36), (0.12, 0.1, 0.1)), 0.75, 1.5, 0.75,
                                                     quad_clips(0.75, {}), snout=0.16, horns=True, ears=False)))
     cast.append(("BossLevel2", lambda: beast("BossLevel2", four_legged((1.0, 1.0, 1.0), (0.6, 0.5, 0.4), (0.2, 0.15, 0.12), wing=(0.55, 0.3, 0.25)), 1.0, 2.6, 1.1,
-                                             quad_clips(1.0, {"Fly": (q_fly, 0.9, True), "Rear": (q_rear, 1.0, False)}), snout=0.14, horns=True, ears=False, wings=True, mane=True)))
+                                             quad_clips(1.0, {"Fly": (q_fly, 0.9, True), "Rear": (q_rear, 1.0, False)}), snout=0.14, horns=True, ears=False, wings=True, mane=True, saddle=True)))
     only = set(sys.argv[1:])
     for name, make in cast:
         if only and name not in only:

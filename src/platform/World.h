@@ -132,6 +132,8 @@ class World {
     // The topmost widget under a point that takes pointer events.
     GameObject* widgetAt(Vec2 position) const;
     GameObject* pointerTarget(int pointerId) const;
+    // True while a pointer that went down on `object` is still down (a held button).
+    bool isPressed(const GameObject& object) const;
     struct PendingPointer {
         enum class Kind { Down, Drag, Up } kind;
         int pointerId;

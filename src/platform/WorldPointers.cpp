@@ -54,6 +54,15 @@ GameObject* World::pointerTarget(int pointerId) const {
     return it == pressed_.end() ? nullptr : it->second.target.get();
 }
 
+bool World::isPressed(const GameObject& object) const {
+    for (const auto& [id, pointer] : pressed_) {
+        if (pointer.target.get() == &object) {
+            return true;
+        }
+    }
+    return false;
+}
+
 bool World::invoke(const UiBinding& binding, const Json& valueArgument) {
     GameObject* target = binding.target.get();
     if (!target) {

@@ -15,6 +15,21 @@ void triggerDialogue(platform::ObjectRef& dialogue);
 // key ("level1clear"...) in the save store, flushed to the file at once.
 void recordWin(int level);
 
+// A win of a level, written once: the closing steps of a level run in every tick
+// of the 0.3 s interaction pulse, and the save wants only the first of them.
+class WinRecord {
+  public:
+    void record(int level) {
+        if (!recorded_) {
+            recorded_ = true;
+            recordWin(level);
+        }
+    }
+
+  private:
+    bool recorded_ = false;
+};
+
 // One row of a director's plan: at `kills`, the talk to show, the border to open
 // and the wave to send in (or the button to show), each where the director has
 // one. A row with a once-flag runs once; without one it runs in every tick at its

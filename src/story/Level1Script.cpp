@@ -58,7 +58,7 @@ void Level1Script::onFrameTick() {
         if (GameControl::isInteracting) {
             triggerDialogue(dialogue5);
             exclamation2->setActive(false);
-            recordWin(1);
+            win_.record(1);
             winmenu->setActive(true);
         }
     }

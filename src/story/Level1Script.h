@@ -1,6 +1,7 @@
 #pragma once
 #include "platform/Behaviour.h"
 #include "platform/Registry.h"
+#include "story/DirectorSteps.h"
 
 namespace fistfall {
 
@@ -38,6 +39,9 @@ class Level1Script : public platform::Behaviour {
     void onFrameTick() override;
 
     platform::Sequence Intro();
+
+  private:
+    WinRecord win_;
 };
 
 } // namespace fistfall

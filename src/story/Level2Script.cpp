@@ -46,7 +46,7 @@ void Level2Script::onFrameTick() {
             triggerDialogue(dialogueFinal);
             exclamation->setActive(false);
             winmenu->setActive(true);
-            recordWin(2);
+            win_.record(2);
         }
     }
 }

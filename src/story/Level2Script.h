@@ -1,6 +1,7 @@
 #pragma once
 #include "platform/Behaviour.h"
 #include "platform/Registry.h"
+#include "story/DirectorSteps.h"
 
 namespace fistfall {
 
@@ -35,6 +36,9 @@ class Level2Script : public platform::Behaviour {
     void onFrameTick() override;
 
     platform::Sequence Intro();
+
+  private:
+    WinRecord win_;
 };
 
 } // namespace fistfall

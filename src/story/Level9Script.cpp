@@ -2,7 +2,9 @@
 
 #include "core/GameControl.h"
 #include "core/Vocabulary.h"
+#include "platform/GameObject.h"
 #include "platform/World.h"
+#include "player/PlayerController.h"
 #include "story/DirectorSteps.h"
 
 namespace fistfall {
@@ -25,7 +27,19 @@ void Level9Script::onCreate() {
 }
 
 void Level9Script::onPhysicsTick() {
-    transform().setPosition(transform().position() + transform().right() * moveSpeed * time().deltaTime());
+    const platform::Vec3 step = transform().right() * moveSpeed * time().deltaTime();
+    transform().setPosition(transform().position() + step);
+    // The player rides as the ferry's child. One who never stepped aboard (the closing
+    // ride set off by key from the quay) is left ashore, where they stand, and held
+    // there: the ferry is gone from the end of the quay.
+    if (phase == 0 && moveSpeed != 0.0f) {
+        for (platform::GameObject* child : object().children()) {
+            if (child->compareTag(tags::Player)) {
+                child->transform().setPosition(child->transform().position() - step);
+                PlayerController::stopMoving = true;
+            }
+        }
+    }
 }
 
 void Level9Script::onContactStay(const platform::Collision& collision) {

@@ -55,7 +55,7 @@ TEST(FrameMeter, ShowsTheLastSecondsRateWorstFrameAndWhereTheTimeWent) {
 }
 
 TEST(FrameMeter, TheOptionDrawsItOnTopOfThePicture) {
-    // The same frame of the menu with and without it: only the meter's plate at the top centre differs.
+    // The same frame of the menu with and without it: only the meter's plate at the top differs.
     const auto shot = [](const std::string& name, bool meter) {
         const std::string png = (testing_support::freshFolder("frame-meter") / (name + ".png")).string();
         const std::string command = std::string(FISTFALL_BINARY) + " --screenshot " + png +
@@ -75,7 +75,7 @@ TEST(FrameMeter, TheOptionDrawsItOnTopOfThePicture) {
                                        static_cast<std::size_t>(x));
             const bool differs = plain.rgb[i] != metered.rgb[i] || plain.rgb[i + 1] != metered.rgb[i + 1] ||
                                  plain.rgb[i + 2] != metered.rgb[i + 2];
-            const bool top = y < plain.height / 4 && x > plain.width / 4 && x < 3 * plain.width / 4;
+            const bool top = y < plain.height / 4;
             if (differs) {
                 ++(top ? changedTop : changedElsewhere);
             }

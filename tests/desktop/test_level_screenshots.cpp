@@ -24,8 +24,8 @@ struct Rect {
 };
 
 // Where the widgets stand at the 1280x720 reference size.
-constexpr Rect kDialogueBox{360, 70, 920, 240};
-constexpr Rect kSpeaker{375, 75, 480, 108}; // "You"
+constexpr Rect kDialogueBox{360, 120, 920, 240};
+constexpr Rect kSpeaker{375, 122, 480, 155}; // "You"
 constexpr Rect kPunchButton{1080, 510, 1220, 650};
 constexpr Rect kFireButton{950, 440, 1050, 540};
 constexpr Rect kStickBase{75, 475, 245, 645};

@@ -26,6 +26,7 @@ TEST(ResolutionScaler, FastDeviceStaysAtFullResolution) {
     ResolutionScaler scaler;
     run(scaler, 60.0, kOnTime);
     EXPECT_EQ(scaler.scale(), 1.0f);
+    EXPECT_EQ(scaler.screenShare(), 1.0f);
     // A 120 Hz display, and single hitches among frames on time, change nothing either.
     run(scaler, 10.0, 1.0 / 120.0);
     for (int i = 0; i < 600; ++i) {
@@ -34,16 +35,29 @@ TEST(ResolutionScaler, FastDeviceStaysAtFullResolution) {
     EXPECT_EQ(scaler.scale(), 1.0f);
 }
 
+// Down through the steps: first the scene gets fewer pixels, the screen keeping its own;
+// then the screen too, the scene staying at its smallest.
 TEST(ResolutionScaler, SlowDeviceStepsDownToTheLowestAndStaysThere) {
     ResolutionScaler scaler;
-    double scale = scaler.scale();
+    // Pixels filled a frame, as shares of the full buffer: the screen's (HUD, the scene
+    // spread over it) and the scene's own.
+    auto filled = [&] {
+        const float screen = scaler.screenShare() * scaler.screenShare();
+        return screen + screen * scaler.scale() * scaler.scale();
+    };
+    float before = filled();
     for (std::size_t step = 1; step < ResolutionScaler::kSteps.size(); ++step) {
         run(scaler, ResolutionScaler::kWindow * kLate, kLate);
-        EXPECT_LT(scaler.scale(), scale) << "step " << step;
-        scale = scaler.scale();
+        ASSERT_EQ(scaler.step(), static_cast<int>(step));
+        EXPECT_LT(filled(), before) << "step " << step;
+        before = filled();
+        EXPECT_GE(scaler.scale() * scaler.screenShare(), 0.34f) << "the scene no smaller than its smallest";
+        EXPECT_TRUE(scaler.screenShare() == 1.0f || scaler.scale() * scaler.screenShare() < 0.36f)
+            << "the screen shrinks only once the scene is at its smallest";
     }
     run(scaler, 30.0, kLate);
-    EXPECT_EQ(scaler.scale(), ResolutionScaler::kSteps.back());
+    EXPECT_EQ(scaler.step(), static_cast<int>(ResolutionScaler::kSteps.size()) - 1);
+    EXPECT_LT(scaler.screenShare(), 0.6f);
 }
 
 // A device that holds 60 at step 2 and not at step 1: the tries of step 1 come further
@@ -79,10 +93,11 @@ TEST(ResolutionScaler, TriesUpAgainWithLongerAndLongerWaits) {
 // Once the device gets faster (a lighter level), the scene comes back to full resolution.
 TEST(ResolutionScaler, ComesBackUpWhenFramesKeepTime) {
     ResolutionScaler scaler;
-    run(scaler, 3.0, kLate);
-    ASSERT_LT(scaler.scale(), 1.0f);
+    run(scaler, 12.0, kLate);
+    ASSERT_LT(scaler.screenShare(), 1.0f);
     run(scaler, 40.0, kOnTime);
     EXPECT_EQ(scaler.scale(), 1.0f);
+    EXPECT_EQ(scaler.screenShare(), 1.0f);
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 // the talks, the freeze of level 2's opening, and the writes of a win.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -36,6 +38,15 @@ class LevelTest : public testing_support::SceneTest {
         ASSERT_NE(box, nullptr);
     }
     platform::World& world() { return currentWorld(); }
+    // Past the opening, and in level 1 past the first kill's talk, which opens the way on.
+    void startPastTheOpening(int level) {
+        start(level);
+        runFrames(world(), 160);
+        if (level == 1) {
+            kill(1);
+            talk();
+        }
+    }
     bool shown(const std::string& path) {
         platform::GameObject* o = world().findPath(path);
         EXPECT_NE(o, nullptr) << path;
@@ -221,12 +232,7 @@ TEST_F(LevelTest, ACountCarriedPastTheLastValueStillEndsLevelsOneAndTwo) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("level " + std::to_string(c.level));
-        start(c.level);
-        runFrames(world(), 160);
-        if (c.level == 1) {
-            kill(1);
-            talk();
-        }
+        startPastTheOpening(c.level);
         kill(c.deathsBefore);
         kill(c.deaths);
         if (c.talkZone) {
@@ -291,7 +297,7 @@ TEST_F(LevelTest, Level2ShowsTheFistsButtonAtTheSecondKillAndOpensItsBorders) {
     EXPECT_FALSE(shown("WinMenu"));
 }
 
-TEST_F(LevelTest, Level2WinsOnTheTalkAfterTheLastKillAndRepeatsItsWritesDuringThePulse) {
+TEST_F(LevelTest, Level2WinsOnTheTalkAfterTheLastKillAndWritesTheWinOnceDuringThePulse) {
     start(2);
     runFrames(world(), 160);
     kill(27);
@@ -303,14 +309,42 @@ TEST_F(LevelTest, Level2WinsOnTheTalkAfterTheLastKillAndRepeatsItsWritesDuringTh
     std::string saved = saveFile();
     EXPECT_NE(saved.find("level2clear : True : System.Boolean"), std::string::npos) << saved;
     EXPECT_NE(saved.find("killcount : 27 : System.Int32"), std::string::npos) << saved;
-    // During the pulse the closing steps run again with the same values.
+    // During the pulse the closing steps run again, but the win stands as written.
     fistfall::countKill(fistfall::KillKind::Ordinary); // a global count the level does not see as its own
     Level2Script::level2KillCount = 27;
     world().runFrame(testing_support::kFrame);
     ASSERT_TRUE(GameControl::isInteracting);
     saved = saveFile();
-    EXPECT_NE(saved.find("killcount : 28 : System.Int32"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("killcount : 27 : System.Int32"), std::string::npos) << saved;
     EXPECT_EQ(speaker(), "Tomas");
+}
+
+// The store's writes during a won level's interaction pulse, counted as the save
+// files it creates: one per win, however many ticks the pulse lasts.
+TEST_F(LevelTest, AWinIsWrittenOnceInTheWholeInteractionPulse) {
+    struct Case {
+        int level;
+        int deaths; // the last value, after the first talk where the level has one
+    };
+    const Case cases[] = {{1, 10}, {2, 27}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("level " + std::to_string(c.level));
+        startPastTheOpening(c.level);
+        kill(c.deaths);
+        int saves = 0;
+        fistfall::PreferenceStore::SystemCalls counting;
+        counting.open = [&saves](const char* path, int flags, unsigned mode) {
+            saves += (flags & O_CREAT) != 0 ? 1 : 0;
+            return ::open(path, flags, static_cast<mode_t>(mode));
+        };
+        const auto previous = fistfall::PreferenceStore::setSystemCalls(counting);
+        interact();
+        runFrames(world(), 40); // the 0.3 s pulse and past it
+        fistfall::PreferenceStore::setSystemCalls(previous);
+        EXPECT_TRUE(shown("WinMenu"));
+        EXPECT_EQ(saves, 1);
+        EXPECT_NE(saveFile().find("level" + std::to_string(c.level) + "clear : True"), std::string::npos);
+    }
 }
 
 } // namespace

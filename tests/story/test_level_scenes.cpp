@@ -223,6 +223,41 @@ TEST_F(LevelScene, Level9FerryKeepsAPlayerThrownAtItsRailsAboard) {
     }
 }
 
+// The A key sets the ferry off on its closing ride at any time. A player who has not
+// stepped aboard stays ashore, on the quay or the end of the gangway, standing on solid
+// ground while the ferry sails and after the win menu shows.
+TEST_F(LevelScene, Level9AKeyBeforeBoardingLeavesThePlayerStandingAshore) {
+    struct Case {
+        const char* where;
+        float x; // on the lane, where the press finds the player
+    };
+    const Case cases[] = {{"where the level starts", -14.0f},
+                          {"on the quay's end", -5.0f},
+                          {"on the gangway", -2.5f},
+                          {"on the gangway's lip", -0.7f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        freshStart("level-ferry-key");
+        newWorld();
+        loadTestScene(9);
+        platform::World& world = currentWorld();
+        testing_support::runFrames(world, 2);
+        platform::GameObject& player = *world.findPath("Ferry/Player");
+        player.transform().setPosition(platform::Vec3(c.x, 0.02f, 0.0f));
+        testing_support::runFrames(world, 30);
+        const platform::Vec3 stood = player.transform().position();
+        world.input().pressKey("a");
+        testing_support::runFrames(world, 60 * 11);
+        ASSERT_TRUE(world.findPath("WinMenu")->activeSelf());
+        EXPECT_GT(world.findPath("Ferry")->transform().position().x, 200.0f) << "the ferry has sailed";
+        testing_support::runFrames(world, 120);
+        const platform::Vec3 at = player.transform().position();
+        EXPECT_NEAR(at.y, 0.0f, 0.1f) << "standing, not falling";
+        EXPECT_NEAR(at.x, stood.x, 2.0f) << "left where it stood, give or take the gangway's drag";
+        EXPECT_LT(at.x, 4.0f) << "ashore";
+    }
+}
+
 } // namespace
 
 namespace {

@@ -6,6 +6,7 @@
 // Also prints the first-frame time and the frame times of levels 1 and 3 (a report, not
 // a check: software rendering).
 import { spawn, execFileSync } from 'node:child_process';
+import http from 'node:http';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
@@ -68,6 +69,16 @@ function secondBuild(from, to) {
 const replaceSite = (folder, by) => copySite(by, folder);
 
 // --- PNG screenshots: 8-bit RGB or RGBA, not interlaced (what chromium writes)
+// One request to the test's server: its status and headers.
+function ask(url, headers) {
+  return new Promise((resolve, reject) => {
+    http.get(url, { headers }, (response) => {
+      response.resume();
+      response.on('end', () => resolve({ status: response.statusCode, headers: response.headers }));
+    }).on('error', reject);
+  });
+}
+
 function decodePng(buffer) {
   let offset = 8;
   let width = 0, height = 0, channels = 0;
@@ -191,8 +202,11 @@ async function main() {
   page.on('response', (r) => {
     const name = new URL(r.url()).pathname.split('/').pop();
     if (!encodings[name]) {
-      encodings[name] = { asked: r.request().headers()['accept-encoding'] || '', encoding: r.headers()['content-encoding'] || 'identity',
-                          type: r.headers()['content-type'], cache: r.headers()['cache-control'] };
+      // What the browser's network stack sent and got (past playwright's own view of it).
+      encodings[name] = Promise.all([r.request().allHeaders(), r.allHeaders()]).then(([sent, got]) => ({
+        asked: sent['accept-encoding'] || '', encoding: got['content-encoding'] || 'identity',
+        type: got['content-type'], cache: got['cache-control'],
+      })).catch((e) => ({ error: String(e) }));
     }
   });
   // The loading screen's words as they change.
@@ -213,15 +227,32 @@ async function main() {
       until, { timeout: 120000, polling: 50 });
   };
   // The menu's stand-in advert comes up after a while: a tap on its close button.
+  // For its first moments it ignores taps (meant for the menu), so tap until it goes.
   const closeAdvert = async () => {
-    const close = await query('widget AdvertCanvas/Panel/CloseButton');
-    if (close) {
+    for (let attempt = 0; attempt < 20; attempt++) {
+      const close = await query('widget AdvertCanvas/Panel/CloseButton');
+      if (!close) return;
       await page.touchscreen.tap(close.x, close.y);
       await waitFrames(3);
+      await new Promise((resolve) => setTimeout(resolve, 150));
     }
   };
+  const advertShown = () => waitUntil(() => JSON.parse(Module.ccall('fistfall_query', 'string', ['string'], ['state'])).advert,
+    null, { timeout: 5000 }).catch(() => {});
   const started = Date.now();
   try {
+    // The server as a host should be: brotli where asked for, gzip else, the file's own
+    // type, revalidation answered with 304.
+    for (const [asked, expected] of [['br, gzip', 'br'], ['gzip', 'gzip'], ['', undefined]]) {
+      const got = await ask(address + 'index.wasm', { 'accept-encoding': asked });
+      check(`index.wasm asked with "${asked}" comes ${expected || 'as it is'}, as application/wasm, no-cache`,
+        got.status === 200 && got.headers['content-encoding'] === expected && got.headers['content-type'] === 'application/wasm' &&
+        got.headers['cache-control'] === 'no-cache' && got.headers.vary === 'Accept-Encoding', JSON.stringify(got));
+    }
+    const first = await ask(address + 'index.data', { 'accept-encoding': 'br' });
+    const again = await ask(address + 'index.data', { 'accept-encoding': 'br', 'if-modified-since': first.headers['last-modified'] });
+    check('an unchanged file is answered 304 Not Modified', again.status === 304, String(again.status));
+
     // The page loads and the game starts drawing.
     await page.goto(address + '?windowed', { waitUntil: 'load' });
     await waitUntil(() => typeof Module !== 'undefined' && Module.calledRun && Module.fistfallFrames.first !== null,
@@ -229,8 +260,8 @@ async function main() {
     const firstFrame = await run(() => Module.fistfallFrames.first);
     check('the page loads and the game draws its first frame', true);
     for (const name of ['index.wasm', 'index.data', 'index.js']) {
-      const got = encodings[name] || {};
-      // Chromium offers brotli only over HTTPS; here on plain HTTP it gets the gzip copy.
+      const got = (await encodings[name]) || {};
+      // Chromium offers brotli on secure origins (localhost is one), else gzip.
       const best = /\bbr\b/.test(got.asked) ? 'br' : 'gzip';
       check(`${name} comes compressed (${best}), with its own type and no-cache`,
         got.encoding === best && got.cache === 'no-cache' && !/octet/.test(got.type) === (name !== 'index.data'),
@@ -256,11 +287,15 @@ async function main() {
     check('the menu scene has level buttons to look for', buttons.length >= 3, `${buttons.length}`);
     for (const view of [phone, { width: phone.height, height: phone.width }]) {
       await page.setViewportSize(view);
-      // At 2.625 the drawing buffer is capped at twice the CSS pixels.
-      const follows = await waitUntil((w) => Math.abs(document.getElementById('canvas').width - w * 2) <= 1,
-        view.width, { timeout: 30000 }).then(() => true).catch(() => false);
-      const size = await run(() => { const c = document.getElementById('canvas'); return `${c.width}x${c.height}`; });
-      check(`the canvas fills the ${view.width}x${view.height} page at twice the CSS pixels`, follows, size);
+      // At 2.625 the drawing buffer is capped at twice the CSS pixels (less while the
+      // resolution scaler finds the renderer too slow), in the page's own proportions.
+      const follows = await waitUntil((v) => {
+        const c = document.getElementById('canvas');
+        const share = Module.fistfallScreenShare || 1;
+        return Math.abs(c.width - v.width * 2 * share) <= 2 && Math.abs(c.height - v.height * 2 * share) <= 2;
+      }, view, { timeout: 30000 }).then(() => true).catch(() => false);
+      const size = await run(() => { const c = document.getElementById('canvas'); return `${c.width}x${c.height} at share ${Module.fistfallScreenShare}`; });
+      check(`the canvas fills the ${view.width}x${view.height} page at twice the CSS pixels times the scaler's share`, follows, size);
       // A screenshot with no advert over the menu (one may come up meanwhile: close it and look again).
       let png = null;
       for (let attempt = 0; attempt < 3 && png === null; attempt++) {
@@ -329,7 +364,8 @@ async function main() {
       const state = await query('state');
       return `level ${level}: rAF median ${sorted[Math.floor(sorted.length / 2)].toFixed(1)} ms, ` +
         `95th percentile ${sorted[Math.floor(sorted.length * 0.95)].toFixed(1)} ms over ${sorted.length} frames, ` +
-        `scene drawn at ${state.sceneScale} of ${await run(() => `${Module.canvas.width}x${Module.canvas.height}`)}`;
+        `scene drawn at ${state.sceneScale.toFixed(2)} of the ${await run(() => `${Module.canvas.width}x${Module.canvas.height}`)} canvas ` +
+        `(${state.screenShare.toFixed(2)} of its full size each way)`;
     };
     const reports = [await frameReport(1)];
 
@@ -383,6 +419,18 @@ async function main() {
       null, { timeout: 30000, polling: 50 }).catch(() => {});
     check('back on the pause menu leaves to the menu', (await query('state')).scene === 0);
     check('the page is still the game\'s', page.url().startsWith(address));
+
+    // Quit on the menu: the page cannot close, so the game starts again at its menu.
+    await advertShown();
+    await closeAdvert();
+    const quit = await query('widget Canvas/QuitButton');
+    if (check('the menu shows its Quit button', quit !== null)) {
+      await run(() => { window.fistfallBeforeQuit = true; });
+      await page.touchscreen.tap(quit.x, quit.y);
+      const restarted = await waitUntil(() => typeof Module !== 'undefined' && Module.calledRun && !window.fistfallBeforeQuit &&
+        Module.fistfallFrames.first !== null, null, { timeout: 60000 }).then(() => true).catch(() => false);
+      check('Quit starts the game again at its menu, never a dead page', restarted && (await query('state')).scene === 0);
+    }
 
     // Level 3, straight from the address.
     await page.goto(address + '?windowed&scene=3', { waitUntil: 'load' });

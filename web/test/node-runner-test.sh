@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # The headless runner built to wasm and run under Node prints byte for byte what the
 # native runner prints: the menu, a tap into level 1 and the first levels under the
-# repository's input scripts and the bot.
+# repository's input scripts and the bot. Then what a frame
+# costs each runner on level 3, level 6 and the campaign (the bot playing), as the
+# wasm runner's time over the native one's (a report: both start once more with a
+# few frames, and the difference is the frames' own cost).
 #   web/test/node-runner-test.sh NATIVE_BINARY NODE_RUNNER_JS
 set -uo pipefail
 native="$(realpath "$1")"
@@ -49,4 +52,31 @@ for entry in "${cases[@]}"; do
   fi
 done
 echo "wasm: $passed passed, $failed failed"
+
+# Milliseconds one run takes, the least of three (the machine may be busy): RUNNER ARGS...
+milliseconds() {
+  local started took least=""
+  for _ in 1 2 3; do
+    mkdir -p "$work/timed"
+    rm -rf "$work/timed/"*
+    started=$(date +%s%N)
+    "$@" --data-dir "$work/timed" > /dev/null 2>&1
+    took=$((($(date +%s%N) - started) / 1000000))
+    if [ -z "$least" ] || [ "$took" -lt "$least" ]; then
+      least=$took
+    fi
+  done
+  echo "$least"
+}
+for entry in "level 3|--scene 3|60000" "level 6|--scene 6|60000" "the campaign|--scene 0|60000"; do
+  IFS='|' read -r name scene frames <<< "$entry"
+  # shellcheck disable=SC2086
+  native_ms=$(($(milliseconds "$native" --headless $scene --frames "$frames" --autoplay) -
+    $(milliseconds "$native" --headless $scene --frames 60 --autoplay)))
+  # shellcheck disable=SC2086
+  wasm_ms=$(($(cd "$work" && milliseconds node --no-experimental-fetch "$wasm" --headless $scene --frames "$frames" --autoplay) -
+    $(cd "$work" && milliseconds node --no-experimental-fetch "$wasm" --headless $scene --frames 60 --autoplay)))
+  awk -v name="$name" -v frames="$((frames - 60))" -v n="$native_ms" -v w="$wasm_ms" 'BEGIN {
+    printf "per frame, %s: native %.3f ms, wasm %.3f ms, wasm/native %.2f\n", name, n / frames, w / frames, (n > 0 ? w / n : 0) }'
+done
 [ "$failed" -eq 0 ]

@@ -23,6 +23,7 @@
 #include "app/desktop/FigureTells.h"
 #include "app/desktop/HealthBars.h"
 #include "app/desktop/SceneMusic.h"
+#include "core/Vocabulary.h"
 #include "platform/InputDriver.h"
 #include "platform/SceneLoader.h"
 #include "platform/StateDump.h"
@@ -52,6 +53,8 @@ constexpr int kMousePointer = 1;
 constexpr int kFirstFingerPointer = 2;
 // The behaviour of a scene's own advert panel; without one the window draws its own.
 const char* const kAdvertPanelBehaviour = "InterstitialPanel";
+// No text smaller than this many points (CSS pixels in a browser), however small the screen.
+constexpr float kMinTextPoints = 12.0f;
 
 std::string fontPath() {
     const char* chosen = std::getenv("FISTFALL_FONT");
@@ -85,7 +88,10 @@ DrawOptions drawOptionsFor(double frameTime, const FigureTells& tells) {
     draw.stickBehaviour = controls().stickBehaviour;
     draw.advertPanelBehaviour = kAdvertPanelBehaviour;
     draw.healthBar = hurtEnemyHealth;
+    draw.minTextPixels = kMinTextPoints; // a screenshot's pixel is a point
     draw.figureTell = tells.probe();
+    draw.turningTags = {fistfall::tags::Health, fistfall::tags::Ammo};
+    draw.seenThroughTag = fistfall::tags::Player;
     return draw;
 }
 
@@ -445,6 +451,7 @@ class WindowRun {
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         DrawOptions draw = drawOptionsFor(smoothedFrame, tells);
         draw.sceneScale = scaler.scale();
+        draw.minTextPixels = kMinTextPoints * density.y;
         if (meter.shown()) {
             draw.meter = meter.lines();
         }

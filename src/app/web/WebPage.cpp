@@ -56,6 +56,7 @@ nlohmann::json state() {
     }
     result["soundOn"] = attached ? !attached->audio().paused() : false;
     result["sceneScale"] = attachedScaler ? attachedScaler->scale() : 1.0f;
+    result["screenShare"] = attachedScaler ? attachedScaler->screenShare() : 1.0f;
     result["heard"] = attachedSound ? nlohmann::json(attachedSound->heard()) : nlohmann::json::object();
     result["savedFlags"] = nlohmann::json::object();
     for (const std::string& key : PreferenceStore::keys()) {
@@ -145,6 +146,10 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* fistfall_query(const char* command) 
 
 extern "C" EMSCRIPTEN_KEEPALIVE int fistfall_scene() {
     return fistfall::attached ? fistfall::attached->sceneIndex() : -1;
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE float fistfall_screen_share() {
+    return fistfall::attachedScaler ? fistfall::attachedScaler->screenShare() : 1.0f;
 }
 
 extern "C" EMSCRIPTEN_KEEPALIVE int fistfall_back() {

@@ -26,7 +26,8 @@ bool goBack();
 extern "C" {
 // "state": a JSON object with the scene index, the frame, the time scale (0 while
 // paused), whether an advert covers the screen, the player's position (null without
-// a player), whether the game's sound is on, the scene's share of the pixels each way,
+// a player), whether the game's sound is on, the scene's share of the pixels each way
+// and the drawing buffer's share of its full size,
 // how often each sound clip has begun to play and the save store's flags.
 // "win N": the writes of a win of level N, as the level itself makes them. "widget
 // PATH": where that widget is drawn, in CSS pixels ({x, y} its centre, width, height),
@@ -34,6 +35,8 @@ extern "C" {
 const char* fistfall_query(const char* command);
 // The scene's build index (-1 before one is loaded), for the page's history entry.
 int fistfall_scene();
+// The drawing buffer's share of its full size each way, as the resolution scaler asks.
+float fistfall_screen_share();
 // The browser's back (see goBack): 1 when it did something.
 int fistfall_back();
 }

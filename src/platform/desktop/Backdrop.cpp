@@ -12,6 +12,10 @@ constexpr float kFogStart = 30.0f;
 constexpr float kFogEnd = 110.0f;
 const glm::vec3 kHazeWhite{0.93f, 0.92f, 0.9f};
 const glm::vec3 kMist{0.4f, 0.39f, 0.38f};
+// Under the default sky the light is these; other skies shift them toward their own hue.
+const glm::vec3 kDefaultSky{0.45f, 0.62f, 0.8f};
+const glm::vec3 kSun{0.72f, 0.7f, 0.66f};
+const glm::vec3 kAmbient{0.38f, 0.4f, 0.45f};
 } // namespace
 
 BackdropLook backdropFor(const Camera& camera) {
@@ -29,6 +33,9 @@ BackdropLook backdropFor(const Camera& camera) {
     const float farPlane = std::max(camera.farPlane, camera.nearPlane + 0.01f);
     look.fogEnd = std::min(kFogEnd, farPlane * 0.95f);
     look.fogStart = std::min(kFogStart, look.fogEnd * 0.3f);
+    const glm::vec3 hue = glm::clamp(background / kDefaultSky, glm::vec3(0.3f), glm::vec3(2.0f));
+    look.sun = kSun * (0.75f + 0.25f * hue);
+    look.ambient = kAmbient * (0.7f + 0.3f * hue);
     return look;
 }
 
@@ -38,10 +45,11 @@ layout(location = 0) in vec2 aCorner;
 uniform vec3 uForward;
 uniform vec3 uRight;
 uniform vec3 uUp;
+uniform vec2 uShift;
 out vec3 vRay;
 void main() {
     vec2 p = aCorner * 2.0 - 1.0;
-    vRay = uForward + p.x * uRight + p.y * uUp;
+    vRay = uForward + (p.x - uShift.x) * uRight + (p.y - uShift.y) * uUp;
     gl_Position = vec4(p, 1.0, 1.0); // at the far plane: drawn last, only where nothing else is
 }
 )";

@@ -2,8 +2,10 @@
 // What closes the world: a sky that runs from the camera's background colour
 // overhead to a pale haze at the horizon, a mist that thickens below the horizon
 // (so a pit or the space under a level's edge never shows sky), and fog that
-// blends far geometry into the haze. Everything follows from the camera's
-// background colour and far plane, so every scene gets it without authoring.
+// blends far geometry into the haze; the sun and the sky's fill take the sky's
+// hue, so a dusk sky lights the scene warm and an overcast one cool. Everything
+// follows from the camera's background colour and far plane, so every scene
+// gets it without authoring.
 #include <glm/vec3.hpp>
 
 #include "platform/Components.h"
@@ -16,6 +18,8 @@ struct BackdropLook {
     glm::vec3 deep{0.0f};    // straight down: what a pit shows
     float fogStart = 0.0f;   // metres from the eye where fog begins
     float fogEnd = 0.0f;     // ... and where it hides everything
+    glm::vec3 sun{0.0f};     // the light's colour, warmer under a warm sky
+    glm::vec3 ambient{0.0f}; // and the sky's fill
 };
 
 BackdropLook backdropFor(const Camera& camera);
@@ -23,7 +27,7 @@ BackdropLook backdropFor(const Camera& camera);
 // A full-screen pass at the far plane, drawn after the opaque scene with the
 // depth test on, so it shades only the pixels nothing covers. The vertex input is a corner of
 // the unit square (0..1); uniforms uForward, uRight and uUp are the eye's axes
-// scaled to the edges of the view.
+// scaled to the edges of the view, uShift where the view's centre lands on screen.
 const char* backdropVertexShader();
 const char* backdropFragmentShader();
 

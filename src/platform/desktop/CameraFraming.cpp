@@ -4,8 +4,20 @@
 #include <cmath>
 
 #include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/quaternion.hpp>
 
 namespace platform::desktop {
+
+namespace {
+// A follow camera's drawn eye: the image moved left and a little up, so what it
+// follows stands left of centre with room ahead along the lane and the lane's
+// near side clears the stick; upright, tipped further down about the followed
+// point, so the height of the screen shows more of the fight and less sky.
+constexpr float kLead = 0.1f;           // the followed point's place left of centre
+constexpr float kWideLift = 0.05f;      // and above it, on a wide screen
+constexpr float kUprightTilt = 14.0f;   // degrees more downward on a phone held upright
+constexpr float kUprightAspect = 0.45f; // 1080x2400
+} // namespace
 
 Framing framingFor(const Camera& camera, float aspect) {
     const float fov = std::clamp(camera.fieldOfView, 1.0f, 179.0f);
@@ -27,16 +39,37 @@ Framing framingFor(const Camera& camera, float aspect) {
     return framing;
 }
 
-glm::mat4 viewProjectionFor(const Camera& camera, Vec3 position, const Quat& rotation, float aspect) {
+DrawnView drawnViewFor(const Camera& camera, Vec3 position, const Quat& rotation, float aspect) {
     const Framing framing = framingFor(camera, aspect);
-    const Vec3 eye = position - rotation * Vec3(0.0f, 0.0f, framing.pullBack);
+    DrawnView view;
+    view.eye = position;
+    view.rotation = rotation;
+    view.fieldOfView = framing.fieldOfView;
+    if (camera.keepWidth > 0.0f && aspect > 0.0f) {
+        const float focus = std::max(camera.focusDistance, 0.1f);
+        const Vec3 looked = position + rotation * Vec3(0.0f, 0.0f, focus);
+        const float upright =
+            std::clamp((kReferenceAspect - aspect) / (kReferenceAspect - kUprightAspect), 0.0f, 1.0f);
+        const Quat tilt =
+            glm::angleAxis(glm::radians(kUprightTilt * upright), rotation * Vec3(1.0f, 0.0f, 0.0f));
+        view.rotation = glm::normalize(tilt * rotation);
+        view.eye = looked - view.rotation * Vec3(0.0f, 0.0f, focus);
+        view.shift = Vec2(-kLead, kWideLift * (1.0f - upright));
+    }
+    view.eye -= view.rotation * Vec3(0.0f, 0.0f, framing.pullBack);
+    return view;
+}
+
+glm::mat4 viewProjectionFor(const Camera& camera, Vec3 position, const Quat& rotation, float aspect) {
+    const DrawnView view = drawnViewFor(camera, position, rotation, aspect);
     // The eye looks along its +Z with Y up in a left-handed space, so the view is the
     // plain inverse of its pose and the projection is the left-handed one.
-    const glm::mat4 pose = glm::translate(glm::mat4(1.0f), eye) * glm::mat4_cast(rotation);
+    const glm::mat4 pose = glm::translate(glm::mat4(1.0f), view.eye) * glm::mat4_cast(view.rotation);
     const glm::mat4 projection =
-        glm::perspectiveLH_NO(glm::radians(framing.fieldOfView), aspect, std::max(camera.nearPlane, 0.001f),
+        glm::perspectiveLH_NO(glm::radians(view.fieldOfView), aspect, std::max(camera.nearPlane, 0.001f),
                               std::max(camera.farPlane, camera.nearPlane + 0.01f));
-    return projection * glm::inverse(pose);
+    const glm::mat4 shift = glm::translate(glm::mat4(1.0f), Vec3(view.shift, 0.0f));
+    return shift * projection * glm::inverse(pose);
 }
 
 } // namespace platform::desktop

@@ -332,14 +332,18 @@ struct Renderer::Impl {
     DrawStats* stats = nullptr;
     const CueTable* cues = nullptr; // this frame's, from the draw options
     const FigureTellProbe* tells = nullptr;
+    const std::vector<std::string>* turning = nullptr;
+    std::string seenThrough;
     SkinnedRenderer skinned{&link}; // looks that name a model
 
     // Backdrop uniforms
-    GLint bForward = -1, bRight = -1, bUp = -1, bZenith = -1, bHorizon = -1, bDeep = -1;
+    GLint bForward = -1, bRight = -1, bUp = -1, bShift = -1, bZenith = -1, bHorizon = -1, bDeep = -1;
     // Overlay uniforms
     GLint oRect = -1, oScreen = -1, oColour = -1, oRadius = -1, oTextured = -1, oTexture = -1;
 
     Vec2 screen{1.0f};
+    float minTextPixels = 0.0f;
+    const World* world = nullptr;
     ScaledScene scaledScene;
 
     TTF_Font* font(int pixels) {
@@ -529,6 +533,11 @@ struct Renderer::Impl {
         }
         const Transform& t = object.transform();
         glm::mat4 frame = glm::translate(parent, t.localPosition()) * glm::mat4_cast(t.localRotation());
+        if (turning && std::find(turning->begin(), turning->end(), object.tag()) != turning->end()) {
+            frame = glm::rotate(frame,
+                                static_cast<float>(std::fmod(clock.time, 8.0) / 8.0) * glm::two_pi<float>(),
+                                Vec3(0, 1, 0));
+        }
         const bool figure = object.animator() && object.look();
         float lying = 0.0f; // how far a figure lies down, for the shape of its shadow
         const std::optional<FigureTell> tell =
@@ -582,7 +591,9 @@ struct Renderer::Impl {
             ++stats->objects;
             if (look->shape == Look::Shape::Burst) {
                 emitBurst(object, *look, model, clock.time);
-            } else if (look->model.empty() || !skinned.add(object, *look, model, tint, shownAnimator)) {
+            } else if (look->model.empty() ||
+                       !skinned.add(object, *look, model, tint, shownAnimator,
+                                    !seenThrough.empty() && object.tag() == seenThrough)) {
                 emitLook(*look, model, applyTint(look->color, tint), view);
             }
         }
@@ -630,16 +641,15 @@ struct Renderer::Impl {
         glDisable(GL_BLEND);
     }
 
-    void drawBackdrop(const GameObject& eye, const Camera& camera, const BackdropLook& look) {
-        const Transform& t = eye.transform();
-        const float tanHalf = std::tan(glm::radians(std::clamp(camera.fieldOfView, 1.0f, 179.0f)) * 0.5f);
-        const float aspect = screen.x / std::max(screen.y, 1.0f);
+    void drawBackdrop(const DrawnView& eye, float aspect, const BackdropLook& look) {
+        const float tanHalf = std::tan(glm::radians(eye.fieldOfView) * 0.5f);
         glDepthFunc(GL_LEQUAL);
         glDepthMask(GL_FALSE);
         glUseProgram(backdropProgram);
-        glUniform3fv(bForward, 1, glm::value_ptr(t.forward()));
-        glUniform3fv(bRight, 1, glm::value_ptr(t.right() * (tanHalf * aspect)));
-        glUniform3fv(bUp, 1, glm::value_ptr(t.up() * tanHalf));
+        glUniform3fv(bForward, 1, glm::value_ptr(eye.rotation * Vec3(0, 0, 1)));
+        glUniform3fv(bRight, 1, glm::value_ptr(eye.rotation * Vec3(tanHalf * aspect, 0, 0)));
+        glUniform3fv(bUp, 1, glm::value_ptr(eye.rotation * Vec3(0, tanHalf, 0)));
+        glUniform2fv(bShift, 1, glm::value_ptr(eye.shift));
         glUniform3fv(bZenith, 1, glm::value_ptr(look.zenith));
         glUniform3fv(bHorizon, 1, glm::value_ptr(look.horizon));
         glUniform3fv(bDeep, 1, glm::value_ptr(look.deep));
@@ -683,12 +693,11 @@ struct Renderer::Impl {
         if (!eye) {
             return;
         }
-        // A screen held upright widens the view or draws the eye farther back (CameraFraming).
+        // The eye is drawn from where its framing puts it for this screen (CameraFraming).
         const float aspect = screen.x / std::max(screen.y, 1.0f);
-        const Framing framing = framingFor(camera, aspect);
-        const Vec3 at =
-            eye->transform().position() - eye->transform().rotation() * Vec3(0, 0, framing.pullBack);
-        const glm::mat4 view = glm::inverse(trs(at, eye->transform().rotation(), Vec3(1)));
+        const DrawnView drawn =
+            drawnViewFor(camera, eye->transform().position(), eye->transform().rotation(), aspect);
+        const glm::mat4 view = glm::inverse(trs(drawn.eye, drawn.rotation, Vec3(1)));
         viewProjection =
             viewProjectionFor(camera, eye->transform().position(), eye->transform().rotation(), aspect);
         hasEye = true;
@@ -716,9 +725,9 @@ struct Renderer::Impl {
             glUseProgram(p.program);
             glUniformMatrix4fv(p.uViewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
             glUniform3fv(p.uToLight, 1, glm::value_ptr(toLight));
-            glUniform3f(p.uLightColour, 0.72f, 0.7f, 0.66f);
-            glUniform3f(p.uAmbient, 0.38f, 0.4f, 0.45f);
-            glUniform3fv(p.uEye, 1, glm::value_ptr(eye->transform().position()));
+            glUniform3fv(p.uLightColour, 1, glm::value_ptr(backdrop.sun));
+            glUniform3fv(p.uAmbient, 1, glm::value_ptr(backdrop.ambient));
+            glUniform3fv(p.uEye, 1, glm::value_ptr(drawn.eye));
             glUniform1f(p.uTime, static_cast<float>(std::fmod(world.time().time(), 3600.0)));
             glUniform3fv(p.uFogColour, 1, glm::value_ptr(backdrop.horizon));
             glUniform2f(p.uFogRange, backdrop.fogStart, backdrop.fogEnd);
@@ -732,10 +741,9 @@ struct Renderer::Impl {
             drawItem(item);
         }
         stats->drawCalls +=
-            skinned.draw(viewProjection, SceneLight{toLight, Vec3(0.72f, 0.7f, 0.66f),
-                                                    Vec3(0.38f, 0.4f, 0.45f), eye->transform().position()});
+            skinned.draw(viewProjection, SceneLight{toLight, backdrop.sun, backdrop.ambient, drawn.eye});
         pass = nullptr; // the figures left their own program bound
-        drawBackdrop(*eye, camera, backdrop);
+        drawBackdrop(drawn, aspect, backdrop);
         drawShadows(view);
         if (!transparent.empty()) {
             std::sort(transparent.begin(), transparent.end(),
@@ -780,15 +788,16 @@ struct Renderer::Impl {
     // Centred and top-left text wraps at the rectangle's width; `fit` shrinks the
     // font until the wrapped lines fit its height too, so text never spills out.
     void label(const std::string& content, float fontPixels, glm::vec4 colour, Vec2 min, Vec2 size,
-               Align align, bool fit = false) {
-        auto pixels = static_cast<int>(std::lround(fontPixels));
+               Align align, bool fit = false, bool outlined = false) {
+        const int floor = static_cast<int>(std::ceil(minTextPixels));
+        auto pixels = std::max(static_cast<int>(std::lround(fontPixels)), floor);
         if (content.empty() || pixels < 4 || colour.w <= 0.0f) {
             return;
         }
         const bool wraps = align != Align::Left;
         const int wrap = wraps ? std::max(0, static_cast<int>(size.x)) : 0;
         const TextTexture* t = text(content, pixels, wrap, align == Align::TopLeft);
-        const int smallest = std::max(4, pixels * 2 / 5);
+        const int smallest = std::max({4, pixels * 2 / 5, floor});
         while (fit && t && static_cast<float>(t->height) > size.y && pixels > smallest) {
             pixels = std::max(smallest, pixels * 9 / 10);
             t = text(content, pixels, wrap, align == Align::TopLeft);
@@ -805,10 +814,25 @@ struct Renderer::Impl {
         if (align == Align::TopLeft) {
             at.y = std::round(min.y + size.y - textSize.y);
         }
+        stats->smallestText = stats->smallestText == 0 ? pixels : std::min(stats->smallestText, pixels);
         glBindTexture(GL_TEXTURE_2D, t->texture);
+        glUniform1f(oTextured, 1.0f);
+        if (outlined) {
+            // The glyphs drawn dark around themselves first: light text then stands at least
+            // 4.5:1 against its outline, whatever the sky behind it.
+            const float reach = std::max(1.0f, std::round(static_cast<float>(pixels) / 14.0f));
+            const glm::vec4 dark{0.02f, 0.02f, 0.04f, 0.9f * colour.w};
+            glUniform4fv(oColour, 1, glm::value_ptr(dark));
+            for (const Vec2 step : {Vec2(-1, 0), Vec2(1, 0), Vec2(0, -1), Vec2(0, 1), Vec2(-1, -1),
+                                    Vec2(1, 1), Vec2(-1, 1), Vec2(1, -1)}) {
+                const Vec2 shifted = at + step * reach;
+                glUniform4f(oRect, shifted.x, shifted.y, textSize.x, textSize.y);
+                glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+                ++stats->drawCalls;
+            }
+        }
         glUniform4f(oRect, at.x, at.y, textSize.x, textSize.y);
         glUniform4fv(oColour, 1, glm::value_ptr(colour));
-        glUniform1f(oTextured, 1.0f);
         glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
         ++stats->drawCalls;
     }
@@ -846,6 +870,18 @@ struct Renderer::Impl {
         return offset;
     }
 
+    // Text on a panel of its own (an image or button it sits in) reads already; free-standing
+    // text sits over the scene.
+    static bool onPlate(const GameObject& object) {
+        for (const GameObject* up = object.parent(); up; up = up->parent()) {
+            const Widget* w = up->widget();
+            if (w && w->kind != Widget::Kind::Canvas && w->kind != Widget::Kind::Text && w->color.w >= 0.6f) {
+                return true;
+            }
+        }
+        return false;
+    }
+
     void drawWidget(const GameObject& object, const OverlayLayout& layout, const GameObject* knob,
                     const CueClock& clock) {
         const Widget& w = *object.widget();
@@ -861,7 +897,8 @@ struct Renderer::Impl {
             return;
         case Widget::Kind::Text:
             label(w.text, font, glm::vec4(Vec3(w.textColor), w.textColor.w * w.color.w), min, size,
-                  w.textAlign == Widget::TextAlign::TopLeft ? Align::TopLeft : Align::Centre, true);
+                  w.textAlign == Widget::TextAlign::TopLeft ? Align::TopLeft : Align::Centre, true,
+                  !onPlate(object));
             return;
         case Widget::Kind::Image: {
             bool round = &object == knob;
@@ -875,6 +912,13 @@ struct Renderer::Impl {
         }
         case Widget::Kind::Button: {
             const glm::vec4 colour = w.interactable ? w.color : greyed(w.color);
+            if (w.interactable && world->isPressed(object)) {
+                // Held: pressed in, where its shadow was, and darker.
+                const Vec2 in = min + Vec2(0.0f, -3.0f * s);
+                panel(in, size, glm::vec4(Vec3(colour) * 0.72f, colour.w), 10.0f * s);
+                label(w.text, font, w.textColor, in, size, Align::Centre);
+                return;
+            }
             panel(min + Vec2(0.0f, -3.0f * s), size, glm::vec4(0, 0, 0, 0.25f * colour.w), 10.0f * s);
             panel(min, size, colour, 10.0f * s);
             glm::vec4 textColour = w.textColor;
@@ -991,15 +1035,25 @@ struct Renderer::Impl {
         if (lines.empty()) {
             return;
         }
+        // The plate fits the widest line at the size it is drawn, which a small screen's
+        // text floor may raise above the layout's.
         const float s = layout.scale;
-        const float lineHeight = 30.0f * s;
-        const Vec2 size(560.0f * s, lineHeight * static_cast<float>(lines.size()) + 16.0f * s);
+        const float fontPixels = std::max(22.0f * s, std::ceil(minTextPixels));
+        const float lineHeight = fontPixels * 1.36f;
+        const float margin = 0.5f * fontPixels;
+        float widest = 0.0f;
+        for (const std::string& line : lines) {
+            if (const TextTexture* t = text(line, static_cast<int>(std::lround(fontPixels)), 0)) {
+                widest = std::max(widest, static_cast<float>(t->width));
+            }
+        }
+        const Vec2 size(widest + 2.0f * margin, lineHeight * static_cast<float>(lines.size()) + margin);
         const Vec2 min((screen.x - size.x) * 0.5f, screen.y - size.y - 8.0f * s);
         panel(min, size, glm::vec4(0.0f, 0.0f, 0.0f, 0.72f), 6.0f * s);
         for (std::size_t i = 0; i < lines.size(); ++i) {
-            const float top = min.y + size.y - 8.0f * s - lineHeight * static_cast<float>(i + 1);
-            label(lines[i], 22.0f * s, glm::vec4(0.85f, 1.0f, 0.85f, 1.0f), Vec2(min.x + 12.0f * s, top),
-                  Vec2(size.x - 24.0f * s, lineHeight), Align::Left);
+            const float top = min.y + size.y - 0.5f * margin - lineHeight * static_cast<float>(i + 1);
+            label(lines[i], fontPixels, glm::vec4(0.85f, 1.0f, 0.85f, 1.0f), Vec2(min.x + margin, top),
+                  Vec2(widest, lineHeight), Align::Left);
         }
     }
 };
@@ -1044,6 +1098,7 @@ Renderer::Renderer(const std::string& fontPath) : impl_(std::make_unique<Impl>()
     d.bForward = glGetUniformLocation(d.backdropProgram, "uForward");
     d.bRight = glGetUniformLocation(d.backdropProgram, "uRight");
     d.bUp = glGetUniformLocation(d.backdropProgram, "uUp");
+    d.bShift = glGetUniformLocation(d.backdropProgram, "uShift");
     d.bZenith = glGetUniformLocation(d.backdropProgram, "uZenith");
     d.bHorizon = glGetUniformLocation(d.backdropProgram, "uHorizon");
     d.bDeep = glGetUniformLocation(d.backdropProgram, "uDeep");
@@ -1098,7 +1153,11 @@ void Renderer::draw(World& world, Vec2 size, const DrawOptions& options) {
     d.stats = &stats_;
     d.cues = options.cues;
     d.tells = &options.figureTell;
+    d.turning = &options.turningTags;
+    d.seenThrough = options.seenThroughTag;
     d.screen = glm::max(size, Vec2(1.0f));
+    d.minTextPixels = options.minTextPixels;
+    d.world = &world;
     ++d.frame;
     glViewport(0, 0, static_cast<GLsizei>(d.screen.x), static_cast<GLsizei>(d.screen.y));
     if (options.sceneScale < 1.0f) {

@@ -8,7 +8,9 @@
 // in `textColor`; text widgets draw only their glyphs, in `textColor` with the
 // alpha of `color`; a toggle is a switch with its text beside it; a slider is
 // a bar filled up to its value with a handle; one that is not interactable is
-// a gauge (framed, filled, no handle). Later in scene order is drawn on top.
+// a gauge (framed, filled, no handle). Later in scene order is drawn on top. Text
+// widgets (free-standing text over the scene) carry a dark outline, so they read on
+// any sky; a held button is drawn pressed in (lower, darker, no shadow).
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -30,19 +32,23 @@ struct DrawOptions {
     int triggerFrames = 15;                                // how many frames an attack trigger shows
     const CueTable* cues = nullptr;                        // animator parameter -> cue; no cues without one
     const AnimationStateTables* animationStates = nullptr; // per model: parameters -> clips
-    std::string stickBehaviour;       // the behaviour that makes a widget the stick's (round) knob
-    std::string advertPanelBehaviour; // a scene's own panel for a shown advert
-    HealthBarProbe healthBar;         // which objects show a small health bar overhead
-    FigureTellProbe figureTell;       // what a figure shows beyond its cues (a wind-up, a blocked blow)
-    float sceneScale = 1.0f;          // the 3D scene's share of the pixels each way (ScaledScene)
-    std::vector<std::string> meter;   // the frame meter's lines, on top of everything; none: hidden
+    std::string stickBehaviour;           // the behaviour that makes a widget the stick's (round) knob
+    std::string advertPanelBehaviour;     // a scene's own panel for a shown advert
+    HealthBarProbe healthBar;             // which objects show a small health bar overhead
+    FigureTellProbe figureTell;           // what a figure shows beyond its cues (a wind-up, a blocked blow)
+    float sceneScale = 1.0f;              // the 3D scene's share of the pixels each way (ScaledScene)
+    float minTextPixels = 0.0f;           // no text drawn smaller (a small screen's floor)
+    std::vector<std::string> meter;       // the frame meter's lines, on top of everything; none: hidden
+    std::vector<std::string> turningTags; // objects so tagged (pickups) turn slowly where they lie
+    std::string seenThroughTag;           // a figure so tagged shows through what stands before it
 };
 
 struct DrawStats {
     int objects = 0;
     int drawCalls = 0;
     int widgets = 0;
-    int shadows = 0; // blob shadows drawn (one draw call each)
+    int shadows = 0;      // blob shadows drawn (one draw call each)
+    int smallestText = 0; // the smallest font size drawn, in pixels (0: no text)
     bool ownInterstitial = false;
 };
 

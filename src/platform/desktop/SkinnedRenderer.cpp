@@ -93,6 +93,7 @@ struct Queued {
     glm::vec4 flash{0.0f};
     std::vector<glm::mat4> joints;
     std::vector<bool> shown; // per mesh
+    bool seenThrough = false;
 };
 
 struct Tracked {
@@ -258,7 +259,7 @@ const SkinnedModel* SkinnedRenderer::model(const std::string& name) {
 }
 
 bool SkinnedRenderer::add(const GameObject& object, const Look& look, const glm::mat4& frame, glm::vec4 flash,
-                          const Animator* shown) {
+                          const Animator* shown, bool seenThrough) {
     Impl& d = *impl_;
     if (!model(look.model)) {
         return false;
@@ -277,6 +278,7 @@ bool SkinnedRenderer::add(const GameObject& object, const Look& look, const glm:
     item.frame = glm::translate(frame, look.center);
     item.tint = look.tint;
     item.flash = flash;
+    item.seenThrough = seenThrough;
     static const Animator still;
     const Animator& animator = shown ? *shown : object.animator() ? *object.animator() : still;
     SkeletonPose pose;
@@ -312,9 +314,9 @@ int SkinnedRenderer::draw(const glm::mat4& viewProjection, const SceneLight& lig
     glUniform3fv(d.uLightColour, 1, glm::value_ptr(light.colour));
     glUniform3fv(d.uAmbient, 1, glm::value_ptr(light.ambient));
     glUniform3fv(d.uEye, 1, glm::value_ptr(light.eye));
-    for (const Queued& item : d.queue) {
+    auto drawOne = [&](const Queued& item, glm::vec4 flash) {
         if (boxOutsideView(viewProjection * item.frame, item.model->reachMin, item.model->reachMax)) {
-            continue; // posed all the same, so it moves on in step when it comes into view
+            return; // posed all the same, so it moves on in step when it comes into view
         }
         const glm::mat3 normal = glm::inverseTranspose(glm::mat3(item.frame));
         glUniformMatrix4fv(d.uModel, 1, GL_FALSE, glm::value_ptr(item.frame));
@@ -322,7 +324,7 @@ int SkinnedRenderer::draw(const glm::mat4& viewProjection, const SceneLight& lig
         glUniformMatrix4fv(d.uJoints, static_cast<GLsizei>(item.joints.size()), GL_FALSE,
                            glm::value_ptr(item.joints.front()));
         glUniform4fv(d.uTint, 1, glm::value_ptr(item.tint));
-        glUniform4fv(d.uFlash, 1, glm::value_ptr(item.flash));
+        glUniform4fv(d.uFlash, 1, glm::value_ptr(flash));
         for (std::size_t m = 0; m < item.model->meshes.size(); ++m) {
             if (!item.shown[m]) {
                 continue;
@@ -332,6 +334,28 @@ int SkinnedRenderer::draw(const glm::mat4& viewProjection, const SceneLight& lig
             glDrawElements(GL_TRIANGLES, mesh.count, GL_UNSIGNED_INT, nullptr);
             ++calls;
         }
+    };
+    for (const Queued& item : d.queue) {
+        if (!item.seenThrough) {
+            drawOne(item, item.flash);
+        }
+    }
+    // Everything else is in the depth buffer now: where it covers a seen-through
+    // character, a pale shape of it shows through; then it is drawn as itself.
+    for (const Queued& item : d.queue) {
+        if (!item.seenThrough) {
+            continue;
+        }
+        glDepthFunc(GL_GREATER);
+        glDepthMask(GL_FALSE);
+        glEnable(GL_BLEND);
+        glBlendColor(0.0f, 0.0f, 0.0f, 0.45f);
+        glBlendFunc(GL_CONSTANT_ALPHA, GL_ONE_MINUS_CONSTANT_ALPHA);
+        drawOne(item, glm::vec4(0.75f, 0.88f, 1.0f, 1.0f));
+        glDisable(GL_BLEND);
+        glDepthMask(GL_TRUE);
+        glDepthFunc(GL_LESS);
+        drawOne(item, item.flash);
     }
     glBindVertexArray(0);
     return calls;

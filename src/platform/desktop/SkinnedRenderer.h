@@ -46,10 +46,11 @@ class SkinnedRenderer {
     // Starts a frame at `gameTime` seconds; models are read from `modelsDir`.
     void begin(double gameTime, const std::string& modelsDir, const AnimationStateTables* tables);
     // Queues one character at `frame` (its object's pose and scale); `flash` (rgb, a: amount)
-    // is blended over it. False when its model cannot be drawn (said once in the log).
-    bool
-    add(const GameObject& object, const Look& look, const glm::mat4& frame, glm::vec4 flash,
-        const Animator* shown = nullptr); // `shown`: the animator to pose from, the object's own by default
+    // is blended over it; `shown` is the animator to pose from, the object's own by default.
+    // A character `seenThrough` shows as a pale shape where anything stands in front of it.
+    // False when its model cannot be drawn (said once in the log).
+    bool add(const GameObject& object, const Look& look, const glm::mat4& frame, glm::vec4 flash,
+             const Animator* shown = nullptr, bool seenThrough = false);
     // Draws what was queued; returns the draw calls made. Forgets the objects not seen this frame.
     int draw(const glm::mat4& viewProjection, const SceneLight& light);
 

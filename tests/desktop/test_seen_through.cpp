@@ -1,0 +1,63 @@
+// The player is never lost behind what stands before it: a stack of crates
+// hides the player and a thug alike, and only the player shows through it, as a
+// pale shape. Drawn by the built game; needs a display (CI runs it under
+// xvfb-run); skipped without one.
+#if FISTFALL_HAS_DESKTOP
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include <unistd.h>
+
+#include "PngReader.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// How many pixels of a rectangle (x0, y0 inclusive; x1, y1 exclusive; y down) are pale.
+int palePixels(const png_test::Image& image, int x0, int y0, int x1, int y1) {
+    int pale = 0;
+    for (int y = y0; y < y1; ++y) {
+        for (int x = x0; x < x1; ++x) {
+            const auto p = image.at(x, y);
+            pale += p.b > 150 && p.g > 130 ? 1 : 0;
+        }
+    }
+    return pale;
+}
+
+TEST(SeenThrough, ThePlayerShowsThroughTheCratesAndAThugDoesNot) {
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display) {
+        GTEST_SKIP() << "no display: run the screenshot test under xvfb-run -a";
+    }
+    const fs::path folder =
+        fs::temp_directory_path() / ("fistfall-seen-through-" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    const std::string file = (folder / "crates.png").string();
+    const std::string command = "ASAN_OPTIONS=detect_leaks=0 " + std::string(FISTFALL_BINARY) +
+                                " --screenshot " + file + " --scene " + std::string(FISTFALL_TEST_DATA) +
+                                "/desktop/seen_through.json --frames 1 --size 1280x720 2>&1";
+    std::string output;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    std::array<char, 512> buffer{};
+    while (pipe && std::fgets(buffer.data(), buffer.size(), pipe)) {
+        output += buffer.data();
+    }
+    ASSERT_EQ(pipe ? ::pclose(pipe) : -1, 0) << output;
+    const png_test::Image image = png_test::readFile(file);
+    fs::remove_all(folder);
+    ASSERT_EQ(image.width, 1280);
+    // Both stand 7 m away, 1.2 m either side of the middle, behind the crates' face.
+    EXPECT_GT(palePixels(image, 490, 300, 590, 480), 1500) << "the player's shape";
+    EXPECT_EQ(palePixels(image, 690, 300, 790, 480), 0) << "the thug stays hidden";
+    EXPECT_EQ(palePixels(image, 300, 150, 400, 250), 0) << "the crates themselves";
+}
+
+} // namespace
+#endif

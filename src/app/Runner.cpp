@@ -83,15 +83,19 @@ std::string usage() {
            "       fistfall --headless --scene <build index or file> [--frames N] [--dt SECONDS]\n"
            "                [--input SCRIPT.json] [--dump PATH,...] [--trace FILE] [--data-dir DIR]\n"
            "                [--seed N] [--ad-unit ID]\n"
+           "       fistfall [--headless] --replay FILE\n"
            "       fistfall --screenshot FILE.png --scene N --frames K [--input SCRIPT.json] [--size "
            "WIDTHxHEIGHT]\n"
            "       fistfall --check-scene FILE|INDEX... [--strict]\n"
            "\n"
            "  --headless      run without a window and print the final state as JSON\n"
            "  --scene         build index (see assets/scenes/build.json) or a scene file; default 0\n"
-           "  --frames        frames to run (default 1)\n"
+           "  --frames        frames to run (default 1); the window, given it, runs that many fixed\n"
+           "                  steps, then prints the final state and closes\n"
            "  --dt            fixed frame time in seconds (default 1/60)\n"
            "  --input         JSON list of timed input events (see README)\n"
+           "  --replay        play a recorded run again (the window keeps the last five in the data\n"
+           "                  folder's replays/); headless it prints the state the run ended in\n"
            "  --dump          comma-separated object paths to print (default: every object)\n"
            "  --trace         also write the state after every frame to FILE, one JSON line per frame\n"
            "  --data-dir      folder of the save file (default $XDG_DATA_HOME/fistfall or "
@@ -144,6 +148,7 @@ RunOptions parseArguments(int argc, char** argv) {
             options.scene = value();
         } else if (arg == "--frames") {
             options.frames = parseNumber<int>(arg, value());
+            options.framesGiven = true;
             if (options.frames < 0) {
                 throw std::invalid_argument("--frames must not be negative");
             }
@@ -152,6 +157,8 @@ RunOptions parseArguments(int argc, char** argv) {
             if (!(options.frameTime > 0.0)) {
                 throw std::invalid_argument("--dt must be a positive number of seconds");
             }
+        } else if (arg == "--replay") {
+            options.replay = value();
         } else if (arg == "--input") {
             options.inputScript = value();
         } else if (arg == "--dump") {
@@ -212,7 +219,12 @@ RunOptions parseArguments(int argc, char** argv) {
 
 InputScript InputScript::fromFile(const std::string& path) {
     try {
-        return fromJson(platform::readJsonFile(path), path);
+        const nlohmann::json file = platform::readJsonFile(path);
+        // A replay: its header, then the events as any script has them.
+        if (file.is_object() && file.contains("events")) {
+            return fromJson(file["events"], path);
+        }
+        return fromJson(file, path);
     } catch (const platform::JsonDocumentError& e) {
         throw std::invalid_argument(e.what());
     }

@@ -27,8 +27,10 @@ struct RunOptions {
     bool help = false;
     std::string scene = "0"; // a build index or a scene file
     int frames = 1;
+    bool framesGiven = false; // the window runs forever unless told
     double frameTime = 1.0 / 60.0;
     std::string inputScript;
+    std::string replay; // --replay: a recorded run to play again
     std::vector<std::string> dumpPaths;
     std::string traceFile; // one dump line per frame
     std::string dataDir;

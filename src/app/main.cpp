@@ -2,6 +2,7 @@
 #include <iostream>
 #include <stdexcept>
 
+#include "app/Replay.h"
 #include "app/Runner.h"
 #if FISTFALL_HAS_DESKTOP
 #include "app/desktop/DesktopApp.h"
@@ -34,6 +35,14 @@ int main(int argc, char** argv) {
     if (options.help) {
         std::cout << fistfall::usage();
         return finished(0);
+    }
+    if (!options.replay.empty()) {
+        try {
+            fistfall::applyReplay(options);
+        } catch (const std::exception& e) {
+            std::cerr << "fistfall: " << e.what() << '\n';
+            return 1;
+        }
     }
     if (!options.checkScenes.empty()) {
         return finished(fistfall::checkScenes(options, std::cout));

@@ -50,6 +50,10 @@ void Menu::Exit() {
     world().requestQuit();
 }
 
+void Menu::SaveReplay() {
+    world().askHost("saveReplay");
+}
+
 void Menu::Sound(bool isMusicOn) {
     if (isMusicOn) {
         world().audio().setPaused(false);
@@ -71,6 +75,7 @@ const platform::BehaviourType<Menu> type{"Menu",
                                              operation("Resume", &Menu::Resume),
                                              operation("MoveScene", &Menu::MoveScene),
                                              operation("Exit", &Menu::Exit),
+                                             operation("SaveReplay", &Menu::SaveReplay),
                                              operation("Sound", &Menu::Sound),
                                          }};
 const platform::StaticValue statics[] = {{"Menu.allvolume", &Menu::allvolume}};

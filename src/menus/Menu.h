@@ -16,6 +16,8 @@ class Menu : public platform::Behaviour {
     void Resume();
     void MoveScene(int scene);
     void Exit();
+    // Asks the window to keep the run so far as a replay; headless nothing listens.
+    void SaveReplay();
     void Sound(bool isMusicOn);
 };
 

@@ -1,11 +1,13 @@
 #pragma once
 // The engine: the scene's objects, the frame loop and the services behaviours use.
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/Adverts.h"
@@ -46,6 +48,14 @@ class World {
     void quit();
     bool quitRequested() const { return quitRequested_; }
     void requestQuit() { quitRequested_ = true; }
+    // Asks whatever runs the world (the window, the browser) for something beyond the
+    // rules, such as keeping a replay; asked twice before it is taken, it stays one.
+    void askHost(const std::string& what) {
+        if (std::find(hostRequests_.begin(), hostRequests_.end(), what) == hostRequests_.end()) {
+            hostRequests_.push_back(what);
+        }
+    }
+    std::vector<std::string> takeHostRequests() { return std::exchange(hostRequests_, {}); }
 
     // --- objects -----------------------------------------------------------
     GameObject& createObject(const std::string& name, GameObject* parent = nullptr);
@@ -124,6 +134,13 @@ class World {
     GameObject* pointerTarget(int pointerId) const;
     // True while a pointer that went down on `object` is still down (a held button).
     bool isPressed(const GameObject& object) const;
+    struct PendingPointer {
+        enum class Kind { Down, Drag, Up } kind;
+        int pointerId;
+        Vec2 position;
+    };
+    // What the next frame will deliver, in order: all a run's input comes this way.
+    const std::vector<PendingPointer>& pendingPointers() const { return pendingPointers_; }
     // Runs a bound operation; false when its target or operation is missing.
     bool invoke(const UiBinding& binding, const Json& valueArgument = Json());
 
@@ -147,11 +164,6 @@ class World {
     struct Slot {
         std::unique_ptr<GameObject> object;
         std::uint32_t generation = 1;
-    };
-    struct PendingPointer {
-        enum class Kind { Down, Drag, Up } kind;
-        int pointerId;
-        Vec2 position;
     };
     struct PressedPointer {
         ObjectRef target;
@@ -228,6 +240,7 @@ class World {
     std::optional<int> pendingScene_;
     double physicsSeconds_ = 0.0;
     bool quitRequested_ = false;
+    std::vector<std::string> hostRequests_;
 };
 
 } // namespace platform

@@ -17,6 +17,7 @@
 #include "app/Campaign.h"
 #include "app/Controls.h"
 #include "app/HeldPresses.h"
+#include "app/Replay.h"
 #include "app/desktop/AnimationStateTable.h"
 #include "app/desktop/CueTable.h"
 #include "app/desktop/FigureTells.h"
@@ -25,6 +26,7 @@
 #include "core/Vocabulary.h"
 #include "platform/InputDriver.h"
 #include "platform/SceneLoader.h"
+#include "platform/StateDump.h"
 #include "platform/World.h"
 #include "platform/desktop/AudioMixer.h"
 #include "platform/desktop/FrameMeter.h"
@@ -35,6 +37,7 @@
 #include "platform/desktop/PngWriter.h"
 #include "platform/desktop/Renderer.h"
 #include "platform/desktop/ShaderPrefix.h"
+#include "platform/desktop/StepClock.h"
 #ifdef __EMSCRIPTEN__
 #include "app/web/WebPage.h"
 #endif
@@ -211,8 +214,18 @@ class WindowRun {
   public:
     explicit WindowRun(const RunOptions& options)
         : world(worldOptionsFor(options)), router(world), sink(world), driver(world, sink, controls()),
-          held(driver) {
+          held(driver), clock(options.frameTime), step(options.frameTime), dataDir(options.dataDir),
+          dumpPaths(options.dumpPaths) {
         prepareWorld(world, options);
+        if (!options.inputScript.empty()) {
+            script.emplace(InputScript::fromFile(options.inputScript));
+        }
+        if (options.framesGiven) {
+            stepsLeft = options.frames;
+        }
+        if (options.replay.empty()) {
+            recorder.emplace(options, currentSaveText());
+        }
         loadStartScene(world, options.scene);
         autoplay = makeCampaign(options, std::cerr);
     }
@@ -250,7 +263,9 @@ class WindowRun {
     }
 
     ~WindowRun() {
-        world.quit();
+        if (!quitDone) {
+            world.quit();
+        }
         for (auto& [id, pad] : pads) {
             SDL_GameControllerClose(pad);
         }
@@ -291,6 +306,11 @@ class WindowRun {
 
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
+            // A scripted run takes no play from the player: only closing and the meter.
+            if (script && e.type != SDL_QUIT &&
+                !(e.type == SDL_KEYDOWN && !e.key.repeat && e.key.keysym.sym == SDLK_F3)) {
+                continue;
+            }
             switch (e.type) {
             case SDL_QUIT:
                 running = false;
@@ -388,9 +408,6 @@ class WindowRun {
                 break;
             }
         }
-        held.update(world);
-        driver.update();
-
         const Uint64 now = SDL_GetPerformanceCounter();
         const double frameTime = static_cast<double>(now - last) / ticksPerSecond;
         last = now;
@@ -398,19 +415,25 @@ class WindowRun {
         scaler.frameTook(frameTime);
         platform::desktop::FrameSample sample;
         sample.frame = frameTime;
-        if (autoplay) {
-            autoplay->beforeFrame(world);
-            if (!autoplay->fault().empty() && !stopShown) {
-                std::cerr << "fistfall: autoplay stopped: " << autoplay->fault() << '\n';
-                stopShown = true;
+        // The rules run at the runner's fixed step, input taken between steps, so a
+        // recorded run plays back headless exactly; the drawing shows the last step.
+        for (int steps = clock.stepsFor(frameTime); steps > 0 && running && stepsLeft != 0; --steps) {
+            runStep(sample);
+            if (stepsLeft > 0) {
+                --stepsLeft;
+            }
+            if (world.quitRequested()) {
+                running = false;
             }
         }
-        const Uint64 gameStart = SDL_GetPerformanceCounter();
-        sample.bot = secondsBetween(now, gameStart);
-        world.runFrame(frameTime);
-        const Uint64 gameEnd = SDL_GetPerformanceCounter();
-        sample.game = secondsBetween(gameStart, gameEnd);
-        sample.physics = world.lastPhysicsSeconds();
+        if (stepsLeft == 0) {
+            running = false;
+        }
+        for (const std::string& request : world.takeHostRequests()) {
+            if (request == "saveReplay" && recorder && !dataDir.empty()) {
+                saveReplay();
+            }
+        }
 
         const bool sceneChanged = scene.changed(world);
         if (sceneChanged) {
@@ -425,10 +448,6 @@ class WindowRun {
         for (const platform::AudioPlay& play : worldSounds.listen(world, soundTable(), cueTable())) {
             mixer->play(play);
         }
-        if (world.quitRequested()) {
-            running = false;
-        }
-
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         DrawOptions draw = drawOptionsFor(smoothedFrame, tells);
         draw.sceneScale = scaler.scale();
@@ -450,10 +469,65 @@ class WindowRun {
                 SDL_Delay(static_cast<Uint32>((1.0 / 60.0 - spent) * 1000.0));
             }
         }
+        if (!running) {
+            finish();
+        }
         return running;
     }
 
   private:
+    void runStep(platform::desktop::FrameSample& sample) {
+        const Uint64 botStart = SDL_GetPerformanceCounter();
+        const std::uint64_t frame = world.time().frameCount() + 1;
+        if (script) {
+            script->apply(world, frame);
+        }
+        held.update(world);
+        driver.update();
+        if (autoplay) {
+            autoplay->beforeFrame(world);
+            if (!autoplay->fault().empty() && !stopShown) {
+                std::cerr << "fistfall: autoplay stopped: " << autoplay->fault() << '\n';
+                stopShown = true;
+            }
+        }
+        if (recorder) {
+            recorder->beforeStep(world);
+        }
+        const Uint64 gameStart = SDL_GetPerformanceCounter();
+        sample.bot += secondsBetween(botStart, gameStart);
+        world.runFrame(step);
+        sample.game += secondsBetween(gameStart, SDL_GetPerformanceCounter());
+        sample.physics += world.lastPhysicsSeconds();
+    }
+
+    void saveReplay() {
+        try {
+            std::cerr << "fistfall: replay saved to " << recorder->saveBeside(dataDir, world.sceneIndex())
+                      << '\n';
+        } catch (const std::exception& e) {
+            std::cerr << "fistfall: the replay was not saved: " << e.what() << '\n';
+        }
+    }
+
+    // The run is over: a counted run is kept, and a run of a set length tells where it ended.
+    void finish() {
+        if (recorder && recorder->playedALevel() && !dataDir.empty()) {
+            try {
+                recorder->keep(dataDir);
+            } catch (const std::exception& e) {
+                std::cerr << "fistfall: the run's replay was not kept: " << e.what() << '\n';
+            }
+        }
+        recorder.reset();
+        if (stepsLeft == 0) {
+            world.quit(); // the state as the headless runner prints it: after the quit
+            quitDone = true;
+            std::cout << platform::dumpJson(platform::dumpWorld(world, dumpPaths), 2) << '\n';
+            stepsLeft = -1;
+        }
+    }
+
     platform::World world;
     std::optional<Campaign> autoplay;
     bool stopShown = false; // the autoplay's stop is told once
@@ -475,6 +549,14 @@ class WindowRun {
     Uint64 last = 0;
     double smoothedFrame = 1.0 / 60.0;
     ResolutionScaler scaler; // the 3D scene's resolution, from the frame times
+    StepClock clock;
+    double step;
+    std::string dataDir;
+    std::vector<std::string> dumpPaths;
+    std::optional<InputScript> script;      // --input or --replay: the run's play
+    std::optional<ReplayRecorder> recorder; // every run but a replay is recorded
+    int stepsLeft = -1;                     // --frames: steps still to run; -1 runs on
+    bool quitDone = false;
 };
 
 int runWindow(const RunOptions& options) {

@@ -58,8 +58,9 @@ TEST(FrameMeter, TheOptionDrawsItOnTopOfThePicture) {
     // The same frame of the menu with and without it: only the meter's plate at the top differs.
     const auto shot = [](const std::string& name, bool meter) {
         const std::string png = (testing_support::freshFolder("frame-meter") / (name + ".png")).string();
-        const std::string command = std::string(FISTFALL_BINARY) + " --screenshot " + png +
-                                    " --scene 0 --frames 20 --size 640x360" +
+        // The driver's own allocations outlive the run (see the other screenshot tests).
+        const std::string command = "ASAN_OPTIONS=detect_leaks=0 " + std::string(FISTFALL_BINARY) +
+                                    " --screenshot " + png + " --scene 0 --frames 20 --size 640x360" +
                                     (meter ? " --frame-meter" : "") + " > /dev/null 2>&1";
         EXPECT_EQ(std::system(command.c_str()), 0) << command;
         return png_test::readFile(png);

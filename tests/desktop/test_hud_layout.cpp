@@ -136,9 +136,10 @@ class HudDrawn : public HudLayout {
             GTEST_SKIP() << "no display: run the drawing test under xvfb-run -a";
         }
 #if defined(__SANITIZE_ADDRESS__)
-        // The driver keeps a little of each context it makes for the process's life; the
-        // quick unwinder cannot walk its frames to the suppressions, so it is not counted.
-        __lsan::ScopedDisabler driverAllocations;
+        // The driver keeps a little of the contexts and targets it makes for the process's
+        // life; the quick unwinder cannot walk its frames to the suppressions, so what the
+        // drawing allocates is not counted (the same code is leak-checked headless).
+        __lsan_disable();
 #endif
         GlWindowOptions options;
         options.width = 64;
@@ -155,6 +156,11 @@ class HudDrawn : public HudLayout {
     void TearDown() override {
         renderer.reset();
         window.reset();
+#if defined(__SANITIZE_ADDRESS__)
+        if (!IsSkipped()) {
+            __lsan_enable();
+        }
+#endif
         HudLayout::TearDown();
     }
     // One frame of the current world at `size`, with the window's floor on text; RGB rows top first.

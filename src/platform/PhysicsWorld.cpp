@@ -121,6 +121,16 @@ class Dispatcher final : public btCollisionDispatcher {
     static void nearCallback(btBroadphasePair& pair, btCollisionDispatcher& base,
                              const btDispatcherInfo& info) {
         auto& self = static_cast<Dispatcher&>(base);
+        // Bullet drops a pair only some passes after the two boxes part, and a
+        // collider switched off drops the pairs its box still meets: one it left
+        // just before may linger. Its filter no longer lets it through, so it is not
+        // tested and keeps no points for the solver to push on.
+        if (!letsThrough(*pair.m_pProxy0, *pair.m_pProxy1)) {
+            if (pair.m_algorithm) {
+                self.clearManifolds(pair);
+            }
+            return;
+        }
         if (pair.m_algorithm) {
             const auto* o0 = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
             const auto* o1 = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
@@ -129,14 +139,23 @@ class Dispatcher final : public btCollisionDispatcher {
             }
             if (((o0->getCollisionFlags() | o1->getCollisionFlags()) &
                  btCollisionObject::CF_NO_CONTACT_RESPONSE) != 0) {
-                self.scratch_.resize(0);
-                pair.m_algorithm->getAllContactManifolds(self.scratch_);
-                for (int i = 0; i < self.scratch_.size(); ++i) {
-                    self.scratch_[i]->clearManifold();
-                }
+                self.clearManifolds(pair);
             }
         }
         defaultNearCallback(pair, base, info);
+    }
+
+    static bool letsThrough(const btBroadphaseProxy& a, const btBroadphaseProxy& b) {
+        return (a.m_collisionFilterGroup & b.m_collisionFilterMask) != 0 &&
+               (b.m_collisionFilterGroup & a.m_collisionFilterMask) != 0;
+    }
+
+    void clearManifolds(btBroadphasePair& pair) {
+        scratch_.resize(0);
+        pair.m_algorithm->getAllContactManifolds(scratch_);
+        for (int i = 0; i < scratch_.size(); ++i) {
+            scratch_[i]->clearManifold();
+        }
     }
 
     // Read from the object itself (user index 2 holds the pass in which it was last
@@ -420,9 +439,9 @@ struct PhysicsWorld::Impl {
     }
 
     // Switching a collider on or off, or between trigger and solid, keeps it in
-    // Bullet: taking it out and back would walk every pair of the world twice. Its
-    // own pairs are dropped with their manifolds, so nothing stale survives, and
-    // found again under the new filter.
+    // Bullet: taking it out and back would walk every pair of the world twice. The
+    // pairs its box meets are dropped with their manifolds and found again under the
+    // new filter; one Bullet has yet to drop is held off by the dispatcher's filter.
     void refilter(Collider& c) {
         if (!c.inWorld) {
             return;

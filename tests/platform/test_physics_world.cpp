@@ -324,6 +324,32 @@ TEST(PhysicsWorldTest, DisabledDynamicBodyFallsThroughWithoutEvents) {
     EXPECT_TRUE(reported);
 }
 
+// Bullet drops a pair some time after the two boxes part, so a collider switched
+// off just after it moved off a body may still hold their pair; come back across
+// the body's way, it must not stop it.
+TEST(PhysicsWorldTest, ASwitchedOffBodyLetsThroughABodyItTouchedBeforeItWasSwitchedOff) {
+    PhysicsWorld world(glm::vec3(0.0f));
+    const ShapeDesc ball = sphere(0.5f);
+    const ShapeDesc block = box(glm::vec3(1.0f));
+    const PhysicsHandle walker = world.addBody(1, BodyDesc{}, &ball, glm::vec3(1.0f), at({}), false, true);
+    const PhysicsHandle dead =
+        world.addBody(2, kinematicBody(), &block, glm::vec3(1.0f), at({0.9f, 0, 0}), false, true);
+    world.step(kStep);
+    ASSERT_EQ(kindFor(world, 1, 2), Kind::ContactBegin);
+
+    world.setPose(dead, at({3.0f, 0, 0}));
+    world.setEnabled(dead, false);
+    world.setPose(dead, at({1.02f, 0, 0}));
+    world.setPose(walker, at({}));
+    world.setVelocity(walker, {2.0f, 0, 0});
+    for (int i = 0; i < 50; ++i) {
+        world.step(kStep);
+        EXPECT_TRUE(world.events().empty()) << "step " << i;
+    }
+    EXPECT_NEAR(world.velocity(walker).x, 2.0f, 1e-3f);
+    EXPECT_GT(world.pose(walker).position.x, 1.9f);
+}
+
 TEST(PhysicsWorldTest, RemoveSendsNothingAndAReusedSlotStartsAfresh) {
     PhysicsWorld world;
     world.addCollider(1, sphere(0.5f), glm::vec3(1.0f), at({}), true, true);

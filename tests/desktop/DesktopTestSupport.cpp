@@ -1,6 +1,8 @@
 #if FISTFALL_HAS_DESKTOP
 #include "DesktopTestSupport.h"
 
+#include <array>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 
@@ -11,6 +13,24 @@
 namespace desktop_test {
 
 std::vector<std::string> Probe::calls;
+
+GameRun runGame(const std::string& arguments, const std::string& environment) {
+    // In sanitizer builds the system's GL driver and D-Bus leave allocations behind at
+    // exit (in libraries already unloaded, so no suppression can name them).
+    const std::string command = "ASAN_OPTIONS=detect_leaks=0 " + environment + std::string(FISTFALL_BINARY) +
+                                " " + arguments + " 2>&1";
+    GameRun run{-1, {}};
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe) {
+        return run;
+    }
+    std::array<char, 512> buffer{};
+    while (std::fgets(buffer.data(), buffer.size(), pipe)) {
+        run.output += buffer.data();
+    }
+    run.status = ::pclose(pipe);
+    return run;
+}
 
 namespace {
 using platform::operation;

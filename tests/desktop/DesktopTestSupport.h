@@ -29,4 +29,12 @@ std::string probeScenePath();
 std::string demoScenePath();
 void runFrame(platform::World& world);
 
+// Runs the game's binary with `arguments` (after `environment`, e.g. "env -u DISPLAY "):
+// its exit status and what it printed on both streams.
+struct GameRun {
+    int status;
+    std::string output;
+};
+GameRun runGame(const std::string& arguments, const std::string& environment = "");
+
 } // namespace desktop_test

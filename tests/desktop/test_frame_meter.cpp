@@ -3,7 +3,6 @@
 #if FISTFALL_HAS_DESKTOP
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 
 #include "../platform/TestSupport.h"
@@ -58,11 +57,10 @@ TEST(FrameMeter, TheOptionDrawsItOnTopOfThePicture) {
     // The same frame of the menu with and without it: only the meter's plate at the top differs.
     const auto shot = [](const std::string& name, bool meter) {
         const std::string png = (testing_support::freshFolder("frame-meter") / (name + ".png")).string();
-        // The driver's own allocations outlive the run (see the other screenshot tests).
-        const std::string command = "ASAN_OPTIONS=detect_leaks=0 " + std::string(FISTFALL_BINARY) +
-                                    " --screenshot " + png + " --scene 0 --frames 20 --size 640x360" +
-                                    (meter ? " --frame-meter" : "") + " > /dev/null 2>&1";
-        EXPECT_EQ(std::system(command.c_str()), 0) << command;
+        const desktop_test::GameRun run =
+            desktop_test::runGame("--screenshot " + png + " --scene 0 --frames 20 --size 640x360" +
+                                  (meter ? " --frame-meter" : ""));
+        EXPECT_EQ(run.status, 0) << run.output;
         return png_test::readFile(png);
     };
     const png_test::Image plain = shot("plain", false);

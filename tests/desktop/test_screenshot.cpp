@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -24,28 +23,8 @@ namespace {
 namespace fs = std::filesystem;
 using platform::Vec2;
 
-struct GameRun {
-    int status;
-    std::string output;
-};
-
-GameRun runGame(const std::string& arguments, const std::string& environment = "") {
-    // In sanitizer builds the system's GL driver and D-Bus leave allocations behind at
-    // exit (in libraries already unloaded, so no suppression can name them).
-    const std::string command = "ASAN_OPTIONS=detect_leaks=0 " + environment + std::string(FISTFALL_BINARY) +
-                                " " + arguments + " 2>&1";
-    GameRun run{-1, {}};
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) {
-        return run;
-    }
-    std::array<char, 512> buffer{};
-    while (std::fgets(buffer.data(), buffer.size(), pipe)) {
-        run.output += buffer.data();
-    }
-    run.status = ::pclose(pipe);
-    return run;
-}
+using desktop_test::GameRun;
+using desktop_test::runGame;
 
 int brightness(png_test::Image::Pixel p) {
     return (p.r + p.g + p.b) / 3;

@@ -5,7 +5,6 @@
 #if FISTFALL_HAS_DESKTOP
 #include <gtest/gtest.h>
 
-#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -13,6 +12,7 @@
 
 #include <unistd.h>
 
+#include "DesktopTestSupport.h"
 #include "PngReader.h"
 
 namespace {
@@ -40,16 +40,10 @@ TEST(SeenThrough, ThePlayerShowsThroughTheCratesAndAThugDoesNot) {
         fs::temp_directory_path() / ("fistfall-seen-through-" + std::to_string(::getpid()));
     fs::create_directories(folder);
     const std::string file = (folder / "crates.png").string();
-    const std::string command = "ASAN_OPTIONS=detect_leaks=0 " + std::string(FISTFALL_BINARY) +
-                                " --screenshot " + file + " --scene " + std::string(FISTFALL_TEST_DATA) +
-                                "/desktop/seen_through.json --frames 1 --size 1280x720 2>&1";
-    std::string output;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    std::array<char, 512> buffer{};
-    while (pipe && std::fgets(buffer.data(), buffer.size(), pipe)) {
-        output += buffer.data();
-    }
-    ASSERT_EQ(pipe ? ::pclose(pipe) : -1, 0) << output;
+    const desktop_test::GameRun run =
+        desktop_test::runGame("--screenshot " + file + " --scene " + std::string(FISTFALL_TEST_DATA) +
+                              "/desktop/seen_through.json --frames 1 --size 1280x720");
+    ASSERT_EQ(run.status, 0) << run.output;
     const png_test::Image image = png_test::readFile(file);
     fs::remove_all(folder);
     ASSERT_EQ(image.width, 1280);

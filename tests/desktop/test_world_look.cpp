@@ -7,7 +7,6 @@
 #if FISTFALL_HAS_DESKTOP
 #include <gtest/gtest.h>
 
-#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +15,7 @@
 
 #include <unistd.h>
 
+#include "DesktopTestSupport.h"
 #include "PngReader.h"
 #include "platform/desktop/Backdrop.h"
 
@@ -59,16 +59,10 @@ class ClosedWorld : public ::testing::Test {
         folder = fs::temp_directory_path() / ("fistfall-closed-world-" + std::to_string(::getpid()));
         fs::create_directories(folder);
         const std::string file = (folder / "world.png").string();
-        const std::string command = "ASAN_OPTIONS=detect_leaks=0 " + std::string(FISTFALL_BINARY) +
-                                    " --screenshot " + file + " --scene " + std::string(FISTFALL_TEST_DATA) +
-                                    "/desktop/closed_world.json --frames 1 --size 1280x720 2>&1";
-        std::string output;
-        FILE* pipe = ::popen(command.c_str(), "r");
-        std::array<char, 512> buffer{};
-        while (pipe && std::fgets(buffer.data(), buffer.size(), pipe)) {
-            output += buffer.data();
-        }
-        ASSERT_EQ(pipe ? ::pclose(pipe) : -1, 0) << output;
+        const desktop_test::GameRun run =
+            desktop_test::runGame("--screenshot " + file + " --scene " + std::string(FISTFALL_TEST_DATA) +
+                                  "/desktop/closed_world.json --frames 1 --size 1280x720");
+        ASSERT_EQ(run.status, 0) << run.output;
         image = png_test::readFile(file);
         ASSERT_EQ(image.width, 1280);
         ASSERT_EQ(image.height, 720);

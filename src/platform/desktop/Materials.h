@@ -17,8 +17,8 @@ constexpr int kShadingCount = 6;
 
 SurfaceShading shadingOf(LookMaterial material);
 
-// The scene's fragment shader for one shading. Inputs: vNormal, vWorld (world
-// position) and vLocal (position in the mesh's unit shape).
+// The scene's fragment shader for one shading. Inputs: vNormal, vColour, vWorld
+// (world position) and vLocal (position in the mesh's unit shape).
 std::string sceneFragmentShader(SurfaceShading shading);
 
 } // namespace platform::desktop

@@ -19,6 +19,7 @@
 #include "platform/Math.h"
 #include "platform/desktop/AnimationCues.h"
 #include "platform/desktop/AnimationStates.h"
+#include "platform/desktop/GlBinds.h"
 #include "platform/desktop/WorldBars.h"
 
 namespace platform {
@@ -45,7 +46,12 @@ struct DrawOptions {
 
 struct DrawStats {
     int objects = 0;
-    int drawCalls = 0;
+    int drawCalls = 0;         // all of them: the world, figures, effects, backdrop and overlay
+    int worldCalls = 0;        // of them, the static batches'
+    int figureCalls = 0;       // the skinned figures'
+    int overlayCalls = 0;      // the overlay's
+    StateChanges stateChanges; // programs, textures and buffers bound (what was bound already is not)
+    int merges = 0;            // static batches merged again this frame
     int widgets = 0;
     int shadows = 0;      // blob shadows drawn (one draw call each)
     int smallestText = 0; // the smallest font size drawn, in pixels (0: no text)

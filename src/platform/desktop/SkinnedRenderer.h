@@ -13,6 +13,7 @@
 
 #include "platform/desktop/AnimationStates.h"
 #include "platform/desktop/ModelLoader.h"
+#include "platform/desktop/ViewBounds.h"
 
 namespace platform {
 class Animator;
@@ -28,10 +29,6 @@ struct SceneLight {
     Vec3 ambient{0.3f};
     Vec3 eye{0.0f}; // world position of the camera
 };
-
-// True when the box (lo..hi, in the space `toClip` takes to clip space) lies wholly
-// beyond one side of the view: nothing of it can show, so its figure is not drawn.
-bool boxOutsideView(const glm::mat4& toClip, Vec3 lo, Vec3 hi);
 
 class SkinnedRenderer {
   public:

@@ -649,7 +649,8 @@ struct Renderer::Impl {
         stillPieces.clear();
         movingPieces.clear();
         const CueClock clock{world.time().frameCount(), world.time().time(), options.triggerFrames};
-        skinned.begin(world.time().time(), world.assetsDir() + "/models", options.animationStates);
+        skinned.begin(world.time().time(), world.assetsDir() + "/models", options.animationStates,
+                      viewProjection);
         for (const GameObject* root : world.roots()) {
             visit(*root, glm::mat4(1.0f), glm::vec4(0.0f), clock, options.cues, view);
         }
@@ -703,11 +704,10 @@ struct Renderer::Impl {
         stats->drawCalls += worldCalls;
         stats->worldCalls = worldCalls;
         drawRuns(opaqueRuns, false);
-        const int figureCalls =
-            skinned.draw(viewProjection, SceneLight{toLight, backdrop.sun, backdrop.ambient, drawn.eye});
+        const int figureCalls = skinned.draw(
+            viewProjection, SceneLight{toLight, backdrop.sun, backdrop.ambient, drawn.eye}, binds);
         stats->drawCalls += figureCalls;
         stats->figureCalls = figureCalls;
-        binds.forget(); // the figures left their own program and arrays bound
         drawBackdrop(drawn, aspect, backdrop);
         drawShadows(shadowRuns);
         if (!transparentRuns.empty()) {

@@ -654,6 +654,7 @@ struct Renderer::Impl {
         for (const GameObject* root : world.roots()) {
             visit(*root, glm::mat4(1.0f), glm::vec4(0.0f), clock, options.cues, view);
         }
+        stats->figures = skinned.queued();
         const int mergesBefore = statics.merges();
         statics.update(stillPieces, movingPieces);
         stats->merges = statics.merges() - mergesBefore;

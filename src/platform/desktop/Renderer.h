@@ -53,7 +53,8 @@ struct DrawStats {
     StateChanges stateChanges; // programs, textures and buffers bound (what was bound already is not)
     int merges = 0;            // static batches merged again this frame
     int widgets = 0;
-    int shadows = 0;      // blob shadows drawn (one draw call each)
+    int shadows = 0;      // blob shadows drawn (all in one call)
+    int figures = 0;      // skinned figures posed and drawn (those in view)
     int smallestText = 0; // the smallest font size drawn, in pixels (0: no text)
     bool ownInterstitial = false;
 };

@@ -410,6 +410,10 @@ bool SkinnedRenderer::add(const GameObject& object, const Look& look, const glm:
     return true;
 }
 
+int SkinnedRenderer::queued() const {
+    return static_cast<int>(impl_->queue.size());
+}
+
 int SkinnedRenderer::draw(const glm::mat4& viewProjection, const SceneLight& light, GlBinds& binds) {
     Impl& d = *impl_;
     for (auto it = d.tracked.begin(); it != d.tracked.end();) {

@@ -58,6 +58,9 @@ class SkinnedRenderer {
     // Forgets the objects not seen this frame.
     int draw(const glm::mat4& viewProjection, const SceneLight& light, GlBinds& binds);
 
+    // The figures posed and queued this frame (those in view).
+    int queued() const;
+
     // The model of that name, loaded on first use (nullptr when it cannot be).
     const SkinnedModel* model(const std::string& name);
 

@@ -89,7 +89,6 @@ struct DrawItem {
     UnitShape mesh;
     float depth;
     SurfaceShading shading = SurfaceShading::Plain;
-    bool glow = false; // a hit effect: unlit, added on top of everything
 };
 
 struct TextTexture {
@@ -154,7 +153,7 @@ struct Renderer::Impl {
     StaticBatches statics;  // the still world, merged
     OverlayQuads overlay{&link};
     TextAtlas atlas;
-    GLuint quadVao = 0;
+    GLuint quadVao = 0; // the backdrop's full-screen quad
     GLuint quadVbo = 0;
     std::map<int, TTF_Font*> fonts;
     std::unordered_map<std::string, TextTexture> texts;
@@ -163,7 +162,7 @@ struct Renderer::Impl {
     glm::mat4 viewProjection{1.0f}; // this frame's, for what the overlay pins to the world
     bool hasEye = false;
     std::vector<DrawItem> opaque;
-    std::vector<DrawItem> glows;
+    std::vector<DrawItem> glows; // hit effects: unlit, added on top of everything
     std::vector<DrawItem> transparent;
     std::vector<StaticPiece> stillPieces;   // this frame's candidates for the static batches
     std::vector<StaticPiece> movingPieces;  // those of them that turned out to move
@@ -399,7 +398,7 @@ struct Renderer::Impl {
             const glm::mat4 at =
                 glm::scale(glm::translate(glm::mat4(1.0f), centre + spark.position), Vec3(spark.size));
             glows.push_back(DrawItem{at, spark.colour, spark.isFlash ? UnitShape::Sphere : UnitShape::Box,
-                                     0.0f, SurfaceShading::Plain, true});
+                                     0.0f, SurfaceShading::Plain});
         }
     }
 

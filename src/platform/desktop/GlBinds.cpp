@@ -29,24 +29,23 @@ void GlBinds::bindArrayBuffer(unsigned buffer) {
     }
 }
 
-void GlBinds::bindUniformBuffer(unsigned buffer) {
-    if (buffer != uniformBuffer_) {
-        uniformBuffer_ = buffer;
-        glBindBuffer(GL_UNIFORM_BUFFER, buffer);
-        ++changes_.buffers;
-    }
-}
-
-void GlBinds::bindTexture(unsigned texture) {
-    if (texture != texture_) {
-        texture_ = texture;
+void GlBinds::bindTexture(unsigned texture, int unit) {
+    unsigned& bound = textures_[unit == 0 ? 0 : 1];
+    if (texture != bound) {
+        bound = texture;
+        if (unit != 0) {
+            glActiveTexture(GL_TEXTURE1);
+        }
         glBindTexture(GL_TEXTURE_2D, texture);
+        if (unit != 0) {
+            glActiveTexture(GL_TEXTURE0);
+        }
         ++changes_.textures;
     }
 }
 
 void GlBinds::forget() {
-    program_ = vertexArray_ = arrayBuffer_ = uniformBuffer_ = texture_ = kUnknown;
+    program_ = vertexArray_ = arrayBuffer_ = textures_[0] = textures_[1] = kUnknown;
 }
 
 } // namespace platform::desktop

@@ -17,8 +17,8 @@ class GlBinds {
     void useProgram(unsigned program);
     void bindVertexArray(unsigned vertexArray);
     void bindArrayBuffer(unsigned buffer);
-    void bindUniformBuffer(unsigned buffer);
-    void bindTexture(unsigned texture); // a 2D texture on the active unit
+    // A 2D texture on texture unit 0 (the one left active) or 1.
+    void bindTexture(unsigned texture, int unit = 0);
     void forget();
     const StateChanges& changes() const { return changes_; }
     void resetCounts() { changes_ = {}; }
@@ -28,8 +28,7 @@ class GlBinds {
     unsigned program_ = kUnknown;
     unsigned vertexArray_ = kUnknown;
     unsigned arrayBuffer_ = kUnknown;
-    unsigned uniformBuffer_ = kUnknown;
-    unsigned texture_ = kUnknown;
+    unsigned textures_[2] = {kUnknown, kUnknown};
     StateChanges changes_;
 };
 

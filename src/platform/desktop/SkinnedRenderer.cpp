@@ -21,10 +21,10 @@ namespace platform::desktop {
 
 namespace {
 
-// Within OpenGL ES 3.0: figures of one model are drawn instanced. Each instance's
-// joint matrices lie in a uniform block, one figure after another, indexed by the
-// instance and a vertex attribute; its placement, tint and flash are instance
-// attributes. JOINT_SLOTS (put in front) is how many matrices the block holds.
+// Within OpenGL ES 3.0: figures of one model are drawn instanced. The frame's joint
+// matrices lie in a float texture, a row per figure and four texels per matrix,
+// fetched by the instance's row and a vertex attribute; an instance's placement,
+// tint, flash and row are instance attributes.
 const char* kSkinnedVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
@@ -40,20 +40,23 @@ layout(location = 10) in vec3 aNormalMatrix1;
 layout(location = 11) in vec3 aNormalMatrix2;
 layout(location = 12) in vec4 aTint;
 layout(location = 13) in vec4 aFlash;
-layout(std140) uniform Joints {
-    mat4 uJoints[JOINT_SLOTS];
-};
-uniform int uJointsPerFigure;
+layout(location = 14) in float aRow;
+uniform highp sampler2D uJoints;
 uniform mat4 uViewProjection;
 out vec3 vNormal;
 out vec3 vWorld;
 out vec4 vColour;
 flat out vec4 vTint;
 flat out vec4 vFlash;
+mat4 joint(float index) {
+    int x = int(index) * 4;
+    int y = int(aRow);
+    return mat4(texelFetch(uJoints, ivec2(x, y), 0), texelFetch(uJoints, ivec2(x + 1, y), 0),
+                texelFetch(uJoints, ivec2(x + 2, y), 0), texelFetch(uJoints, ivec2(x + 3, y), 0));
+}
 void main() {
-    int first = gl_InstanceID * uJointsPerFigure;
-    mat4 skin = aWeights.x * uJoints[first + int(aJoints.x)] + aWeights.y * uJoints[first + int(aJoints.y)] +
-                aWeights.z * uJoints[first + int(aJoints.z)] + aWeights.w * uJoints[first + int(aJoints.w)];
+    mat4 skin = aWeights.x * joint(aJoints.x) + aWeights.y * joint(aJoints.y) + aWeights.z * joint(aJoints.z) +
+                aWeights.w * joint(aJoints.w);
     mat4 frame = mat4(aFrame0, aFrame1, aFrame2, aFrame3);
     vNormal = mat3(aNormalMatrix0, aNormalMatrix1, aNormalMatrix2) * (mat3(skin) * aNormal);
     vColour = aColour;
@@ -89,11 +92,9 @@ void main() {
 )";
 
 constexpr unsigned kFirstInstanceAttribute = 5;
-constexpr unsigned kInstanceAttributes = 9; // frame (4 columns), normal matrix (3), tint, flash
-constexpr std::size_t kFloatsPerInstance = 16 + 9 + 4 + 4;
-// The joint block's matrices: 16 KiB, what every OpenGL ES 3.0 driver holds in one block.
-constexpr int kJointSlots = 256;
-constexpr std::size_t kJointBlockBytes = kJointSlots * sizeof(glm::mat4);
+constexpr unsigned kInstanceAttributes = 10; // frame (4 columns), normal matrix (3), tint, flash, row
+constexpr std::size_t kFloatsPerInstance = 16 + 9 + 4 + 4 + 1;
+constexpr int kJointTexelsPerRow = kMaxModelJoints * 4;
 
 struct GpuMesh {
     std::string prop; // empty: the body
@@ -176,11 +177,9 @@ GpuMesh upload(const ModelMesh& mesh) {
 
 struct SkinnedRenderer::Impl {
     GLuint program = 0;
-    GLint uViewProjection = -1, uJointsPerFigure = -1, uToLight = -1, uLightColour = -1, uAmbient = -1,
-          uEye = -1;
-    GLint blockAlignment = 16; // where a block's range may start in the buffer
+    GLint uViewProjection = -1, uJoints = -1, uToLight = -1, uLightColour = -1, uAmbient = -1, uEye = -1;
     GLuint instanceBuffer = 0;
-    GLuint jointBuffer = 0;
+    GLuint jointTexture = 0;
     std::string modelsDir;
     const AnimationStateTables* tables = nullptr;
     std::map<std::string, std::unique_ptr<GpuModel>> models; // null: could not be loaded
@@ -198,8 +197,6 @@ struct SkinnedRenderer::Impl {
         const GpuMesh* mesh = nullptr;
         std::size_t firstInstance = 0;
         std::size_t instances = 0;
-        std::size_t jointOffset = 0; // bytes
-        int jointsPerFigure = 0;
     };
     std::vector<float> instanceFloats;
     std::vector<float> jointFloats;
@@ -210,34 +207,17 @@ struct SkinnedRenderer::Impl {
         }
     }
 
-    // Queues the calls that draw `items` (all of one model), mesh by mesh, as many
-    // figures to a call as the joint block holds.
-    void queueCalls(const std::vector<const Queued*>& items, const std::vector<glm::vec4>& flashes,
-                    std::vector<Call>& calls) {
+    // Queues the calls that draw `items` (all of one model, each with its joints' row),
+    // one call per mesh.
+    void queueCalls(const std::vector<const Queued*>& items, const std::vector<int>& rows,
+                    const std::vector<glm::vec4>& flashes, std::vector<Call>& calls) {
         const GpuModel& model = *items.front()->model;
-        const auto perFigure = static_cast<int>(items.front()->joints.size());
-        const std::size_t perCall = static_cast<std::size_t>(kJointSlots / std::max(1, perFigure));
         for (std::size_t m = 0; m < model.meshes.size(); ++m) {
-            Call call;
+            Call call{&model.meshes[m], instanceFloats.size() / kFloatsPerInstance, 0};
             for (std::size_t i = 0; i < items.size(); ++i) {
                 const Queued& item = *items[i];
                 if (!item.shown[m]) {
                     continue;
-                }
-                if (call.instances == perCall) {
-                    calls.push_back(call);
-                    call = Call{};
-                }
-                if (call.instances == 0) {
-                    // Each call's joints start where the driver lets a block range begin.
-                    while ((jointFloats.size() * sizeof(float)) % static_cast<std::size_t>(blockAlignment) !=
-                           0) {
-                        jointFloats.push_back(0.0f);
-                    }
-                    call.mesh = &model.meshes[m];
-                    call.firstInstance = instanceFloats.size() / kFloatsPerInstance;
-                    call.jointOffset = jointFloats.size() * sizeof(float);
-                    call.jointsPerFigure = perFigure;
                 }
                 const glm::mat3 normal = glm::inverseTranspose(glm::mat3(item.frame));
                 const float* f = glm::value_ptr(item.frame);
@@ -246,11 +226,8 @@ struct SkinnedRenderer::Impl {
                 instanceFloats.insert(instanceFloats.end(), n, n + 9);
                 instanceFloats.insert(instanceFloats.end(),
                                       {item.tint.x, item.tint.y, item.tint.z, item.tint.w, flashes[i].x,
-                                       flashes[i].y, flashes[i].z, flashes[i].w});
-                for (const glm::mat4& joint : item.joints) {
-                    const float* j = glm::value_ptr(joint);
-                    jointFloats.insert(jointFloats.end(), j, j + 16);
-                }
+                                       flashes[i].y, flashes[i].z, flashes[i].w,
+                                       static_cast<float>(rows[i])});
                 ++call.instances;
             }
             if (call.instances > 0) {
@@ -265,7 +242,7 @@ struct SkinnedRenderer::Impl {
         // No base instance in ES 3.0: the call's place in the stream is in the pointers.
         const GLsizei stride = kFloatsPerInstance * sizeof(float);
         const std::size_t base = call.firstInstance * kFloatsPerInstance;
-        const std::size_t widths[kInstanceAttributes] = {4, 4, 4, 4, 3, 3, 3, 4, 4};
+        const std::size_t widths[kInstanceAttributes] = {4, 4, 4, 4, 3, 3, 3, 4, 4, 1};
         std::size_t offset = 0;
         for (unsigned a = 0; a < kInstanceAttributes; ++a) {
             glVertexAttribPointer(kFirstInstanceAttribute + a, static_cast<GLint>(widths[a]), GL_FLOAT,
@@ -273,10 +250,6 @@ struct SkinnedRenderer::Impl {
                                   reinterpret_cast<const void*>((base + offset) * sizeof(float)));
             offset += widths[a];
         }
-        // The whole block is bound (the buffer runs on past the last call's joints for it).
-        glBindBufferRange(GL_UNIFORM_BUFFER, 0, jointBuffer, static_cast<GLintptr>(call.jointOffset),
-                          static_cast<GLsizeiptr>(kJointBlockBytes));
-        glUniform1i(uJointsPerFigure, call.jointsPerFigure);
         glDrawElementsInstanced(GL_TRIANGLES, call.mesh->count, GL_UNSIGNED_INT, nullptr,
                                 static_cast<GLsizei>(call.instances));
         return 1;
@@ -285,19 +258,20 @@ struct SkinnedRenderer::Impl {
 
 SkinnedRenderer::SkinnedRenderer(Link link) : impl_(std::make_unique<Impl>()) {
     Impl& d = *impl_;
-    glGetIntegerv(GL_UNIFORM_BUFFER_OFFSET_ALIGNMENT, &d.blockAlignment);
-    d.blockAlignment = std::max(d.blockAlignment, 16);
-    const std::string vertex = "#define JOINT_SLOTS " + std::to_string(kJointSlots) + "\n" + kSkinnedVertex;
-    d.program = link(vertex.c_str(), kSkinnedFragment);
+    d.program = link(kSkinnedVertex, kSkinnedFragment);
     d.uViewProjection = glGetUniformLocation(d.program, "uViewProjection");
-    d.uJointsPerFigure = glGetUniformLocation(d.program, "uJointsPerFigure");
+    d.uJoints = glGetUniformLocation(d.program, "uJoints");
     d.uToLight = glGetUniformLocation(d.program, "uToLight");
     d.uLightColour = glGetUniformLocation(d.program, "uLightColour");
     d.uAmbient = glGetUniformLocation(d.program, "uAmbient");
     d.uEye = glGetUniformLocation(d.program, "uEye");
-    glUniformBlockBinding(d.program, glGetUniformBlockIndex(d.program, "Joints"), 0);
     glGenBuffers(1, &d.instanceBuffer);
-    glGenBuffers(1, &d.jointBuffer);
+    glGenTextures(1, &d.jointTexture);
+    glBindTexture(GL_TEXTURE_2D, d.jointTexture);
+    // Fetched texel by texel, never filtered (float textures need not filter in ES 3.0).
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glBindTexture(GL_TEXTURE_2D, 0);
 }
 
 SkinnedRenderer::~SkinnedRenderer() {
@@ -312,7 +286,7 @@ SkinnedRenderer::~SkinnedRenderer() {
         }
     }
     glDeleteBuffers(1, &impl_->instanceBuffer);
-    glDeleteBuffers(1, &impl_->jointBuffer);
+    glDeleteTextures(1, &impl_->jointTexture);
     glDeleteProgram(impl_->program);
 }
 
@@ -422,10 +396,17 @@ int SkinnedRenderer::draw(const glm::mat4& viewProjection, const SceneLight& lig
     if (d.queue.empty()) {
         return 0;
     }
+    // A row of joints for each figure, in the order queued.
+    d.instanceFloats.clear();
+    d.jointFloats.assign(d.queue.size() * kJointTexelsPerRow * 4, 0.0f);
+    for (std::size_t row = 0; row < d.queue.size(); ++row) {
+        const std::vector<glm::mat4>& joints = d.queue[row].joints;
+        const float* first = glm::value_ptr(joints.front());
+        std::copy(first, first + joints.size() * 16,
+                  d.jointFloats.begin() + static_cast<std::ptrdiff_t>(row * kJointTexelsPerRow * 4));
+    }
     // The figures that look as themselves, model by model in the order first met; then,
     // one by one, each seen-through figure's pale shape and itself.
-    d.instanceFloats.clear();
-    d.jointFloats.clear();
     std::vector<Impl::Call> calls;
     std::vector<const GpuModel*> order;
     for (const Queued& item : d.queue) {
@@ -435,37 +416,42 @@ int SkinnedRenderer::draw(const glm::mat4& viewProjection, const SceneLight& lig
     }
     for (const GpuModel* model : order) {
         std::vector<const Queued*> items;
+        std::vector<int> rows;
         std::vector<glm::vec4> flashes;
-        for (const Queued& item : d.queue) {
+        for (std::size_t row = 0; row < d.queue.size(); ++row) {
+            const Queued& item = d.queue[row];
             if (!item.seenThrough && item.model == model) {
                 items.push_back(&item);
+                rows.push_back(static_cast<int>(row));
                 flashes.push_back(item.flash);
             }
         }
-        d.queueCalls(items, flashes, calls);
+        d.queueCalls(items, rows, flashes, calls);
     }
     const std::size_t asThemselves = calls.size();
     const glm::vec4 pale{0.75f, 0.88f, 1.0f, 1.0f};
     std::vector<std::size_t> seenThroughStarts;
-    for (const Queued& item : d.queue) {
+    for (std::size_t row = 0; row < d.queue.size(); ++row) {
+        const Queued& item = d.queue[row];
         if (item.seenThrough) {
             seenThroughStarts.push_back(calls.size());
-            d.queueCalls({&item}, {pale}, calls);
-            d.queueCalls({&item}, {item.flash}, calls);
+            d.queueCalls({&item}, {static_cast<int>(row)}, {pale}, calls);
+            d.queueCalls({&item}, {static_cast<int>(row)}, {item.flash}, calls);
         }
     }
     seenThroughStarts.push_back(calls.size());
-    // The last call's block reaches past its joints: the buffer runs on for it.
-    const std::size_t jointBytes = calls.empty() ? 0 : calls.back().jointOffset + kJointBlockBytes;
-    d.jointFloats.resize(std::max(d.jointFloats.size(), jointBytes / sizeof(float)), 0.0f);
 
     binds.useProgram(d.program);
     binds.bindArrayBuffer(d.instanceBuffer);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(d.instanceFloats.size() * sizeof(float)),
                  d.instanceFloats.data(), GL_STREAM_DRAW);
-    binds.bindUniformBuffer(d.jointBuffer);
-    glBufferData(GL_UNIFORM_BUFFER, static_cast<GLsizeiptr>(d.jointFloats.size() * sizeof(float)),
-                 d.jointFloats.data(), GL_STREAM_DRAW);
+    binds.bindTexture(d.jointTexture, 1);
+    glActiveTexture(GL_TEXTURE1);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, kJointTexelsPerRow, static_cast<GLsizei>(d.queue.size()), 0,
+                 GL_RGBA, GL_FLOAT, d.jointFloats.data());
+    glActiveTexture(GL_TEXTURE0);
+    glUniform1i(d.uJoints, 1);
     glUniformMatrix4fv(d.uViewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
     glUniform3fv(d.uToLight, 1, glm::value_ptr(light.toLight));
     glUniform3fv(d.uLightColour, 1, glm::value_ptr(light.colour));

@@ -138,6 +138,7 @@ bool needsOwnInterstitial(World& world, const std::string& panelBehaviour) {
 
 struct Renderer::Impl {
     std::string fontPath;
+    RenderEffects effects;
     // One scene program per surface shading, and the one in use.
     struct ScenePass {
         GLuint program = 0;
@@ -708,8 +709,12 @@ struct Renderer::Impl {
             viewProjection, SceneLight{toLight, backdrop.sun, backdrop.ambient, drawn.eye}, binds);
         stats->drawCalls += figureCalls;
         stats->figureCalls = figureCalls;
-        drawBackdrop(drawn, aspect, backdrop);
-        drawShadows(shadowRuns);
+        if (effects.backdrop) {
+            drawBackdrop(drawn, aspect, backdrop);
+        }
+        if (effects.shadows) {
+            drawShadows(shadowRuns);
+        }
         if (!transparentRuns.empty()) {
             glEnable(GL_BLEND);
             glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
@@ -1006,7 +1011,7 @@ const char* Renderer::defaultFontPath() {
     return "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 }
 
-Renderer::Renderer(const std::string& fontPath) : impl_(std::make_unique<Impl>()) {
+Renderer::Renderer(const std::string& fontPath, RenderEffects effects) : impl_(std::make_unique<Impl>()) {
     if (!std::filesystem::exists(fontPath)) {
         throw std::runtime_error(
             "the font " + fontPath +
@@ -1017,11 +1022,13 @@ Renderer::Renderer(const std::string& fontPath) : impl_(std::make_unique<Impl>()
     }
     Impl& d = *impl_;
     d.fontPath = fontPath;
+    d.effects = effects;
     d.font(24); // fails now rather than mid-game when the file is no font
 
     for (int i = 0; i < kShadingCount; ++i) {
         Impl::ScenePass& p = d.passes[i];
-        p.program = link(sceneVertexShader(), sceneFragmentShader(static_cast<SurfaceShading>(i)).c_str());
+        p.program =
+            link(sceneVertexShader(), sceneFragmentShader(static_cast<SurfaceShading>(i), effects).c_str());
         p.uViewProjection = glGetUniformLocation(p.program, "uViewProjection");
         p.uToLight = glGetUniformLocation(p.program, "uToLight");
         p.uLightColour = glGetUniformLocation(p.program, "uLightColour");

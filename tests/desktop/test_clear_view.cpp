@@ -49,8 +49,8 @@ struct Level {
 // lane's front and enemies walking in from the right.
 const Level kLevels[] = {
     {"level1.json", 6000, 0.012},  {"level2.json", 6000, 0.015}, {"level3.json", 6000, 0.017},
-    {"level4.json", 6000, 0.052},  {"level5.json", 5000, 0.034}, {"level6.json", 7000, 0.084},
-    {"level7.json", 4500, 0.095},  {"level8.json", 6000, 0.062}, {"level9.json", 6000, 0.135},
+    {"level4.json", 6000, 0.032},  {"level5.json", 5000, 0.034}, {"level6.json", 7000, 0.045},
+    {"level7.json", 4500, 0.080},  {"level8.json", 6000, 0.043}, {"level9.json", 6000, 0.082},
     {"level10.json", 4000, 0.091},
 };
 

@@ -20,6 +20,7 @@
 #include "app/Replay.h"
 #include "app/desktop/AnimationStateTable.h"
 #include "app/desktop/CueTable.h"
+#include "app/desktop/FightPoints.h"
 #include "app/desktop/FigureTells.h"
 #include "app/desktop/HealthBars.h"
 #include "app/desktop/SceneMusic.h"
@@ -92,6 +93,7 @@ DrawOptions drawOptionsFor(double frameTime, const FigureTells& tells) {
     draw.figureTell = tells.probe();
     draw.turningTags = {fistfall::tags::Health, fistfall::tags::Ammo};
     draw.seenThroughTag = fistfall::tags::Player;
+    draw.watched = fightPoint;
     return draw;
 }
 

@@ -323,6 +323,8 @@ struct Renderer::Impl {
     BurstClock bursts;
     glm::mat4 viewProjection{1.0f}; // this frame's, for what the overlay pins to the world
     bool hasEye = false;
+    ClearViewLean lean;
+    double leanClock = -1.0; // the game time the lean last moved at
     std::vector<DrawItem> opaque;
     std::vector<DrawItem> glows;
     std::vector<DrawItem> transparent;
@@ -683,6 +685,20 @@ struct Renderer::Impl {
         ++stats->drawCalls;
     }
 
+    // A follow camera's image leans clear of the thumbs (ClearViewLean), at the game's pace.
+    glm::mat4 leanedClear(const World& world, const Camera& camera, const DrawOptions& options) {
+        const double now = world.time().time();
+        const float seconds = static_cast<float>(now - leanClock);
+        leanClock = now;
+        if (camera.keepWidth <= 0.0f || !options.watched) {
+            lean.reset();
+            return viewProjection;
+        }
+        lean.update(viewProjection, watchedPoints(world, options.watched),
+                    thumbAreas(world, OverlayLayout::forWindow(screen)), seconds);
+        return lean.applied(viewProjection);
+    }
+
     void drawScene(World& world, const DrawOptions& options) {
         const GameObject* eye = cameraObject(world);
         const Camera camera = eye ? *eye->camera() : Camera{};
@@ -700,6 +716,7 @@ struct Renderer::Impl {
         const glm::mat4 view = glm::inverse(trs(drawn.eye, drawn.rotation, Vec3(1)));
         viewProjection =
             viewProjectionFor(camera, eye->transform().position(), eye->transform().rotation(), aspect);
+        viewProjection = leanedClear(world, camera, options);
         hasEye = true;
 
         const BackdropLook backdrop = backdropFor(camera);

@@ -19,6 +19,7 @@
 #include "platform/Math.h"
 #include "platform/desktop/AnimationCues.h"
 #include "platform/desktop/AnimationStates.h"
+#include "platform/desktop/ClearViewLean.h"
 #include "platform/desktop/WorldBars.h"
 
 namespace platform {
@@ -41,6 +42,7 @@ struct DrawOptions {
     std::vector<std::string> meter;       // the frame meter's lines, on top of everything; none: hidden
     std::vector<std::string> turningTags; // objects so tagged (pickups) turn slowly where they lie
     std::string seenThroughTag;           // a figure so tagged shows through what stands before it
+    WatchedPointProbe watched;            // what a follow camera's image leans to keep from under a thumb
 };
 
 struct DrawStats {

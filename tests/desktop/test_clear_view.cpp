@@ -53,10 +53,10 @@ struct Level {
 // near the stick while an enemy walks in under the button column, enemies on
 // both sides at once.
 const Level kLevels[] = {
-    {"level1.json", 6000, 0.010},  {"level2.json", 6000, 0.012}, {"level3.json", 6000, 0.014},
-    {"level4.json", 6000, 0.019},  {"level5.json", 5000, 0.019}, {"level6.json", 7000, 0.025},
-    {"level7.json", 4500, 0.058},  {"level8.json", 6000, 0.028}, {"level9.json", 6000, 0.042},
-    {"level10.json", 4000, 0.042},
+    {"level1.json", 6000, 0.010},  {"level2.json", 6000, 0.012}, {"level3.json", 6000, 0.013},
+    {"level4.json", 6000, 0.012},  {"level5.json", 5000, 0.019}, {"level6.json", 7000, 0.025},
+    {"level7.json", 4500, 0.057},  {"level8.json", 6000, 0.028}, {"level9.json", 6000, 0.043},
+    {"level10.json", 4000, 0.047},
 };
 
 constexpr int kEvery = 20;

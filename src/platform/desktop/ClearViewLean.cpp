@@ -40,15 +40,13 @@ std::vector<ScreenArea> thumbAreas(const World& world, const OverlayLayout& layo
 
 namespace {
 
+// What the leaned image shows under a thumb, and what the lean pushes out of sight.
 int coveredAt(float lean, const std::vector<Vec2>& onScreen, const std::vector<ScreenArea>& thumbs) {
     int covered = 0;
     for (const Vec2 p : onScreen) {
-        if (std::fabs(p.x) > 1.0f || std::fabs(p.y) > 1.0f) {
-            continue; // off the screen as framed: not in the fight yet
-        }
         const Vec2 at{p.x + lean, p.y};
-        if (std::fabs(at.x) > 1.0f) {
-            ++covered; // leaned out of sight is no better than under a thumb
+        if (std::fabs(at.x) > 1.0f || std::fabs(at.y) > 1.0f) {
+            covered += std::fabs(p.x) <= 1.0f && std::fabs(p.y) <= 1.0f ? 1 : 0;
             continue;
         }
         for (const ScreenArea& thumb : thumbs) {

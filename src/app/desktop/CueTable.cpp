@@ -70,4 +70,11 @@ const platform::desktop::SoundTable& soundTable() {
     return table;
 }
 
+const BlowCues& blowCues() {
+    // A struck enemy or the player fires Hit (HitReaction); a boss only loses health.
+    static const BlowCues cues{
+        p::Hit, "health", {p::Attack1, p::Attack2, p::Attack3, p::Attack4}, p::IsBlocking};
+    return cues;
+}
+
 } // namespace fistfall

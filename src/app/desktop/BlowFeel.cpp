@@ -6,6 +6,7 @@
 #include <glm/geometric.hpp>
 
 #include "app/desktop/CueTable.h"
+#include "app/desktop/FigureTells.h"
 #include "core/PreferenceStore.h"
 #include "core/Vocabulary.h"
 #include "platform/Components.h"
@@ -89,6 +90,8 @@ const BurstTell& guardSpark() {
         BurstTell tell;
         tell.colour = glm::vec4(0.7f, 0.88f, 1.0f, 1.0f);
         tell.kind.seconds = 0.22f;
+        tell.kind.flashSeconds = 0.05f; // a glint, not a glow
+        tell.kind.speed = 1.5f;
         tell.kind.depth = 0.0f; // a flat fan across the lane
         tell.kind.lowest = -0.6f;
         tell.kind.rise = 1.2f;
@@ -167,7 +170,10 @@ std::vector<BlowFeel::Blow> BlowFeel::look(platform::World& world, platform::des
     for (Blow& blow : blows) {
         GameObject& struck = *blow.struck.get();
         if (&struck == player) {
-            blow.blocked = struck.animator()->getBool(cues.guard);
+            const platform::Animator& animator = *struck.animator();
+            const platform::Animator::Parameter* hit = animator.find(cues.struck);
+            blow.blocked =
+                hit ? wasOnAt(animator, cues.guard, hit->lastFiredFrame) : animator.getBool(cues.guard);
             const GameObject* nearest = nullptr;
             bool bossNear = false;
             for (const GameObject* f : fighters) {

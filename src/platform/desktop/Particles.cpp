@@ -18,8 +18,6 @@ float unitFrom(std::uint32_t seed, std::uint32_t salt) {
     return static_cast<float>(h & 0xFFFFFFu) / static_cast<float>(0xFFFFFF);
 }
 
-constexpr float kFlashSeconds = 0.14f;
-
 } // namespace
 
 std::vector<Spark> burstAt(float age, float spread, glm::vec4 colour, std::uint32_t seed,
@@ -28,8 +26,8 @@ std::vector<Spark> burstAt(float age, float spread, glm::vec4 colour, std::uint3
     if (age < 0.0f || age >= kind.seconds || spread <= 0.0f) {
         return out;
     }
-    if (age < kFlashSeconds) {
-        const float t = age / kFlashSeconds;
+    if (age < kind.flashSeconds) {
+        const float t = age / kind.flashSeconds;
         Spark flash;
         flash.isFlash = true;
         flash.size = spread * (0.6f + 0.8f * t);
@@ -42,7 +40,7 @@ std::vector<Spark> burstAt(float age, float spread, glm::vec4 colour, std::uint3
         // Spread over a sphere, favouring the sides and up: a blow's spray.
         const float yaw = 6.2831853f * unitFrom(seed, 3 * n);
         const float rise = kind.rise * unitFrom(seed, 3 * n + 1) + kind.lowest;
-        const float speed = spread * (3.0f + 3.5f * unitFrom(seed, 3 * n + 2));
+        const float speed = spread * kind.speed * (3.0f + 3.5f * unitFrom(seed, 3 * n + 2));
         const Vec3 direction = glm::normalize(Vec3(std::cos(yaw), rise, std::sin(yaw) * kind.depth));
         Spark spark;
         spark.position = direction * speed * age - Vec3(0.0f, 0.5f * kind.gravity * age * age, 0.0f);

@@ -33,6 +33,8 @@ inline constexpr int kSparksPerBurst = 12;
 // that falls as it fades.
 struct BurstKind {
     float seconds = kBurstSeconds;
+    float flashSeconds = 0.14f;
+    float speed = 1.0f;   // of the sparks, against a landed blow's
     float depth = 0.6f;   // the spray's reach along z against its reach along x
     float lowest = -0.2f; // the sparks rise from this up to `lowest + rise`, against their reach sideways
     float rise = 0.9f;

@@ -88,16 +88,17 @@ void holdFor(std::vector<PoseHold>& holds, const GameObject* figure, float secon
 const BurstTell& guardSpark() {
     static const BurstTell spark = [] {
         BurstTell tell;
-        tell.colour = glm::vec4(0.7f, 0.88f, 1.0f, 1.0f);
+        tell.colour = glm::vec4(0.55f, 0.8f, 1.0f, 1.0f);
         tell.kind.seconds = 0.22f;
         tell.kind.flashSeconds = 0.05f; // a glint, not a glow
-        tell.kind.speed = 1.5f;
+        tell.kind.flashSize = 0.5f;
+        tell.kind.speed = 1.8f;
         tell.kind.depth = 0.0f; // a flat fan across the lane
         tell.kind.lowest = -0.6f;
         tell.kind.rise = 1.2f;
         tell.kind.gravity = 0.0f;
-        tell.kind.sparkSize = 0.16f;
-        tell.kind.hot = glm::vec3(1.0f);
+        tell.kind.sparkSize = 0.2f;
+        tell.kind.hot = glm::vec3(0.85f, 0.95f, 1.0f);
         return tell;
     }();
     return spark;

@@ -20,8 +20,8 @@ struct ViewShake {
 };
 
 inline constexpr float kShakeSeconds = 0.3f;
-inline constexpr float kShakeReach = 0.09f; // metres at full strength
-inline constexpr float kShakeRoll = 0.7f;   // degrees at full strength
+inline constexpr float kShakeReach = 0.15f; // metres at full strength
+inline constexpr float kShakeRoll = 1.0f;   // degrees at full strength
 
 class CameraShake {
   public:

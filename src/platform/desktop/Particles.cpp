@@ -30,7 +30,7 @@ std::vector<Spark> burstAt(float age, float spread, glm::vec4 colour, std::uint3
         const float t = age / kind.flashSeconds;
         Spark flash;
         flash.isFlash = true;
-        flash.size = spread * (0.6f + 0.8f * t);
+        flash.size = spread * kind.flashSize * (0.6f + 0.8f * t);
         flash.colour = glm::vec4(glm::mix(Vec3(1.0f), Vec3(colour), 0.35f), colour.w * (1.0f - t) * 0.9f);
         out.push_back(flash);
     }

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <optional>
@@ -12,6 +14,7 @@
 #include <string>
 
 #include <glm/geometric.hpp>
+#include <nlohmann/json.hpp>
 
 #include "../platform/TestSupport.h"
 #include "../support/SceneFixture.h"
@@ -379,6 +382,84 @@ TEST(BlowFeelInPlay, TheBotsFightInLevelOneFeelsItsBlowsAndPlaysAsWithout) {
     EXPECT_GE(seen["heavy"], 1) << "a combo ran to its last blow";
     EXPECT_GE(seen["shaken"], 5);
     EXPECT_GE(seen["blocked"] + seen["taken"], 1) << "the enemies strike back";
+}
+
+// A player's fight in level 1 by keys: blows land both ways and one is blocked.
+nlohmann::json fightScript() {
+    nlohmann::json events = nlohmann::json::array();
+    auto press = [&](int frame, const char* key) {
+        events.push_back({{"frame", frame}, {"keyDown", key}});
+        events.push_back({{"frame", frame + 2}, {"keyUp", key}});
+    };
+    events.push_back({{"frame", 1}, {"keyDown", "right"}});
+    events.push_back({{"frame", 100}, {"keyUp", "right"}});
+    for (int frame = 396; frame < 480; frame += 10) {
+        press(frame, "j");
+    }
+    events.push_back({{"frame", 505}, {"keyDown", "k"}});
+    events.push_back({{"frame", 560}, {"keyUp", "k"}});
+    for (int frame = 570; frame < 660; frame += 10) {
+        press(frame, "j");
+    }
+    return events;
+}
+
+std::string output(const std::string& arguments) {
+    const std::string command =
+        "ASAN_OPTIONS=detect_leaks=0 " + std::string(FISTFALL_BINARY) + " " + arguments + " 2>/dev/null";
+    std::string out;
+    if (FILE* pipe = ::popen(command.c_str(), "r")) {
+        char buffer[4096];
+        for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
+            out.append(buffer, got);
+        }
+        EXPECT_EQ(::pclose(pipe), 0) << arguments;
+    }
+    return out;
+}
+
+TEST(BlowFeelInTheWindow, AFightDrawnWithItsHoldsShakesAndSparksEndsAsTheHeadlessOneDoes) {
+    constexpr int kFrames = 560;
+    const std::string script = testing_support::writeTempFile("fight.json", fightScript().dump());
+    const std::string scene = std::string(FISTFALL_ASSETS_DIR) + "/scenes/level1.json";
+    {
+        // The fight has what the window shows: blows landed both ways, and one blocked.
+        platform::StaticRegistry::instance().restoreStartValues();
+        fistfall::RunOptions options;
+        options.scene = scene;
+        options.dataDir = testing_support::freshFolder("feel-fight").string();
+        platform::World world;
+        fistfall::prepareWorld(world, options);
+        fistfall::loadStartScene(world, scene);
+        fistfall::InputScript input = fistfall::InputScript::fromFile(script);
+        BlowFeel feel;
+        DrawOptions draw;
+        std::map<std::string, int> seen;
+        for (int frame = 1; frame <= kFrames; ++frame) {
+            input.apply(world, static_cast<std::uint64_t>(frame));
+            world.runFrame(testing_support::kFrame);
+            for (const BlowFeel::Blow& blow : feel.look(world, draw)) {
+                ++seen[blow.blocked                                      ? "blocked"
+                       : blow.struck->compareTag(fistfall::tags::Player) ? "taken"
+                                                                         : "landed"];
+            }
+        }
+        EXPECT_GE(seen["landed"], 1);
+        EXPECT_GE(seen["taken"], 1);
+        EXPECT_GE(seen["blocked"], 1);
+    }
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display) {
+        GTEST_SKIP() << "no display for the window: run under xvfb-run -a";
+    }
+    const std::string run =
+        "--scene 1 --frames " + std::to_string(kFrames) + " --input " + script + " --data-dir ";
+    const std::string windowed =
+        output("--size 640x360 " + run + testing_support::freshFolder("feel-w").string());
+    const std::string headless =
+        output("--headless " + run + testing_support::freshFolder("feel-h").string());
+    ASSERT_FALSE(headless.empty());
+    EXPECT_EQ(windowed, headless);
 }
 
 } // namespace

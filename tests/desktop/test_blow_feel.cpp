@@ -7,7 +7,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -460,6 +463,68 @@ TEST(BlowFeelInTheWindow, AFightDrawnWithItsHoldsShakesAndSparksEndsAsTheHeadles
         output("--headless " + run + testing_support::freshFolder("feel-h").string());
     ASSERT_FALSE(headless.empty());
     EXPECT_EQ(windowed, headless);
+}
+
+std::string fileText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+TEST(BlowFeelInTheWindow, AHeavyBlowShakesThePictureUnlessTheSaveAsksToReduceMotion) {
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display) {
+        GTEST_SKIP() << "no display for the window: run under xvfb-run -a";
+    }
+    // The frame of the bot's first heavy blow in level 1, as the window will play it.
+    const std::string scene = std::string(FISTFALL_ASSETS_DIR) + "/scenes/level1.json";
+    int heavyAt = 0;
+    {
+        platform::StaticRegistry::instance().restoreStartValues();
+        fistfall::RunOptions options;
+        options.scene = scene;
+        options.dataDir = testing_support::freshFolder("feel-find").string();
+        options.autoplay = true;
+        platform::World world;
+        fistfall::prepareWorld(world, options);
+        fistfall::loadStartScene(world, scene);
+        std::ostringstream log;
+        std::optional<fistfall::Bot> bot(fistfall::makeBot(options, log).value());
+        BlowFeel feel;
+        DrawOptions draw;
+        for (int frame = 1; frame <= 3600 && heavyAt == 0; ++frame) {
+            bot->beforeFrame(world);
+            world.runFrame(testing_support::kFrame);
+            for (const BlowFeel::Blow& blow : feel.look(world, draw)) {
+                heavyAt = blow.heavy ? frame : heavyAt;
+            }
+        }
+        platform::StaticRegistry::instance().restoreStartValues();
+    }
+    ASSERT_GT(heavyAt, 0) << "the bot ends a combo";
+
+    const std::filesystem::path moving = testing_support::freshFolder("feel-moving");
+    const std::filesystem::path still = testing_support::freshFolder("feel-still");
+    fistfall::PreferenceStore::setDataFolder(still.string());
+    fistfall::PreferenceStore::SetBool("reducemotion", true);
+    fistfall::PreferenceStore::Flush();
+    fistfall::PreferenceStore::setDataFolder("");
+    std::string all;
+    auto shot = [&](const std::filesystem::path& data, int frames) {
+        const std::string png = (data / ("f" + std::to_string(frames) + ".png")).string();
+        all += "ASAN_OPTIONS=detect_leaks=0 " + std::string(FISTFALL_BINARY) + " --screenshot " + png +
+               " --size 640x360 --scene 1 --autoplay --frames " + std::to_string(frames) + " --data-dir " +
+               data.string() + " >/dev/null 2>&1 & ";
+        return png;
+    };
+    const std::string before = shot(moving, heavyAt - 1);
+    const std::string beforeStill = shot(still, heavyAt - 1);
+    const std::string after = shot(moving, heavyAt + 2);
+    const std::string afterStill = shot(still, heavyAt + 2);
+    ASSERT_EQ(std::system((all + "wait").c_str()), 0);
+    ASSERT_FALSE(fileText(before).empty());
+    EXPECT_EQ(fileText(before), fileText(beforeStill)) << "the same picture until the blow";
+    ASSERT_FALSE(fileText(after).empty());
+    EXPECT_NE(fileText(after), fileText(afterStill)) << "then the view shakes, unless motion is reduced";
 }
 
 } // namespace

@@ -35,9 +35,9 @@ struct BurstKind {
     float seconds = kBurstSeconds;
     float flashSeconds = 0.14f;
     float flashSize = 1.0f; // of a landed blow's
-    float speed = 1.0f;   // of the sparks, against a landed blow's
-    float depth = 0.6f;   // the spray's reach along z against its reach along x
-    float lowest = -0.2f; // the sparks rise from this up to `lowest + rise`, against their reach sideways
+    float speed = 1.0f;     // of the sparks, against a landed blow's
+    float depth = 0.6f;     // the spray's reach along z against its reach along x
+    float lowest = -0.2f;   // the sparks rise from this up to `lowest + rise`, against their reach sideways
     float rise = 0.9f;
     float gravity = 7.0f;
     float sparkSize = 0.24f;           // of the spread

@@ -134,11 +134,30 @@ TEST(GuardSpark, IsFlatPaleUnfallingAndShorterThanALandedBlowsSpray) {
     EXPECT_FALSE(burstAt(0.3f, 0.5f, red, 3).empty());
 }
 
+TEST(BlowCues, NameWhatTheGameHas) {
+    // A renamed boss or field would quietly take the shake out of its strikes.
+    const fistfall::BlowCues& cues = fistfall::blowCues();
+    ASSERT_FALSE(cues.bosses.empty());
+    for (const std::string& boss : cues.bosses) {
+        const platform::TypeInfo* type = platform::TypeRegistry::instance().find(boss);
+        ASSERT_NE(type, nullptr) << boss;
+        EXPECT_TRUE(type->field(cues.health) ||
+                    platform::StaticRegistry::instance().contains(boss + "." + cues.health))
+            << boss << ": a blow on it shows through its health";
+    }
+    ASSERT_FALSE(cues.combo.empty());
+}
+
 class FeelTestHealth : public platform::Behaviour {
   public:
     float health = 3.0f;
 };
-class FeelTestBoss : public platform::Behaviour {};
+class FeelTestBoss : public platform::Behaviour {
+  public:
+    static float health; // class-wide, as a boss of which there is only one may keep it
+};
+float FeelTestBoss::health = 50.0f;
+const platform::StaticValue bossStatics[] = {{"FeelTestBoss.health", &FeelTestBoss::health}};
 const platform::BehaviourType<FeelTestHealth> healthType{
     "FeelTestHealth", {platform::field("health", &FeelTestHealth::health)}};
 const platform::BehaviourType<FeelTestBoss> bossType{"FeelTestBoss", {}};
@@ -260,6 +279,14 @@ TEST_F(BlowFeelTest, EachBlowHoldsWhomItShouldForItsTimeAndOnlyHeavyOnesShake) {
          },
          {},
          false},
+        {"the last blow lands on a boss that keeps its health class-wide",
+         [](BlowFeelTest& t) {
+             t.object("Boss").transform().setPosition({3.0f, 0.0f, 0.0f});
+             t.animator("Player").setTrigger(params::Attack4);
+             FeelTestBoss::health -= 10.0f;
+         },
+         {{"Boss", {kHeavyStruckHold, 0.0f}}, {"Player", {kHeavyStrikerHold, kSwingReach}}},
+         true},
         {"a boss strikes through the guard",
          [](BlowFeelTest& t) {
              t.object("Boss").transform().setPosition({5.0f, 0.0f, 0.0f});

@@ -107,13 +107,30 @@ const BurstTell& guardSpark() {
 BlowFeel::BlowFeel(const BlowCues& cues)
     : cues_(cues), guarded_(std::make_shared<std::vector<platform::ObjectRef>>()) {}
 
-bool BlowFeel::isBoss(const GameObject& object) const {
+const platform::Behaviour* BlowFeel::bossOf(const GameObject& object) const {
     for (const auto& b : object.behaviours()) {
         if (std::find(cues_.bosses.begin(), cues_.bosses.end(), b->type().name) != cues_.bosses.end()) {
-            return true;
+            return b.get();
         }
     }
-    return false;
+    return nullptr;
+}
+
+std::optional<float> BlowFeel::healthOf(const GameObject& object) const {
+    if (std::optional<float> field = numberField(object, cues_.health)) {
+        return field;
+    }
+    // A boss of which there is only ever one may keep its health class-wide.
+    if (const platform::Behaviour* boss = bossOf(object)) {
+        const std::string name = boss->type().name + "." + cues_.health;
+        if (platform::StaticRegistry::instance().contains(name)) {
+            const platform::Json value = platform::StaticRegistry::instance().value(name);
+            if (value.is_number()) {
+                return value.get<float>();
+            }
+        }
+    }
+    return std::nullopt;
 }
 
 std::vector<BlowFeel::Blow> BlowFeel::look(platform::World& world, platform::desktop::DrawOptions& draw) {
@@ -153,7 +170,7 @@ std::vector<BlowFeel::Blow> BlowFeel::look(platform::World& world, platform::des
         auto it = figures_.find(o);
         const bool firstSight = it == figures_.end() || it->second.object.get() != o;
         Seen now{platform::ObjectRef(o), o->animator()->triggerCount(cues.struck), 0.0f, false, frame};
-        if (const std::optional<float> health = numberField(*o, cues.health)) {
+        if (const std::optional<float> health = healthOf(*o)) {
             now.health = *health;
             now.hasHealth = true;
         }
@@ -182,7 +199,7 @@ std::vector<BlowFeel::Blow> BlowFeel::look(platform::World& world, platform::des
                 if (d <= kStrikerReach && (!nearest || d < distance(*nearest, struck))) {
                     nearest = f;
                 }
-                bossNear = bossNear || (isBoss(*f) && d <= kBossReach);
+                bossNear = bossNear || (bossOf(*f) != nullptr && d <= kBossReach);
             }
             blow.striker = platform::ObjectRef(nearest);
             blow.heavy = bossNear;

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "app/desktop/CueTable.h"
@@ -17,8 +18,9 @@
 #include "platform/desktop/Renderer.h"
 
 namespace platform {
+class Behaviour;
 class World;
-}
+} // namespace platform
 
 namespace fistfall {
 
@@ -59,7 +61,8 @@ class BlowFeel {
         bool hasHealth = false;
         std::uint64_t visited = 0;
     };
-    bool isBoss(const platform::GameObject& object) const;
+    const platform::Behaviour* bossOf(const platform::GameObject& object) const;
+    std::optional<float> healthOf(const platform::GameObject& object) const;
 
     BlowCues cues_;
     std::map<const platform::GameObject*, Seen> figures_;

@@ -72,8 +72,11 @@ const platform::desktop::SoundTable& soundTable() {
 
 const BlowCues& blowCues() {
     // A struck enemy or the player fires Hit (HitReaction); a boss only loses health.
-    static const BlowCues cues{
-        p::Hit, "health", {p::Attack1, p::Attack2, p::Attack3, p::Attack4}, p::IsBlocking};
+    static const BlowCues cues{p::Hit,
+                               "health",
+                               {p::Attack1, p::Attack2, p::Attack3, p::Attack4},
+                               p::IsBlocking,
+                               {"BossLevel1", "BossLevel2"}};
     return cues;
 }
 

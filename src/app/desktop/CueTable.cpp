@@ -57,6 +57,8 @@ const platform::desktop::SoundTable& soundTable() {
         {Hear::Steps, "", "step", 0.35f, "", "", anywhere},
         // Any enemy or boss losing health: a blow (or a bullet) landed.
         {Hear::FieldDrops, "*.health", "blow", 0.9f, "", "", anywhere},
+        {Hear::StaticDrops, "BossLevel2.health", "blow", 0.9f, "", "",
+         anywhere}, // the rider keeps it class-wide
         {Hear::StaticDrops, "PlayerStatus.health", "hurt", 0.9f, "", p::IsBlocking, anywhere},
         {Hear::StaticDrops, "PlayerStatus.health", "block", 0.9f, p::IsBlocking, "", anywhere},
         {Hear::TurnsOn, p::IsDying, "death", 0.9f, "", "", anywhere},

@@ -1,7 +1,10 @@
 #include "platform/PhysicsWorld.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <tuple>
+#include <utility>
 
 #include <btBulletDynamicsCommon.h>
 
@@ -467,6 +470,13 @@ struct PhysicsWorld::Impl {
     std::vector<std::uint32_t> pending;  // created, not yet handed to Bullet
     std::vector<Pair> previous;
     std::vector<Pair> current;
+    struct SortKey {
+        std::uint64_t key;
+        std::uint32_t index;
+    };
+    std::vector<SortKey> sortKeys;
+    std::vector<SortKey> sortScratch;
+    std::vector<Pair> sorted;
     std::vector<PhysicsEvent> events;
     std::vector<btBroadphaseProxy*> scratchProxies;
 
@@ -477,6 +487,10 @@ struct PhysicsWorld::Impl {
         // The stock setting re-inserts 1% of the resting tree's leaves every step,
         // a cost that grows with the number of colliders that never move.
         broadphase.m_fupdates = 0;
+        // A moving box is looked up in the trees only when it leaves the leaf that holds
+        // it; leaves stretched by half the box's size in the way it moves let a walker
+        // go several steps between look-ups, each of which visits every box it meets.
+        broadphase.m_prediction = 1.0f;
         world.owner = this;
         world.beforeIntegrate = [](void* owner, btScalar step) {
             static_cast<Impl*>(owner)->applyDrag(step);
@@ -777,7 +791,7 @@ struct PhysicsWorld::Impl {
                 record(i0, i1, true, 0.0f, found.normal, found.point);
             }
         }
-        std::sort(current.begin(), current.end(), pairLess);
+        sortCurrent();
         // Shapes that make several manifolds per pair still make one event.
         auto out = current.begin();
         for (auto it = current.begin(); it != current.end(); ++it) {
@@ -790,6 +804,60 @@ struct PhysicsWorld::Impl {
             }
         }
         current.erase(out, current.end());
+    }
+
+    // Bullet's cache holds the pairs in the order of its own history, and a crowd
+    // striking at once makes a hundred thousand of them. Keys are small numbers, so
+    // the pairs go by a radix sort of their two keys; only a run of equal keys (a key
+    // that two colliders share) is then sorted by the whole order.
+    void sortCurrent() {
+        const std::size_t n = current.size();
+        ColliderKey most = 0;
+        for (const Pair& p : current) {
+            most = std::max({most, p.keyA, p.keyB});
+        }
+        const int bits = std::bit_width(most);
+        if (n < 256 || 2 * bits > 64) {
+            std::sort(current.begin(), current.end(), pairLess);
+            return;
+        }
+        sortKeys.resize(n);
+        sortScratch.resize(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            sortKeys[i] = SortKey{(current[i].keyA << bits) | current[i].keyB, static_cast<std::uint32_t>(i)};
+        }
+        constexpr int kDigit = 11;
+        constexpr std::uint64_t kMask = (1u << kDigit) - 1;
+        for (int shift = 0; shift < 2 * bits; shift += kDigit) {
+            std::array<std::uint32_t, 1u << kDigit> starts{};
+            for (const SortKey& k : sortKeys) {
+                ++starts[(k.key >> shift) & kMask];
+            }
+            std::uint32_t sum = 0;
+            for (std::uint32_t& s : starts) {
+                sum += std::exchange(s, sum);
+            }
+            for (const SortKey& k : sortKeys) {
+                sortScratch[starts[(k.key >> shift) & kMask]++] = k;
+            }
+            sortKeys.swap(sortScratch);
+        }
+        sorted.resize(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            sorted[i] = current[sortKeys[i].index];
+        }
+        for (std::size_t i = 0; i < n;) {
+            std::size_t end = i + 1;
+            while (end < n && sortKeys[end].key == sortKeys[i].key) {
+                ++end;
+            }
+            if (end - i > 1) {
+                std::sort(sorted.begin() + static_cast<std::ptrdiff_t>(i),
+                          sorted.begin() + static_cast<std::ptrdiff_t>(end), pairLess);
+            }
+            i = end;
+        }
+        current.swap(sorted);
     }
 
     bool stillValid(const Pair& p) const {

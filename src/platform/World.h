@@ -224,12 +224,22 @@ class World {
     Scheduler scheduler_;
 
     struct KeyTarget {
-        void* part;
-        int kind; // 0 collider, 1 body, 2 character
-        GameObject* object;
+        void* part = nullptr;
+        int kind = 0; // 0 collider, 1 body, 2 character
+        GameObject* object = nullptr;
     };
-    std::unordered_map<ColliderKey, KeyTarget> keys_;
+    // Indexed by key: keys are handed out in order and never reused, and every event
+    // of a step looks up both its parties.
+    std::vector<KeyTarget> keys_;
     ColliderKey nextKey_ = 1;
+    const KeyTarget* keyTarget(ColliderKey key) const {
+        return key < keys_.size() && keys_[key].object ? &keys_[key] : nullptr;
+    }
+    void forgetKey(ColliderKey key) {
+        if (key < keys_.size()) {
+            keys_[key] = KeyTarget{};
+        }
+    }
 
     std::vector<PendingPointer> pendingPointers_;
     std::map<int, PressedPointer> pressed_;

@@ -588,10 +588,15 @@ struct PhysicsWorld::Impl {
         }
         btBroadphaseProxy* proxy = c.object->getBroadphaseHandle();
         btOverlappingPairCache* cache = broadphase.getOverlappingPairCache();
-        for (btBroadphaseProxy* other : neighbours(proxy)) {
-            cache->removeOverlappingPair(proxy, other, &dispatcher);
-        }
         const auto [group, mask] = filterOf(c);
+        // A collider switched back on lost its pairs when it went off: there is nothing
+        // of its own to drop, and one pair Bullet kept meanwhile is found again as is.
+        const bool wasOff = proxy->m_collisionFilterMask == 0;
+        if (!wasOff) {
+            for (btBroadphaseProxy* other : neighbours(proxy)) {
+                cache->removeOverlappingPair(proxy, other, &dispatcher);
+            }
+        }
         proxy->m_collisionFilterGroup = group;
         proxy->m_collisionFilterMask = mask;
         if (mask != 0) {

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -22,6 +23,7 @@
 #include "app/desktop/CueTable.h"
 #include "app/desktop/FigureTells.h"
 #include "app/desktop/HealthBars.h"
+#include "app/desktop/PlayerSettings.h"
 #include "app/desktop/SceneMusic.h"
 #include "core/Vocabulary.h"
 #include "platform/InputDriver.h"
@@ -38,6 +40,7 @@
 #include "platform/desktop/Renderer.h"
 #include "platform/desktop/ShaderPrefix.h"
 #include "platform/desktop/StepClock.h"
+#include "player/PlayerStatus.h"
 #ifdef __EMSCRIPTEN__
 #include "app/web/WebPage.h"
 #endif
@@ -55,6 +58,7 @@ constexpr int kFirstFingerPointer = 2;
 const char* const kAdvertPanelBehaviour = "InterstitialPanel";
 // No text smaller than this many points (CSS pixels in a browser), however small the screen.
 constexpr float kMinTextPoints = 12.0f;
+constexpr Uint64 kNoticeSeconds = 4;
 
 std::string fontPath() {
     const char* chosen = std::getenv("FISTFALL_FONT");
@@ -189,6 +193,7 @@ int runScreenshot(const RunOptions& options) {
         if (meter.shown()) {
             draw.meter = meter.lines();
         }
+        draw.controls = controlArrangement(Settings::load());
         target.bind();
         const Uint64 drawStart = SDL_GetPerformanceCounter();
         renderer.draw(world, size, draw);
@@ -284,7 +289,9 @@ class WindowRun {
         const Vec2 drawable = window->drawableSize();
         const Vec2 points = window->windowSize();
         const Vec2 density = drawable / glm::max(points, Vec2(1.0f));
-        const OverlayLayout layout = OverlayLayout::forWindow(drawable);
+        settings = Settings::load(); // the settings panel changes them at any moment
+        OverlayLayout layout = OverlayLayout::forWindow(drawable);
+        layout.arrangeControls(world, controls().stickBehaviour, controlArrangement(settings));
         const bool ownAdvert = needsOwnInterstitial(world, kAdvertPanelBehaviour);
         auto pressAt = [&](int id, Vec2 at) {
             if (ownAdvert) {
@@ -440,6 +447,10 @@ class WindowRun {
             mixer->stopLoops();
         }
         mixer->setPaused(world.audio().paused());
+        mixer->setVolumes(mixVolumes(settings));
+        if (const auto buzz = hitBuzz.watch(PlayerStatus::health, sceneChanged); buzz && settings.vibration) {
+            vibrate(*buzz);
+        }
         const MusicChoice music = sceneMusic.choose(world, sceneChanged);
         mixer->playMusic(music.clip, music.level, music.fadeSeconds);
         for (const platform::AudioPlay& play : world.audio().takePending()) {
@@ -454,6 +465,10 @@ class WindowRun {
         draw.minTextPixels = kMinTextPoints * density.y;
         if (meter.shown()) {
             draw.meter = meter.lines();
+        }
+        draw.controls = controlArrangement(settings);
+        if (SDL_GetPerformanceCounter() < noticeUntil) {
+            draw.notice = notice;
         }
         const Uint64 drawStart = SDL_GetPerformanceCounter();
         renderer->draw(world, window->drawableSize(), draw);
@@ -503,11 +518,35 @@ class WindowRun {
 
     void saveReplay() {
         try {
-            std::cerr << "fistfall: replay saved to " << recorder->saveBeside(dataDir, world.sceneIndex())
-                      << '\n';
+            const std::filesystem::path saved = recorder->saveBeside(dataDir, world.sceneIndex());
+            std::cerr << "fistfall: replay saved to " << saved.string() << '\n';
+#ifdef __EMSCRIPTEN__
+            offerDownload(saved.string());
+            showNotice({"Replay saved: " + saved.filename().string(), "offered as a download"});
+#else
+            showNotice({"Replay saved: " + saved.filename().string(), "in " + saved.parent_path().string()});
+#endif
         } catch (const std::exception& e) {
             std::cerr << "fistfall: the replay was not saved: " << e.what() << '\n';
+            showNotice({"The replay was not saved", e.what()});
         }
+    }
+
+    void showNotice(std::vector<std::string> lines) {
+        notice = std::move(lines);
+        noticeUntil = SDL_GetPerformanceCounter() + kNoticeSeconds * SDL_GetPerformanceFrequency();
+    }
+
+    // A gamepad's rumble, and the phone's own motor in a browser that has one.
+    void vibrate(const HitBuzz::Buzz& buzz) {
+        const auto low = static_cast<Uint16>(std::lround(buzz.strength * 0xFFFF));
+        const auto high = static_cast<Uint16>(std::lround(buzz.strength * 0xC000));
+        for (const auto& [id, pad] : pads) {
+            SDL_GameControllerRumble(pad, low, high, static_cast<Uint32>(buzz.milliseconds));
+        }
+#ifdef __EMSCRIPTEN__
+        vibrateDevice(buzz.milliseconds);
+#endif
     }
 
     // The run is over: a counted run is kept, and a run of a set length tells where it ended.
@@ -537,6 +576,10 @@ class WindowRun {
     platform::desktop::SoundCues worldSounds; // what the world sounds like beyond its audio sources
     FigureTells tells;                        // what the fight shows on its figures
     SceneMusic sceneMusic;
+    Settings settings; // as stored: the settings panel changes them, the front end applies them
+    HitBuzz hitBuzz;
+    std::vector<std::string> notice; // a short message on screen (a replay saved) until the time
+    Uint64 noticeUntil = 0;
     platform::desktop::FrameMeter meter;
     std::map<SDL_JoystickID, SDL_GameController*> pads;
     PointerRouter router;

@@ -12,6 +12,7 @@
 
 #include "core/PreferenceStore.h"
 #include "platform/Adverts.h"
+#include "platform/FileReading.h"
 #include "platform/GameObject.h"
 #include "platform/InputDriver.h"
 #include "platform/World.h"
@@ -27,7 +28,8 @@ namespace {
 platform::World* attached = nullptr;
 platform::desktop::AudioMixer* attachedSound = nullptr;
 const platform::desktop::ResolutionScaler* attachedScaler = nullptr;
-constexpr int kBackPointer = 1900; // clear of the fingers' and the keys' pointers
+constexpr int kBackPointer = 1900;                   // clear of the fingers' and the keys' pointers
+constexpr std::size_t kMaxDownloadBytes = 64u << 20; // a replay of hours is a few megabytes
 
 // The store syncs each file and then its folder; once the write is over the page copies
 // the folder to IndexedDB in one transaction, so a reload finds the old or the new file.
@@ -96,6 +98,51 @@ void press(platform::GameObject& button) {
 }
 
 } // namespace
+
+void offerDownload(const std::string& path) {
+    const platform::FileText file = platform::readRegularFile(path, kMaxDownloadBytes);
+    if (file.status != platform::FileText::Status::Read) {
+        std::printf("fistfall: %s cannot be offered as a download (%s)\n", path.c_str(), file.why.c_str());
+        return;
+    }
+    const std::string name = path.substr(path.find_last_of('/') + 1);
+    // A link to the bytes, clicked once: the browser's own download of a file by name.
+    EM_ASM(
+        {
+            if (typeof document == = 'undefined' || typeof Blob == = 'undefined') {
+                return;
+            }
+            const name = UTF8ToString($0);
+            const bytes = HEAPU8.slice($1, $1 + $2);
+            const url = URL.createObjectURL(new Blob([bytes], {
+                type:
+                    'application/json'
+            }));
+            const link = document.createElement('a');
+            link.href = url;
+            link.download = name;
+            link.style.display = 'none';
+            document.body.appendChild(link);
+            link.click();
+            link.remove();
+            setTimeout(
+                function() { URL.revokeObjectURL(url); }, 60000);
+            if (Module.fistfallDownloadOffered) {
+                Module.fistfallDownloadOffered(name, bytes.length);
+            }
+        },
+        name.c_str(), file.text.data(), file.text.size());
+}
+
+void vibrateDevice(int milliseconds) {
+    EM_ASM(
+        {
+            if (typeof navigator != = 'undefined' && typeof navigator.vibrate == = 'function') {
+                navigator.vibrate($0);
+            }
+        },
+        milliseconds);
+}
 
 bool goBack() {
     if (!attached) {

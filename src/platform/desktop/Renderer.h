@@ -19,6 +19,7 @@
 #include "platform/Math.h"
 #include "platform/desktop/AnimationCues.h"
 #include "platform/desktop/AnimationStates.h"
+#include "platform/desktop/OverlayLayout.h"
 #include "platform/desktop/WorldBars.h"
 
 namespace platform {
@@ -39,8 +40,10 @@ struct DrawOptions {
     float sceneScale = 1.0f;              // the 3D scene's share of the pixels each way (ScaledScene)
     float minTextPixels = 0.0f;           // no text drawn smaller (a small screen's floor)
     std::vector<std::string> meter;       // the frame meter's lines, on top of everything; none: hidden
+    std::vector<std::string> notice;      // a short message on top (a replay saved), below with the meter
     std::vector<std::string> turningTags; // objects so tagged (pickups) turn slowly where they lie
     std::string seenThroughTag;           // a figure so tagged shows through what stands before it
+    ControlArrangement controls;          // the player's size, side and opacity of the on-screen controls
 };
 
 struct DrawStats {

@@ -160,26 +160,60 @@ void OverlayLayout::arrangeControls(const World& world, const std::string& stick
             piece.size = {sizeScale(authored.x, sizeFactor), sizeScale(authored.y, sizeFactor)};
         }
     };
-    // Larger controls spread out from their corner as they grow, so none comes to cover
-    // another; the growth stops where the two corners would come closer than the gap.
-    const auto fits = [&](float spread) {
+    // Where a piece's pivot is drawn when its corner's controls spread `spread` times as far.
+    const auto pivotAt = [&](const Piece& piece, float spread) {
+        const float corner = piece.right ? logical.x : 0.0f;
+        Vec2 at{corner + (piece.drawn.centre.x - corner) * spread, piece.drawn.centre.y * spread};
+        if (arrangement.mirrored) {
+            at.x = logical.x - at.x;
+        }
+        return at;
+    };
+    // What shares the screen's edge with the controls: the widgets along the top (the
+    // counters, the health bar, the pause button), shown now or later.
+    std::vector<OverlayRect> along;
+    for (const GameObject* o : world.allObjects()) {
+        const Widget* w = o->widget();
+        if (w && w->kind != Widget::Kind::Canvas && !w->stretch && w->anchor.y == 1.0f) {
+            along.push_back(displayedRect(*o, *this));
+        }
+    }
+    const auto near = [](const OverlayRect& a, const OverlayRect& b) {
+        return a.min().x < b.max().x + kControlGap && b.min().x < a.max().x + kControlGap &&
+               a.min().y < b.max().y + kControlGap && b.min().y < a.max().y + kControlGap;
+    };
+    const auto rectsAt = [&](float spread) {
         sizesFor(spread);
-        float leftEdge = 0.0f;
-        float rightEdge = logical.x;
+        std::vector<OverlayRect> rects;
         for (const Piece& piece : pieces) {
-            const float half = piece.drawn.half.x * piece.size.x;
-            if (piece.right) {
-                rightEdge =
-                    std::min(rightEdge, logical.x - (logical.x - piece.drawn.centre.x) * spread - half);
-            } else {
-                leftEdge = std::max(leftEdge, piece.drawn.centre.x * spread + half);
+            rects.push_back({pivotAt(piece, spread), piece.drawn.half * piece.size});
+        }
+        return rects;
+    };
+    // Larger controls spread out from their corner as they grow, so none comes to cover
+    // another in its corner; the growth stops where a control would come near the other
+    // corner's or a widget along the top that it was clear of as designed.
+    const std::vector<OverlayRect> designed = rectsAt(1.0f);
+    const auto fits = [&](float spread) {
+        const std::vector<OverlayRect> rects = rectsAt(spread);
+        for (std::size_t i = 0; i < rects.size(); ++i) {
+            for (std::size_t j = 0; j < rects.size(); ++j) {
+                if (pieces[i].right != pieces[j].right && near(rects[i], rects[j]) &&
+                    !near(designed[i], designed[j])) {
+                    return false;
+                }
+            }
+            for (const OverlayRect& top : along) {
+                if (near(rects[i], top) && !near(designed[i], top)) {
+                    return false;
+                }
             }
         }
-        return leftEdge + kControlGap <= rightEdge;
+        return true;
     };
     float spread = std::max(1.0f, factor);
     while (spread > 1.0f && !fits(spread)) {
-        spread = std::max(1.0f, spread - 0.05f);
+        spread = std::max(1.0f, spread - 0.01f);
     }
     sizesFor(factor > 1.0f ? spread : factor);
     for (std::size_t i = 0; i < pieces.size(); ++i) {
@@ -187,11 +221,7 @@ void OverlayLayout::arrangeControls(const World& world, const std::string& stick
         const Piece& pivot = onBase ? pieces[base] : pieces[i];
         OverlayPlacement placement;
         placement.to = pivot.pivotReference;
-        const float corner = pivot.right ? logical.x : 0.0f;
-        placement.from = {corner + (pivot.drawn.centre.x - corner) * spread, pivot.drawn.centre.y * spread};
-        if (arrangement.mirrored) {
-            placement.from.x = logical.x - placement.from.x;
-        }
+        placement.from = pivotAt(pivot, spread);
         placement.size = pieces[i].size;
         placement.offset = pivot.size;
         controls.push_back({ObjectRef(pieces[i].object), placement});

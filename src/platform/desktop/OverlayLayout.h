@@ -93,7 +93,7 @@ struct OverlayRect {
 
 inline constexpr float kSmallestControl = 96.0f;
 // The smallest gap between the two corners' controls, in overlay pixels.
-inline constexpr float kControlGap = 16.0f;
+inline constexpr float kControlGap = 12.0f;
 
 // Where a widget is drawn from its reference place. A canvas stretches over
 // its parent (the screen for a root canvas), and so does a widget marked to

@@ -22,6 +22,7 @@
 #include "platform/desktop/AnimationCues.h"
 #include "platform/desktop/Backdrop.h"
 #include "platform/desktop/CameraFraming.h"
+#include "platform/desktop/ElidedText.h"
 #include "platform/desktop/Materials.h"
 #include "platform/desktop/OverlayLayout.h"
 #include "platform/desktop/Particles.h"
@@ -1049,13 +1050,14 @@ struct Renderer::Impl {
     }
 
     // Lines on a dark plate at the top or the bottom centre, narrowed to the screen.
-    void drawPlate(const OverlayLayout& layout, const std::vector<std::string>& lines, bool atTop,
+    void drawPlate(const OverlayLayout& layout, std::vector<std::string> lines, bool atTop,
                    glm::vec4 colour) {
         if (lines.empty()) {
             return;
         }
         // The plate fits the widest line at the size it is drawn, which a small screen's
-        // text floor may raise above the layout's.
+        // text floor may raise above the layout's; a line wider than the screen takes a
+        // smaller font, and at the floor loses its middle.
         const float s = layout.scale;
         float fontPixels = std::max(22.0f * s, std::ceil(minTextPixels));
         for (const std::string& line : lines) {
@@ -1065,6 +1067,15 @@ struct Renderer::Impl {
                     std::max(std::ceil(minTextPixels),
                              std::floor(fontPixels * (screen.x - fontPixels) / static_cast<float>(t->width)));
             }
+        }
+        TTF_Font* face = font(static_cast<int>(std::lround(fontPixels)));
+        for (std::string& line : lines) {
+            line = elideMiddle(line, screen.x - 2.0f * fontPixels, [face](const std::string& shown) {
+                int width = 0;
+                return face && TTF_SizeUTF8(face, shown.c_str(), &width, nullptr) == 0
+                           ? static_cast<float>(width)
+                           : 0.0f;
+            });
         }
         const float lineHeight = fontPixels * 1.36f;
         const float margin = 0.5f * fontPixels;

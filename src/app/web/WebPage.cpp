@@ -10,6 +10,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/Controls.h"
+#include "app/desktop/PlayerSettings.h"
 #include "core/PreferenceStore.h"
 #include "platform/Adverts.h"
 #include "platform/FileReading.h"
@@ -83,8 +85,10 @@ nlohmann::json widgetOnPage(const std::string& path) {
     double cssHeight = 0.0;
     emscripten_get_element_css_size("#canvas", &cssWidth, &cssHeight);
     const float density = cssWidth > 0.0 ? static_cast<float>(width / cssWidth) : 1.0f;
-    const auto layout =
+    auto layout =
         platform::desktop::OverlayLayout::forWindow({static_cast<float>(width), static_cast<float>(height)});
+    // Where the player's settings draw the on-screen controls.
+    layout.arrangeControls(*attached, controls().stickBehaviour, controlArrangement(Settings::load()));
     const platform::desktop::OverlayRect rect = platform::desktop::displayedRect(*object, layout);
     const platform::Vec2 centre = layout.overlayToWindow(rect.centre) / density;
     const platform::Vec2 size = rect.half * 2.0f * layout.scale / density;
@@ -107,9 +111,10 @@ void offerDownload(const std::string& path) {
     }
     const std::string name = path.substr(path.find_last_of('/') + 1);
     // A link to the bytes, clicked once: the browser's own download of a file by name.
+    // (The script passes through the preprocessor, which splits "===" apart: "==" it is.)
     EM_ASM(
         {
-            if (typeof document == = 'undefined' || typeof Blob == = 'undefined') {
+            if (typeof document == 'undefined' || typeof Blob == 'undefined') {
                 return;
             }
             const name = UTF8ToString($0);
@@ -137,7 +142,7 @@ void offerDownload(const std::string& path) {
 void vibrateDevice(int milliseconds) {
     EM_ASM(
         {
-            if (typeof navigator != = 'undefined' && typeof navigator.vibrate == = 'function') {
+            if (typeof navigator != 'undefined' && typeof navigator.vibrate == 'function') {
                 navigator.vibrate($0);
             }
         },

@@ -153,6 +153,11 @@ bool goBack() {
     if (!attached) {
         return false;
     }
+    // A panel over the rest (the settings) closes first, back to what it covers.
+    if (platform::GameObject* close = platform::findButton(*attached, {"Close"})) {
+        press(*close);
+        return true;
+    }
     // Paused: the pause menu shows its resume button; its way out to the menu is the button
     // that also loads a scene.
     const bool paused = platform::findButton(*attached, {"Resume"}, {"MoveScene"}) != nullptr;

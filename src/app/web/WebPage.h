@@ -24,8 +24,9 @@ void offerDownload(const std::string& path);
 // A short buzz of the phone's motor, where the browser has the vibration call.
 void vibrateDevice(int milliseconds);
 
-// The browser's back in a level: pauses through the pause button; on the pause menu,
-// leaves to the menu through that menu's own button. False when neither is shown.
+// The browser's back: over the settings panel, closes it; in a level, pauses through the
+// pause button; on the pause menu, leaves to the menu through that menu's own button.
+// False when none is shown.
 bool goBack();
 
 } // namespace fistfall

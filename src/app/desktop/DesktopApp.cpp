@@ -20,7 +20,9 @@
 #include "app/HeldPresses.h"
 #include "app/Replay.h"
 #include "app/desktop/AnimationStateTable.h"
+#include "app/desktop/BlowFeel.h"
 #include "app/desktop/CueTable.h"
+#include "app/desktop/FightPoints.h"
 #include "app/desktop/FigureTells.h"
 #include "app/desktop/HealthBars.h"
 #include "app/desktop/PlayerSettings.h"
@@ -96,6 +98,7 @@ DrawOptions drawOptionsFor(double frameTime, const FigureTells& tells) {
     draw.figureTell = tells.probe();
     draw.turningTags = {fistfall::tags::Health, fistfall::tags::Ammo};
     draw.seenThroughTag = fistfall::tags::Player;
+    draw.watched = fightPoint;
     return draw;
 }
 
@@ -168,6 +171,7 @@ int runScreenshot(const RunOptions& options) {
     const Vec2 size{static_cast<float>(options.width), static_cast<float>(options.height)};
     const FigureTells tells;
     DrawOptions draw = drawOptionsFor(options.frameTime, tells);
+    BlowFeel feel;
     platform::desktop::FrameMeter meter;
     if (options.frameMeter) {
         meter.toggle();
@@ -194,6 +198,7 @@ int runScreenshot(const RunOptions& options) {
             draw.meter = meter.lines();
         }
         draw.controls = controlArrangement(Settings::load());
+        feel.look(world, draw);
         target.bind();
         const Uint64 drawStart = SDL_GetPerformanceCounter();
         renderer.draw(world, size, draw);
@@ -470,6 +475,7 @@ class WindowRun {
         if (SDL_GetPerformanceCounter() < noticeUntil) {
             draw.notice = notice;
         }
+        feel.look(world, draw);
         const Uint64 drawStart = SDL_GetPerformanceCounter();
         renderer->draw(world, window->drawableSize(), draw);
         window->swap();
@@ -575,6 +581,7 @@ class WindowRun {
     std::optional<AudioMixer> mixer;
     platform::desktop::SoundCues worldSounds; // what the world sounds like beyond its audio sources
     FigureTells tells;                        // what the fight shows on its figures
+    BlowFeel feel;                            // hit-stop, shake and guard sparks of the blows
     SceneMusic sceneMusic;
     Settings settings; // as stored: the settings panel changes them, the front end applies them
     HitBuzz hitBuzz;

@@ -19,7 +19,10 @@
 #include "platform/Math.h"
 #include "platform/desktop/AnimationCues.h"
 #include "platform/desktop/AnimationStates.h"
+#include "platform/desktop/CameraShake.h"
+#include "platform/desktop/ClearViewLean.h"
 #include "platform/desktop/OverlayLayout.h"
+#include "platform/desktop/Particles.h"
 #include "platform/desktop/RenderEffects.h"
 #include "platform/desktop/WorldBars.h"
 
@@ -45,6 +48,10 @@ struct DrawOptions {
     std::vector<std::string> turningTags; // objects so tagged (pickups) turn slowly where they lie
     std::string seenThroughTag;           // a figure so tagged shows through what stands before it
     ControlArrangement controls;          // the player's size, side and opacity of the on-screen controls
+    WatchedPointProbe watched;            // what a follow camera's image leans to keep from under a thumb
+    std::vector<PoseHold> poseHolds; // figures whose pose stands still from this frame (a blow's hit-stop)
+    ViewShake shake;                 // the drawn view's shake this frame (a heavy blow)
+    BurstTellProbe burstTell;        // a burst drawn otherwise than its look (a blow the guard took)
 };
 
 struct DrawStats {

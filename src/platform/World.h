@@ -85,6 +85,9 @@ class World {
     const std::vector<GameObject*>& roots() const { return roots_; }
     // Every live scene object, depth first in scene order.
     std::vector<GameObject*> allObjects() const;
+    // The same, kept from one change of the population to the next: for lookups that
+    // run many times a frame.
+    const std::vector<GameObject*>& objectsInOrder() const;
     // Grows whenever an object is made or destroyed: unchanged, the same objects stand.
     std::uint64_t populationChanges() const { return populationChanges_; }
     GameObject* resolve(std::uint32_t index, std::uint32_t generation) const {
@@ -210,9 +213,8 @@ class World {
     std::vector<GameObject*> physicsDirty_;
     bool behavioursDirty_ = false;
     std::uint64_t populationChanges_ = 0;
-    // allObjects() as of a population, for lookups that run many times a frame.
-    const std::vector<GameObject*>& objectsInOrder() const;
     mutable std::vector<GameObject*> objectsInOrder_;
+    mutable std::vector<GameObject*> widgetsInOrder_; // those of them with a widget
     mutable std::uint64_t objectsInOrderOf_ = ~std::uint64_t{0};
 
     Time time_;

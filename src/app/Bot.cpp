@@ -373,7 +373,8 @@ bool Bot::waitWhileDead(Sight& sight) {
 }
 
 bool Bot::readDialogue(Sight& sight) {
-    if (GameObject* next = watch_.button(Control::NextSentence); next && sight.frame >= nextDialogueFrame_) {
+    if (GameObject* next =
+            sight.frame >= nextDialogueFrame_ ? watch_.button(Control::NextSentence) : nullptr) {
         press(sight.world, *next, kTapFinger);
         note(sight.world, "dialogue");
         nextDialogueFrame_ = sight.frame + kDialoguePause;

@@ -191,7 +191,9 @@ void Watchlist::refresh(platform::World& world) {
     entries_ = std::move(entries);
     clearLists();
     for (const Entry& entry : entries_) {
-        list(world, entry);
+        if (entry.watched) {
+            list(world, entry);
+        }
     }
 }
 
@@ -210,7 +212,7 @@ Watchlist::Entry Watchlist::entryOf(GameObject& o) {
                      ? Kind::Projectile
                  : o.compareTag(tags::HandleTrigger) ? Kind::Handle
                                                      : Kind::Other;
-    entry.enemy = o.compareTag(tags::Enemy) && watchEnemy(o, entry.watched);
+    entry.enemy = o.compareTag(tags::Enemy) && watchEnemy(o, entry.enemyView);
     if (const platform::Widget* w = o.widget()) {
         for (const ControlBinding& c : kControls) {
             if (binds(w->onDown, c.behaviour, c.operation) || binds(w->onClick, c.behaviour, c.operation)) {
@@ -228,6 +230,8 @@ Watchlist::Entry Watchlist::entryOf(GameObject& o) {
         entry.readsBehaviours = entry.readsBehaviours || view.menu || view.story || view.winMenu[0] ||
                                 view.winMenu[1] || view.deathMenu;
     }
+    entry.watched = entry.kind != Kind::Other || entry.enemy || entry.controls != 0 || entry.leadsOn ||
+                    entry.talkZone || entry.mount || entry.readsBehaviours;
     return entry;
 }
 
@@ -277,7 +281,7 @@ void Watchlist::list(const platform::World& world, const Entry& entry) {
         break;
     }
     if (entry.enemy) {
-        enemies_.push_back(entry.watched);
+        enemies_.push_back(entry.enemyView);
     }
     for (std::size_t c = 0; c < buttons_.size(); ++c) {
         if (entry.controls & (1u << c)) {

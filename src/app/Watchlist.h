@@ -107,9 +107,10 @@ class Watchlist {
         bool leadsOn = false;
         bool talkZone = false;
         bool readsBehaviours = false; // a menu, a story page or a win or death menu field
+        bool watched = false;         // any of these: most objects are none
         std::uint16_t controls = 0;   // a bit for each Control the widget is bound to
         BossLevel2* mount = nullptr;
-        WatchedEnemy watched;
+        WatchedEnemy enemyView;
     };
     const TypeView& viewOf(const platform::Behaviour& behaviour);
     Entry entryOf(platform::GameObject& object);

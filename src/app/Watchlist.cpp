@@ -170,7 +170,8 @@ void Watchlist::refresh(platform::World& world) {
     population_ = world.populationChanges();
     // Objects that stay keep their order, so the old entries are met in the order of the
     // new list: each is this object, one gone since, or one after it.
-    std::vector<Entry> entries;
+    std::vector<Entry>& entries = nextEntries_;
+    entries.clear();
     entries.reserve(world.objectsInOrder().size());
     std::size_t old = 0;
     for (GameObject* o : world.objectsInOrder()) {
@@ -188,7 +189,7 @@ void Watchlist::refresh(platform::World& world) {
             entries.push_back(entryOf(*o));
         }
     }
-    entries_ = std::move(entries);
+    std::swap(entries_, entries);
     clearLists();
     for (const Entry& entry : entries_) {
         if (entry.watched) {
@@ -212,7 +213,9 @@ Watchlist::Entry Watchlist::entryOf(GameObject& o) {
                      ? Kind::Projectile
                  : o.compareTag(tags::HandleTrigger) ? Kind::Handle
                                                      : Kind::Other;
-    entry.enemy = o.compareTag(tags::Enemy) && watchEnemy(o, entry.enemyView);
+    if (WatchedEnemy enemy; o.compareTag(tags::Enemy) && watchEnemy(o, enemy)) {
+        entry.enemy = std::make_unique<WatchedEnemy>(enemy);
+    }
     if (const platform::Widget* w = o.widget()) {
         for (const ControlBinding& c : kControls) {
             if (binds(w->onDown, c.behaviour, c.operation) || binds(w->onClick, c.behaviour, c.operation)) {
@@ -281,7 +284,7 @@ void Watchlist::list(const platform::World& world, const Entry& entry) {
         break;
     }
     if (entry.enemy) {
-        enemies_.push_back(entry.enemyView);
+        enemies_.push_back(*entry.enemy);
     }
     for (std::size_t c = 0; c < buttons_.size(); ++c) {
         if (entry.controls & (1u << c)) {

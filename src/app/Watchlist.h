@@ -1,6 +1,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -103,14 +104,13 @@ class Watchlist {
         platform::GameObject* object = nullptr;
         platform::ObjectRef handle; // none for an object already destroyed
         Kind kind = Kind::Other;
-        bool enemy = false;
         bool leadsOn = false;
         bool talkZone = false;
         bool readsBehaviours = false; // a menu, a story page or a win or death menu field
         bool watched = false;         // any of these: most objects are none
         std::uint16_t controls = 0;   // a bit for each Control the widget is bound to
         BossLevel2* mount = nullptr;
-        WatchedEnemy enemyView;
+        std::unique_ptr<WatchedEnemy> enemy; // apart: an entry moves at each re-indexing
     };
     const TypeView& viewOf(const platform::Behaviour& behaviour);
     Entry entryOf(platform::GameObject& object);
@@ -122,7 +122,8 @@ class Watchlist {
     std::unordered_map<const platform::TypeInfo*, TypeView> types_;
     const platform::World* world_ = nullptr;
     std::uint64_t population_ = 0;
-    std::vector<Entry> entries_; // in scene order
+    std::vector<Entry> entries_;     // in scene order
+    std::vector<Entry> nextEntries_; // room for the next re-indexing's
     std::vector<platform::GameObject*> players_;
     std::vector<WatchedEnemy> enemies_;
     std::array<std::vector<platform::GameObject*>, static_cast<std::size_t>(Control::Count)> buttons_;

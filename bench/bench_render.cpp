@@ -1,22 +1,38 @@
-// Drawing one frame offscreen: the training ground (or the demo scene before it
-// exists) at 1280 x 720 and 1920 x 1080, waiting for the GPU (or Mesa's
-// software rasteriser under Xvfb) to finish. The frame includes the backdrop,
-// fog, surface shading and a blob shadow per figure (counted). Registered only
-// where there is a display; run under `xvfb-run -a` on a machine without one.
+// Drawing frames offscreen, waiting for the GPU (or Mesa's software rasteriser under
+// Xvfb) to finish each one:
+// - BM_DrawFrame: the training ground (or the demo scene before it exists) as loaded;
+// - BM_DrawAnimatedLevel: level 3 with every figure walking;
+// - BM_DrawLevel: every level at a busy moment of the bot's play, at 1280 x 720,
+//   1920 x 1080 and the drawing buffers of the phone build (a 412 x 915 CSS pixel
+//   phone at 2.625 device pixels per CSS pixel, upright and sideways), drawn as the
+//   window draws it (its draw options, HUD and all);
+// - BM_DrawLevelWithout: the same at 1280 x 720 with one effect switched off, so its
+//   share of the frame is the difference from BM_DrawLevel.
+// Registered only where there is a display; run under `xvfb-run -a` on a machine without one.
 #if FISTFALL_HAS_DESKTOP
 #include <benchmark/benchmark.h>
 
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/glcorearb.h>
 
+#include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
+#include <optional>
+#include <sstream>
 #include <string>
 
+#include <unistd.h>
+
+#include "app/Bot.h"
 #include "app/Runner.h"
 #include "app/desktop/AnimationStateTable.h"
 #include "app/desktop/CueTable.h"
+#include "app/desktop/DesktopApp.h"
+#include "app/desktop/FigureTells.h"
+#include "core/PreferenceStore.h"
 #include "platform/Components.h"
 #include "platform/Registry.h"
 #include "platform/World.h"
@@ -27,7 +43,24 @@ namespace {
 
 using namespace platform::desktop;
 
-// One hidden window for the whole run: the benchmark function runs many times.
+constexpr double kFrame = 1.0 / 60.0;
+constexpr int kKillsBefore = 250; // the save's kill count when the levels before were cleared
+// Frames drawn of each busy stretch: the bot plays on between them (outside the timing),
+// and a fixed count keeps every run drawing the same frames.
+constexpr int kDrawnFrames = 30;
+
+// How many frames into each level (1 to 10) the bot has played when the drawn stretch
+// starts: a moment of its fight with about the most on screen (draw calls and shadows,
+// sampled each second of the bot's play from the start to the level's win).
+constexpr std::array<int, 11> kBusyFrame{0, 2280, 1860, 1260, 900, 4860, 2880, 3240, 1860, 4980, 3300};
+
+// The phone build's drawing buffer for a 412 x 915 CSS pixel screen at 2.625 device
+// pixels each: the page caps it at 2 device pixels per CSS pixel and 2.1 Mpixels
+// (web/page-pre.js), so 824 x 1830 upright, 1830 x 824 sideways.
+constexpr int kPhoneShort = 824;
+constexpr int kPhoneLong = 1830;
+
+// One hidden window for the whole run: the benchmark functions run many times.
 GlWindow* sharedWindow(std::string& error) {
     static std::unique_ptr<GlWindow> window = [&error] {
         GlWindowOptions options;
@@ -39,6 +72,135 @@ GlWindow* sharedWindow(std::string& error) {
         return GlWindow::open(options, error);
     }();
     return window.get();
+}
+
+std::string rendererName() {
+    const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    return name ? name : "";
+}
+
+std::string freshFolder(const std::string& name) {
+    const auto path = std::filesystem::temp_directory_path() /
+                      ("fistfall-bench-render-" + std::to_string(::getpid()) + "-" + name);
+    std::filesystem::remove_all(path);
+    std::filesystem::create_directories(path);
+    return path.string();
+}
+
+// A level played by the bot (seed 1) from a save with every level before it won.
+struct PlayedLevel {
+    explicit PlayedLevel(int level) : world(worldOptions()) {
+        platform::StaticRegistry::instance().restoreStartValues();
+        fistfall::RunOptions options;
+        options.seed = 1;
+        options.autoplay = true;
+        options.dataDir = freshFolder("level" + std::to_string(level));
+        fistfall::prepareWorld(world, options);
+        if (level > 1) {
+            for (int before = 1; before < level; ++before) {
+                fistfall::PreferenceStore::SetBool("level" + std::to_string(before) + "clear", true);
+            }
+            fistfall::PreferenceStore::SetInt("killcount", kKillsBefore);
+            fistfall::PreferenceStore::Flush();
+            fistfall::PreferenceStore::reset();
+        }
+        fistfall::loadStartScene(world, std::to_string(level));
+        bot.emplace(fistfall::makeBot(options, log).value());
+    }
+    static platform::WorldOptions worldOptions() {
+        platform::WorldOptions options;
+        options.seed = 1;
+        return options;
+    }
+    void step() {
+        bot->beforeFrame(world);
+        world.runFrame(kFrame);
+        world.audio().takePending();
+    }
+
+    platform::World world;
+    std::ostringstream log;
+    std::optional<fistfall::Bot> bot;
+};
+
+int figuresShown(platform::World& world) {
+    int figures = 0;
+    for (platform::GameObject* o : world.allObjects()) {
+        figures += o->activeInHierarchy() && o->look() && !o->look()->model.empty() ? 1 : 0;
+    }
+    return figures;
+}
+
+// Draws `kDrawnFrames` frames of `level`'s busy stretch at `width` x `height`.
+void drawBusyStretch(benchmark::State& state, int level, int width, int height, RenderEffects effects) {
+    std::string error = "it could not be opened earlier in this run";
+    if (!sharedWindow(error)) {
+        state.SkipWithError(("no OpenGL: " + error).c_str());
+        return;
+    }
+    PlayedLevel played(level);
+    for (int f = 0; f < kBusyFrame[static_cast<std::size_t>(level)]; ++f) {
+        played.step();
+    }
+    Renderer renderer(Renderer::defaultFontPath(), effects);
+    OffscreenTarget target(width, height);
+    const platform::Vec2 size{static_cast<float>(width), static_cast<float>(height)};
+    const fistfall::FigureTells tells;
+    const DrawOptions draw = fistfall::windowDrawOptions(kFrame, tells);
+    // Text textures, models and the driver's first use of each state stay out of the figure.
+    for (int warm = 0; warm < 3; ++warm) {
+        target.bind();
+        renderer.draw(played.world, size, draw);
+    }
+    glFinish();
+    double drawCalls = 0.0;
+    double shadows = 0.0;
+    double objects = 0.0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        played.step();
+        target.bind();
+        state.ResumeTiming();
+        renderer.draw(played.world, size, draw);
+        glFinish();
+        drawCalls += renderer.stats().drawCalls;
+        shadows += renderer.stats().shadows;
+        objects += renderer.stats().objects;
+    }
+    const auto average = [](double sum) {
+        return benchmark::Counter(sum, benchmark::Counter::kAvgIterations);
+    };
+    state.counters["draw_calls"] = average(drawCalls);
+    state.counters["shadows"] = average(shadows);
+    state.counters["objects"] = average(objects);
+    state.counters["figures"] = figuresShown(played.world);
+    state.SetLabel("level " + std::to_string(level) + ", " + rendererName());
+}
+
+void BM_DrawLevel(benchmark::State& state) {
+    drawBusyStretch(state, static_cast<int>(state.range(0)), static_cast<int>(state.range(1)),
+                    static_cast<int>(state.range(2)), RenderEffects{});
+}
+
+enum Effect { kShadows, kBackdrop, kFog, kMaterials };
+
+void BM_DrawLevelWithout(benchmark::State& state) {
+    RenderEffects effects;
+    switch (static_cast<Effect>(state.range(1))) {
+    case kShadows:
+        effects.shadows = false;
+        break;
+    case kBackdrop:
+        effects.backdrop = false;
+        break;
+    case kFog:
+        effects.fog = false;
+        break;
+    case kMaterials:
+        effects.materials = false;
+        break;
+    }
+    drawBusyStretch(state, static_cast<int>(state.range(0)), 1280, 720, effects);
 }
 
 void BM_DrawFrame(benchmark::State& state) {
@@ -71,17 +233,13 @@ void BM_DrawFrame(benchmark::State& state) {
             renderer.draw(world, size);
             glFinish();
         }
-        state.SetLabel(training ? "training ground" : "demo scene");
         state.counters["draw_calls"] = renderer.stats().drawCalls;
         state.counters["objects"] = renderer.stats().objects;
         state.counters["widgets"] = renderer.stats().widgets;
         state.counters["shadows"] = renderer.stats().shadows;
-        const auto* renderer_name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
         state.counters["fps_equivalent"] =
             benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-        if (renderer_name) {
-            state.SetLabel(std::string(training ? "training ground" : "demo scene") + ", " + renderer_name);
-        }
+        state.SetLabel(std::string(training ? "training ground" : "demo scene") + ", " + rendererName());
     }
 }
 
@@ -123,7 +281,6 @@ void BM_DrawAnimatedLevel(benchmark::State& state) {
     target.bind();
     renderer.draw(world, size, options);
     glFinish();
-    int figures = 0;
     for (auto _ : state) {
         state.PauseTiming();
         world.runFrame(1.0 / 60.0);
@@ -133,14 +290,10 @@ void BM_DrawAnimatedLevel(benchmark::State& state) {
         renderer.draw(world, size, options);
         glFinish();
     }
-    for (platform::GameObject* o : world.allObjects()) {
-        figures += o->activeInHierarchy() && o->look() && !o->look()->model.empty() ? 1 : 0;
-    }
     state.counters["draw_calls"] = renderer.stats().drawCalls;
     state.counters["objects"] = renderer.stats().objects;
-    state.counters["figures"] = figures;
-    const auto* renderer_name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-    state.SetLabel("level " + level + (renderer_name ? std::string(", ") + renderer_name : std::string()));
+    state.counters["figures"] = figuresShown(world);
+    state.SetLabel("level " + level + ", " + rendererName());
 }
 
 const bool registered = [] {
@@ -162,6 +315,23 @@ const bool registered = [] {
         ->Args({1920, 1080})
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();
+    auto* levels = benchmark::RegisterBenchmark("BM_DrawLevel", BM_DrawLevel);
+    auto* without = benchmark::RegisterBenchmark("BM_DrawLevelWithout", BM_DrawLevelWithout);
+    for (int level = 1; level <= 10; ++level) {
+        for (const auto& [width, height] :
+             {std::pair{1280, 720}, std::pair{1920, 1080}, std::pair{kPhoneShort, kPhoneLong},
+              std::pair{kPhoneLong, kPhoneShort}}) {
+            levels->Args({level, width, height});
+        }
+        for (const Effect effect : {kShadows, kBackdrop, kFog, kMaterials}) {
+            without->Args({level, effect});
+        }
+    }
+    levels->ArgNames({"level", "width", "height"});
+    without->ArgNames({"level", "off"}); // off: 0 shadows, 1 backdrop, 2 fog, 3 materials
+    for (auto* b : {levels, without}) {
+        b->Iterations(kDrawnFrames)->Unit(benchmark::kMillisecond)->UseRealTime();
+    }
     return true;
 }();
 

@@ -578,6 +578,10 @@ int runWindow(const RunOptions& options) {
 
 } // namespace
 
+DrawOptions windowDrawOptions(double frameTime, const FigureTells& tells) {
+    return drawOptionsFor(frameTime, tells);
+}
+
 int runDesktop(const RunOptions& options) {
     try {
         return options.screenshot.empty() ? runWindow(options) : runScreenshot(options);

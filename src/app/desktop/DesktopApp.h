@@ -4,8 +4,14 @@
 // frames offscreen and writes the last one as a PNG. The keys and buttons are
 // the game's controls (app/Controls.h).
 #include "app/Runner.h"
+#include "platform/desktop/Renderer.h"
 
 namespace fistfall {
+
+class FigureTells;
+
+// What the window hands the renderer each frame (the render benchmark draws with it too).
+platform::desktop::DrawOptions windowDrawOptions(double frameTime, const FigureTells& tells);
 
 // Returns the process exit code.
 int runDesktop(const RunOptions& options);

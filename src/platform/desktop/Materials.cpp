@@ -20,8 +20,12 @@ SurfaceShading shadingOf(LookMaterial material) {
     return SurfaceShading::Plain;
 }
 
-std::string sceneFragmentShader(SurfaceShading shading) {
-    return "#define SURFACE " + std::to_string(static_cast<int>(shading)) + "\n" + R"(
+std::string sceneFragmentShader(SurfaceShading shading, const RenderEffects& effects) {
+    const bool patterned = shading == SurfaceShading::Ground || shading == SurfaceShading::Wall ||
+                           shading == SurfaceShading::Water;
+    const SurfaceShading drawn = patterned && !effects.materials ? SurfaceShading::Plain : shading;
+    return "#define SURFACE " + std::to_string(static_cast<int>(drawn)) + "\n#define FOG " +
+           (effects.fog ? "1" : "0") + "\n" + R"(
 in vec3 vNormal;
 in highp vec3 vWorld;
 in highp vec3 vLocal;
@@ -56,7 +60,11 @@ void main() {
     }
     vec3 n = normalize(vNormal);
     highp float distanceToEye = length(vWorld - uEye);
+#if FOG
     float fog = smoothstep(uFogRange.x, uFogRange.y, distanceToEye);
+#else
+    float fog = 0.0;
+#endif
 #if SURFACE == 5
     // Blob shadow: a soft disc on the unit plane, lighter with the fog.
     float r = length(vLocal.xz) * 2.0;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/LookMaterial.h"
+#include "platform/desktop/RenderEffects.h"
 
 namespace platform::desktop {
 
@@ -18,7 +19,8 @@ constexpr int kShadingCount = 6;
 SurfaceShading shadingOf(LookMaterial material);
 
 // The scene's fragment shader for one shading. Inputs: vNormal, vWorld (world
-// position) and vLocal (position in the mesh's unit shape).
-std::string sceneFragmentShader(SurfaceShading shading);
+// position) and vLocal (position in the mesh's unit shape). Without fog or
+// materials in `effects` the shader leaves them out (the patterned surfaces shade plain).
+std::string sceneFragmentShader(SurfaceShading shading, const RenderEffects& effects = {});
 
 } // namespace platform::desktop

@@ -303,6 +303,7 @@ bool needsOwnInterstitial(World& world, const std::string& panelBehaviour) {
 
 struct Renderer::Impl {
     std::string fontPath;
+    RenderEffects effects;
     // One scene program per surface shading, and the one in use.
     struct ScenePass {
         GLuint program = 0;
@@ -743,8 +744,12 @@ struct Renderer::Impl {
         stats->drawCalls +=
             skinned.draw(viewProjection, SceneLight{toLight, backdrop.sun, backdrop.ambient, drawn.eye});
         pass = nullptr; // the figures left their own program bound
-        drawBackdrop(drawn, aspect, backdrop);
-        drawShadows(view);
+        if (effects.backdrop) {
+            drawBackdrop(drawn, aspect, backdrop);
+        }
+        if (effects.shadows) {
+            drawShadows(view);
+        }
         if (!transparent.empty()) {
             std::sort(transparent.begin(), transparent.end(),
                       [](const DrawItem& a, const DrawItem& b) { return a.depth > b.depth; });
@@ -1062,7 +1067,7 @@ const char* Renderer::defaultFontPath() {
     return "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 }
 
-Renderer::Renderer(const std::string& fontPath) : impl_(std::make_unique<Impl>()) {
+Renderer::Renderer(const std::string& fontPath, RenderEffects effects) : impl_(std::make_unique<Impl>()) {
     if (!std::filesystem::exists(fontPath)) {
         throw std::runtime_error(
             "the font " + fontPath +
@@ -1073,11 +1078,12 @@ Renderer::Renderer(const std::string& fontPath) : impl_(std::make_unique<Impl>()
     }
     Impl& d = *impl_;
     d.fontPath = fontPath;
+    d.effects = effects;
     d.font(24); // fails now rather than mid-game when the file is no font
 
     for (int i = 0; i < kShadingCount; ++i) {
         Impl::ScenePass& p = d.passes[i];
-        p.program = link(kSceneVertex, sceneFragmentShader(static_cast<SurfaceShading>(i)).c_str());
+        p.program = link(kSceneVertex, sceneFragmentShader(static_cast<SurfaceShading>(i), effects).c_str());
         p.uModel = glGetUniformLocation(p.program, "uModel");
         p.uViewProjection = glGetUniformLocation(p.program, "uViewProjection");
         p.uNormalMatrix = glGetUniformLocation(p.program, "uNormalMatrix");

@@ -19,6 +19,7 @@
 #include "platform/Math.h"
 #include "platform/desktop/AnimationCues.h"
 #include "platform/desktop/AnimationStates.h"
+#include "platform/desktop/RenderEffects.h"
 #include "platform/desktop/WorldBars.h"
 
 namespace platform {
@@ -56,7 +57,8 @@ class Renderer {
   public:
     static const char* defaultFontPath();
     // Throws std::runtime_error with a message fit for the user (missing font, shader faults).
-    explicit Renderer(const std::string& fontPath = defaultFontPath());
+    // `effects` switches effects off for measuring them; the game keeps them all.
+    explicit Renderer(const std::string& fontPath = defaultFontPath(), RenderEffects effects = {});
     ~Renderer();
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;

@@ -9,6 +9,7 @@
 #include "bosses/BossLevel2.h"
 #include "core/GameControl.h"
 #include "core/Vocabulary.h"
+#include "platform/Trigonometry.h"
 #include "platform/World.h"
 #include "player/ObjectHandler.h"
 #include "player/PlayerController.h"
@@ -800,7 +801,8 @@ void Bot::aimAndThrow(platform::World& world, const GameObject& player, const Ga
         press(world, *release, kTapFinger);
         note(world, "throw",
              {{"enemy", mount.path()},
-              {"elevation", platform::jsonFloat(glm::degrees(std::asin(std::clamp(line.y, -1.0f, 1.0f))))},
+              {"elevation",
+               platform::jsonFloat(glm::degrees(platform::asin(std::clamp(line.y, -1.0f, 1.0f))))},
               {"flying", BossLevel2::isFlying}});
     }
 }

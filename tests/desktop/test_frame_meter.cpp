@@ -23,6 +23,7 @@ FrameSample frameOf(double seconds, double game = 0.0) {
     s.physics = game / 4;
     s.draw = 0.003;
     s.drawCalls = 42;
+    s.stateChanges = 17;
     s.drawWidth = 960;
     s.drawHeight = 540;
     return s;
@@ -45,7 +46,7 @@ TEST(FrameMeter, ShowsTheLastSecondsRateWorstFrameAndWhereTheTimeWent) {
     lines = meter.lines();
     EXPECT_EQ(lines[0], "60 fps   worst 16.7 ms");
     EXPECT_EQ(lines[1], "game 1.00  bot 0.50  physics 0.25  draw 3.00 ms");
-    EXPECT_EQ(lines[2], "42 draw calls   960x540");
+    EXPECT_EQ(lines[2], "42 draw calls   17 state changes   960x540");
     // Thirty frames a second.
     for (int i = 0; i < 40; ++i) {
         meter.add(frameOf(1.0 / 30.0, 0.02));

@@ -199,6 +199,7 @@ int runScreenshot(const RunOptions& options) {
         renderer.draw(world, size, draw);
         sample.draw = secondsBetween(drawStart, SDL_GetPerformanceCounter());
         sample.drawCalls = renderer.stats().drawCalls;
+        sample.stateChanges = renderer.stats().stateChanges.total();
         sample.drawWidth = options.width;
         sample.drawHeight = options.height;
         meter.add(sample);
@@ -466,6 +467,7 @@ class WindowRun {
         window->swap();
         sample.draw = secondsBetween(drawStart, SDL_GetPerformanceCounter());
         sample.drawCalls = renderer->stats().drawCalls;
+        sample.stateChanges = renderer->stats().stateChanges.total();
         sample.drawWidth = static_cast<int>(std::lround(window->drawableSize().x * draw.sceneScale));
         sample.drawHeight = static_cast<int>(std::lround(window->drawableSize().y * draw.sceneScale));
         meter.add(sample);

@@ -35,8 +35,8 @@ std::vector<std::string> FrameMeter::lines() const {
     std::snprintf(buffer[0], sizeof buffer[0], "%.0f fps   worst %.1f ms", perSecond, 1000.0 * worst);
     std::snprintf(buffer[1], sizeof buffer[1], "game %.2f  bot %.2f  physics %.2f  draw %.2f ms",
                   ms(sum.game), ms(sum.bot), ms(sum.physics), ms(sum.draw));
-    std::snprintf(buffer[2], sizeof buffer[2], "%d draw calls   %dx%d", last.drawCalls, last.drawWidth,
-                  last.drawHeight);
+    std::snprintf(buffer[2], sizeof buffer[2], "%d draw calls   %d state changes   %dx%d", last.drawCalls,
+                  last.stateChanges, last.drawWidth, last.drawHeight);
     return {buffer[0], buffer[1], buffer[2]};
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // The frame meter (F3, or three fingers at once): frames a second, the last
 // second's worst frame and where the time goes (game, bot, physics, drawing),
-// with the draw calls and the resolution the scene is drawn at. It keeps one
-// second of frames by their own durations, so a slow second shows as slow.
+// with the draw calls, the state changes and the resolution the scene is drawn
+// at. It keeps one second of frames by their own durations, so a slow second
+// shows as slow.
 #include <deque>
 #include <string>
 #include <vector>
@@ -16,7 +17,8 @@ struct FrameSample {
     double physics = 0.0; // the physics steps inside the game's frame
     double draw = 0.0;    // building and submitting the picture
     int drawCalls = 0;
-    int drawWidth = 0; // the 3D scene's drawing resolution
+    int stateChanges = 0; // programs, textures and buffers bound
+    int drawWidth = 0;    // the 3D scene's drawing resolution
     int drawHeight = 0;
 };
 

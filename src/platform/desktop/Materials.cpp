@@ -29,7 +29,7 @@ std::string sceneFragmentShader(SurfaceShading shading, const RenderEffects& eff
 in vec3 vNormal;
 in highp vec3 vWorld;
 in highp vec3 vLocal;
-uniform vec4 uColour;
+in vec4 vColour; // the piece's colour: an instance's, or merged into its vertices
 uniform vec3 uToLight;
 uniform vec3 uLightColour;
 uniform vec3 uAmbient;
@@ -55,7 +55,7 @@ float joints(highp vec2 p, vec2 size, float width) {
 
 void main() {
     if (uGlow > 0.5) {
-        oColour = uColour; // sparks and flashes give light, they take none
+        oColour = vColour; // sparks and flashes give light, they take none
         return;
     }
     vec3 n = normalize(vNormal);
@@ -68,13 +68,13 @@ void main() {
 #if SURFACE == 5
     // Blob shadow: a soft disc on the unit plane, lighter with the fog.
     float r = length(vLocal.xz) * 2.0;
-    float a = uColour.a * (1.0 - smoothstep(0.35, 1.0, r)) * (1.0 - fog);
+    float a = vColour.a * (1.0 - smoothstep(0.35, 1.0, r)) * (1.0 - fog);
     oColour = vec4(0.0, 0.0, 0.0, a);
 #elif SURFACE == 4
     // A void is the mist below the horizon gone dark, unlit and unfogged: no floor, no sky.
-    oColour = vec4(uDeepColour * 0.35, uColour.a);
+    oColour = vec4(uDeepColour * 0.35, vColour.a);
 #else
-    vec3 albedo = uColour.rgb;
+    vec3 albedo = vColour.rgb;
     float detail = 1.0 - smoothstep(12.0, 45.0, distanceToEye);
     bool top = n.y > 0.5;
 #if SURFACE == 1
@@ -121,7 +121,7 @@ void main() {
         lit = mix(lit * (0.92 + 0.08 * wave), uFogColour, 0.45 * grazing) + uLightColour * glint * 0.5;
     }
 #endif
-    oColour = vec4(mix(lit, uFogColour, fog), uColour.a);
+    oColour = vec4(mix(lit, uFogColour, fog), vColour.a);
 #endif
 }
 )";

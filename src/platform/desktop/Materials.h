@@ -18,8 +18,8 @@ constexpr int kShadingCount = 6;
 
 SurfaceShading shadingOf(LookMaterial material);
 
-// The scene's fragment shader for one shading. Inputs: vNormal, vWorld (world
-// position) and vLocal (position in the mesh's unit shape). Without fog or
+// The scene's fragment shader for one shading. Inputs: vNormal, vColour, vWorld
+// (world position) and vLocal (position in the mesh's unit shape). Without fog or
 // materials in `effects` the shader leaves them out (the patterned surfaces shade plain).
 std::string sceneFragmentShader(SurfaceShading shading, const RenderEffects& effects = {});
 

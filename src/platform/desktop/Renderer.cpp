@@ -13,6 +13,7 @@
 #include <map>
 #include <stdexcept>
 #include <unordered_map>
+#include <unordered_set>
 
 #include <glm/gtc/matrix_inverse.hpp>
 #include <glm/gtc/matrix_transform.hpp>
@@ -22,74 +23,28 @@
 #include "platform/desktop/AnimationCues.h"
 #include "platform/desktop/Backdrop.h"
 #include "platform/desktop/CameraFraming.h"
+#include "platform/desktop/GlBinds.h"
+#include "platform/desktop/InstancedShapes.h"
 #include "platform/desktop/Materials.h"
 #include "platform/desktop/OverlayLayout.h"
+#include "platform/desktop/OverlayQuads.h"
 #include "platform/desktop/Particles.h"
 #include "platform/desktop/ScaledScene.h"
 #include "platform/desktop/ShaderPrefix.h"
 #include "platform/desktop/Shadows.h"
 #include "platform/desktop/SkinnedRenderer.h"
+#include "platform/desktop/StaticBatches.h"
+#include "platform/desktop/TextAtlas.h"
+#include "platform/desktop/UnitShapes.h"
 #include "platform/desktop/WorldBars.h"
 
 namespace platform::desktop {
 
 namespace {
 
-// Both shaders stay inside what OpenGL ES 3.0 offers; compile() puts the version in front.
-const char* kSceneVertex = R"(
-layout(location = 0) in vec3 aPosition;
-layout(location = 1) in vec3 aNormal;
-uniform mat4 uModel;
-uniform mat4 uViewProjection;
-uniform mat3 uNormalMatrix;
-out vec3 vNormal;
-out highp vec3 vWorld;
-out highp vec3 vLocal;
-void main() {
-    vNormal = uNormalMatrix * aNormal;
-    vLocal = aPosition;
-    vec4 world = uModel * vec4(aPosition, 1.0);
-    vWorld = world.xyz;
-    gl_Position = uViewProjection * world;
-}
-)";
-// The scene's fragment shader is the surface shading's (Materials.cpp).
-
-const char* kOverlayVertex = R"(
-layout(location = 0) in vec2 aCorner;
-uniform vec4 uRect;   // x, y, width, height in window pixels, origin bottom left
-uniform vec2 uScreen;
-out vec2 vLocal;
-out vec2 vUv;
-void main() {
-    vec2 p = uRect.xy + aCorner * uRect.zw;
-    vLocal = aCorner * uRect.zw;
-    vUv = vec2(aCorner.x, 1.0 - aCorner.y);
-    gl_Position = vec4(p / uScreen * 2.0 - 1.0, 0.0, 1.0);
-}
-)";
-
-const char* kOverlayFragment = R"(
-in vec2 vLocal;
-in vec2 vUv;
-uniform vec4 uRect;
-uniform vec4 uColour;
-uniform float uRadius;
-uniform float uTextured;
-uniform sampler2D uTexture;
-out vec4 oColour;
-void main() {
-    if (uTextured > 0.5) {
-        oColour = vec4(uColour.rgb, uColour.a * texture(uTexture, vUv).a);
-        return;
-    }
-    vec2 half_ = uRect.zw * 0.5;
-    float r = min(uRadius, min(half_.x, half_.y));
-    vec2 q = abs(vLocal - half_) - (half_ - vec2(r));
-    float dist = length(max(q, vec2(0.0))) + min(max(q.x, q.y), 0.0) - r;
-    oColour = vec4(uColour.rgb, uColour.a * clamp(0.5 - dist, 0.0, 1.0));
-}
-)";
+// Every shader stays inside what OpenGL ES 3.0 offers; compile() puts the version in front.
+// The scene's vertex shader is the instanced shapes' (InstancedShapes.cpp), its fragment
+// shader the surface shading's (Materials.cpp).
 
 GLuint compile(GLenum kind, const char* body) {
     const std::string source = shaderPrefix() + body;
@@ -128,138 +83,18 @@ GLuint link(const char* vertex, const char* fragment) {
     return program;
 }
 
-struct MeshData {
-    std::vector<float> vertices; // position xyz, normal xyz
-    std::vector<std::uint32_t> indices;
-    void vertex(Vec3 p, Vec3 n) { vertices.insert(vertices.end(), {p.x, p.y, p.z, n.x, n.y, n.z}); }
-    std::uint32_t count() const { return static_cast<std::uint32_t>(vertices.size() / 6); }
-    void quad(std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t d) {
-        indices.insert(indices.end(), {a, b, c, a, c, d});
-    }
-};
-
-// Unit shapes: each fills the box from -0.5 to 0.5 on every axis it has.
-MeshData makeBox() {
-    MeshData m;
-    const Vec3 normals[6] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
-    for (const Vec3& n : normals) {
-        const Vec3 u = std::fabs(n.y) > 0.5f ? Vec3(1, 0, 0) : Vec3(0, 1, 0);
-        const Vec3 v = glm::cross(n, u);
-        const std::uint32_t base = m.count();
-        for (const Vec2 c : {Vec2(-1, -1), Vec2(1, -1), Vec2(1, 1), Vec2(-1, 1)}) {
-            m.vertex(0.5f * (n + c.x * u + c.y * v), n);
-        }
-        m.quad(base, base + 1, base + 2, base + 3);
-    }
-    return m;
-}
-
-MeshData makeSphere(int rings, int segments) {
-    MeshData m;
-    for (int r = 0; r <= rings; ++r) {
-        const float phi = static_cast<float>(r) / static_cast<float>(rings) * glm::pi<float>();
-        for (int s = 0; s <= segments; ++s) {
-            const float theta = static_cast<float>(s) / static_cast<float>(segments) * glm::two_pi<float>();
-            const Vec3 n{std::sin(phi) * std::cos(theta), std::cos(phi), std::sin(phi) * std::sin(theta)};
-            m.vertex(0.5f * n, n);
-        }
-    }
-    const auto row = static_cast<std::uint32_t>(segments + 1);
-    for (std::uint32_t r = 0; r < static_cast<std::uint32_t>(rings); ++r) {
-        for (std::uint32_t s = 0; s < static_cast<std::uint32_t>(segments); ++s) {
-            m.quad(r * row + s, r * row + s + 1, (r + 1) * row + s + 1, (r + 1) * row + s);
-        }
-    }
-    return m;
-}
-
-MeshData makeCylinder(int segments) {
-    MeshData m;
-    for (int s = 0; s <= segments; ++s) {
-        const float theta = static_cast<float>(s) / static_cast<float>(segments) * glm::two_pi<float>();
-        const Vec3 n{std::cos(theta), 0.0f, std::sin(theta)};
-        m.vertex(0.5f * n + Vec3(0, -0.5f, 0), n);
-        m.vertex(0.5f * n + Vec3(0, 0.5f, 0), n);
-    }
-    for (std::uint32_t s = 0; s < static_cast<std::uint32_t>(segments); ++s) {
-        m.quad(2 * s, 2 * s + 2, 2 * s + 3, 2 * s + 1);
-    }
-    for (const float y : {-0.5f, 0.5f}) {
-        const Vec3 n{0.0f, y * 2.0f, 0.0f};
-        const std::uint32_t centre = m.count();
-        m.vertex(Vec3(0, y, 0), n);
-        for (int s = 0; s <= segments; ++s) {
-            const float theta = static_cast<float>(s) / static_cast<float>(segments) * glm::two_pi<float>();
-            m.vertex(Vec3(0.5f * std::cos(theta), y, 0.5f * std::sin(theta)), n);
-        }
-        for (std::uint32_t s = 0; s < static_cast<std::uint32_t>(segments); ++s) {
-            m.indices.insert(m.indices.end(), {centre, centre + 1 + s, centre + 2 + s});
-        }
-    }
-    return m;
-}
-
-MeshData makePlane() {
-    MeshData m;
-    const Vec3 n{0, 1, 0};
-    for (const Vec2 c : {Vec2(-0.5f, -0.5f), Vec2(0.5f, -0.5f), Vec2(0.5f, 0.5f), Vec2(-0.5f, 0.5f)}) {
-        m.vertex(Vec3(c.x, 0.0f, c.y), n);
-    }
-    m.quad(0, 1, 2, 3);
-    return m;
-}
-
-struct Mesh {
-    GLuint vao = 0;
-    GLuint vbo = 0;
-    GLuint ibo = 0;
-    GLsizei count = 0;
-    bool twoSided = false;
-};
-
-Mesh upload(const MeshData& data, bool twoSided = false) {
-    Mesh mesh;
-    mesh.twoSided = twoSided;
-    mesh.count = static_cast<GLsizei>(data.indices.size());
-    glGenVertexArrays(1, &mesh.vao);
-    glBindVertexArray(mesh.vao);
-    glGenBuffers(1, &mesh.vbo);
-    glBindBuffer(GL_ARRAY_BUFFER, mesh.vbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.vertices.size() * sizeof(float)),
-                 data.vertices.data(), GL_STATIC_DRAW);
-    glGenBuffers(1, &mesh.ibo);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mesh.ibo);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER,
-                 static_cast<GLsizeiptr>(data.indices.size() * sizeof(std::uint32_t)), data.indices.data(),
-                 GL_STATIC_DRAW);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), nullptr);
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float),
-                          reinterpret_cast<const void*>(3 * sizeof(float)));
-    glBindVertexArray(0);
-    return mesh;
-}
-
-void release(Mesh& mesh) {
-    glDeleteBuffers(1, &mesh.vbo);
-    glDeleteBuffers(1, &mesh.ibo);
-    glDeleteVertexArrays(1, &mesh.vao);
-}
-
-enum MeshKind { kBox, kSphere, kCylinder, kPlane, kMeshCount };
-
 struct DrawItem {
     glm::mat4 model;
     glm::vec4 colour;
-    MeshKind mesh;
+    UnitShape mesh;
     float depth;
     SurfaceShading shading = SurfaceShading::Plain;
-    bool glow = false; // a hit effect: unlit, added on top of everything
 };
 
 struct TextTexture {
-    GLuint texture = 0;
+    GLuint texture = 0; // the atlas's, or its own when too big for the atlas
+    bool own = false;
+    glm::vec4 uv{0.0f, 0.0f, 1.0f, 1.0f}; // its region: left, top, right, bottom
     int width = 0;
     int height = 0;
     std::uint64_t lastUsed = 0;
@@ -307,16 +142,19 @@ struct Renderer::Impl {
     // One scene program per surface shading, and the one in use.
     struct ScenePass {
         GLuint program = 0;
-        GLint uModel = -1, uViewProjection = -1, uNormalMatrix = -1, uColour = -1, uToLight = -1,
-              uLightColour = -1, uAmbient = -1, uTwoSided = -1, uEye = -1, uTime = -1, uFogColour = -1,
-              uFogRange = -1, uDeepColour = -1, uGlow = -1;
+        GLint uViewProjection = -1, uToLight = -1, uLightColour = -1, uAmbient = -1, uTwoSided = -1,
+              uEye = -1, uTime = -1, uFogColour = -1, uFogRange = -1, uDeepColour = -1, uGlow = -1;
+        bool twoSided = false; // the values last given to uTwoSided and uGlow
+        bool glow = false;
     };
     ScenePass passes[kShadingCount];
-    const ScenePass* pass = nullptr;
-    GLuint overlayProgram = 0;
     GLuint backdropProgram = 0;
-    Mesh meshes[kMeshCount];
-    GLuint quadVao = 0;
+    GlBinds binds;
+    InstancedShapes shapes; // what is drawn as it is this frame
+    StaticBatches statics;  // the still world, merged
+    OverlayQuads overlay{&link};
+    TextAtlas atlas;
+    GLuint quadVao = 0; // the backdrop's full-screen quad
     GLuint quadVbo = 0;
     std::map<int, TTF_Font*> fonts;
     std::unordered_map<std::string, TextTexture> texts;
@@ -327,8 +165,15 @@ struct Renderer::Impl {
     ClearViewLean lean;
     double leanClock = -1.0; // the game time the lean last moved at
     std::vector<DrawItem> opaque;
-    std::vector<DrawItem> glows;
+    std::vector<DrawItem> glows; // hit effects: unlit, added on top of everything
     std::vector<DrawItem> transparent;
+    std::vector<StaticPiece> stillPieces;   // this frame's candidates for the static batches
+    std::vector<StaticPiece> movingPieces;  // those of them that turned out to move
+    const GameObject* stillOwner = nullptr; // the object whose look is being emitted, when it stands still
+    int stillPart = 0;
+    // What came with the scene: only that is merged (what the game makes later moves, mostly).
+    ObjectRef sceneMarker;
+    std::unordered_set<const GameObject*> loadedWithScene;
     std::vector<ShadowCaster> casters;   // this frame's animated figures
     std::vector<ShadowSurface> surfaces; // and what they may stand on
     int figureDepth = 0;                 // > 0 while visiting a figure's parts
@@ -342,8 +187,6 @@ struct Renderer::Impl {
 
     // Backdrop uniforms
     GLint bForward = -1, bRight = -1, bUp = -1, bShift = -1, bZenith = -1, bHorizon = -1, bDeep = -1;
-    // Overlay uniforms
-    GLint oRect = -1, oScreen = -1, oColour = -1, oRadius = -1, oTextured = -1, oTexture = -1;
 
     Vec2 screen{1.0f};
     float minTextPixels = 0.0f;
@@ -393,18 +236,44 @@ struct Renderer::Impl {
         t.width = rgba->w;
         t.height = rgba->h;
         t.lastUsed = frame;
+        // The glyphs' coverage is all the overlay reads (the text is white, tinted as drawn).
+        std::vector<std::uint8_t> coverage(static_cast<std::size_t>(t.width) *
+                                           static_cast<std::size_t>(t.height));
+        for (int y = 0; y < t.height; ++y) {
+            const auto* row =
+                static_cast<const std::uint8_t*>(rgba->pixels) + static_cast<std::ptrdiff_t>(y) * rgba->pitch;
+            for (int x = 0; x < t.width; ++x) {
+                coverage[static_cast<std::size_t>(y) * static_cast<std::size_t>(t.width) +
+                         static_cast<std::size_t>(x)] = row[4 * x + 3];
+            }
+        }
+        SDL_FreeSurface(rgba);
+        std::optional<glm::vec4> region = atlas.add(t.width, t.height, coverage.data(), binds);
+        if (!region) {
+            // Full: what is queued is drawn from the atlas as it stands, then it starts afresh.
+            stats->drawCalls += overlay.flush(binds);
+            for (auto e = texts.begin(); e != texts.end();) {
+                e = e->second.own ? std::next(e) : texts.erase(e);
+            }
+            atlas.clear();
+            region = atlas.add(t.width, t.height, coverage.data(), binds);
+        }
+        if (region) {
+            t.texture = atlas.texture();
+            t.uv = *region;
+            return &(texts[key] = t);
+        }
+        t.own = true;
         glGenTextures(1, &t.texture);
-        glBindTexture(GL_TEXTURE_2D, t.texture);
+        binds.bindTexture(t.texture);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, t.width, t.height, 0, GL_RED, GL_UNSIGNED_BYTE,
+                     coverage.data());
         glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-        glPixelStorei(GL_UNPACK_ROW_LENGTH, rgba->pitch / 4);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.width, t.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                     rgba->pixels);
-        glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        SDL_FreeSurface(rgba);
         return &(texts[key] = t);
     }
 
@@ -415,7 +284,9 @@ struct Renderer::Impl {
         }
         for (auto it = texts.begin(); it != texts.end();) {
             if (frame - it->second.lastUsed > 120) {
-                glDeleteTextures(1, &it->second.texture);
+                if (it->second.own) {
+                    glDeleteTextures(1, &it->second.texture);
+                }
                 it = texts.erase(it);
             } else {
                 ++it;
@@ -425,19 +296,24 @@ struct Renderer::Impl {
 
     // --- the scene ----------------------------------------------------------
 
-    void emit(const glm::mat4& model, glm::vec4 colour, MeshKind mesh, const glm::mat4& view,
+    void emit(const glm::mat4& model, glm::vec4 colour, UnitShape mesh, const glm::mat4& view,
               SurfaceShading shading = SurfaceShading::Plain) {
-        const float depth = (view * model * glm::vec4(0, 0, 0, 1)).z;
-        (colour.w < 0.999f ? transparent : opaque).push_back(DrawItem{model, colour, mesh, depth, shading});
-        if (figureDepth == 0 && colour.w >= 0.999f && (mesh == kBox || mesh == kPlane) &&
+        const bool opaqueColour = colour.w >= 0.999f;
+        if (stillOwner && opaqueColour) {
+            stillPieces.push_back(StaticPiece{stillOwner, stillPart++, mesh, model, colour, shading});
+        } else {
+            const float depth = (view * model * glm::vec4(0, 0, 0, 1)).z;
+            (opaqueColour ? opaque : transparent).push_back(DrawItem{model, colour, mesh, depth, shading});
+        }
+        if (figureDepth == 0 && colour.w >= 0.999f && (mesh == UnitShape::Box || mesh == UnitShape::Plane) &&
             shading != SurfaceShading::Void) {
             surfaces.push_back(worldBoxOf(model, mesh));
         }
     }
 
     // The world box around a unit box or plane placed by `model`.
-    static ShadowSurface worldBoxOf(const glm::mat4& model, MeshKind mesh) {
-        const float height = mesh == kPlane ? 0.0f : 0.5f;
+    static ShadowSurface worldBoxOf(const glm::mat4& model, UnitShape mesh) {
+        const float height = mesh == UnitShape::Plane ? 0.0f : 0.5f;
         ShadowSurface box{Vec3(std::numeric_limits<float>::max()),
                           Vec3(std::numeric_limits<float>::lowest())};
         for (const float x : {-0.5f, 0.5f}) {
@@ -458,16 +334,16 @@ struct Renderer::Impl {
         const SurfaceShading shading = shadingOf(look.material);
         switch (look.shape) {
         case Look::Shape::Box:
-            emit(glm::scale(at, size), colour, kBox, view, shading);
+            emit(glm::scale(at, size), colour, UnitShape::Box, view, shading);
             break;
         case Look::Shape::Sphere:
-            emit(glm::scale(at, size), colour, kSphere, view, shading);
+            emit(glm::scale(at, size), colour, UnitShape::Sphere, view, shading);
             break;
         case Look::Shape::Cylinder:
-            emit(glm::scale(at, size), colour, kCylinder, view, shading);
+            emit(glm::scale(at, size), colour, UnitShape::Cylinder, view, shading);
             break;
         case Look::Shape::Plane:
-            emit(glm::scale(at, Vec3(size.x, 1.0f, size.z)), colour, kPlane, view, shading);
+            emit(glm::scale(at, Vec3(size.x, 1.0f, size.z)), colour, UnitShape::Plane, view, shading);
             break;
         case Look::Shape::Burst:
             break; // drawn by emitBurst, which knows its age
@@ -477,12 +353,12 @@ struct Renderer::Impl {
             const float height = std::max(size.y, 2.0f * radius);
             const float straight = height - 2.0f * radius;
             if (straight > 0.0f) {
-                emit(glm::scale(at, Vec3(size.x, straight, size.z)), colour, kCylinder, view);
+                emit(glm::scale(at, Vec3(size.x, straight, size.z)), colour, UnitShape::Cylinder, view);
             }
             for (const float end : {-1.0f, 1.0f}) {
                 emit(glm::scale(glm::translate(at, Vec3(0, end * 0.5f * straight, 0)),
                                 Vec3(size.x, 2.0f * radius, size.z)),
-                     colour, kSphere, view);
+                     colour, UnitShape::Sphere, view);
             }
             break;
         }
@@ -506,14 +382,14 @@ struct Renderer::Impl {
         }
         const Vec3 arm{0.13f, 0.13f, 0.55f};
         if (weapon == Weapon::Pistol) {
-            emit(glm::scale(glm::translate(frame, Vec3(0.45f * width, chest, 0.3f)), arm), sleeve, kBox,
-                 view);
+            emit(glm::scale(glm::translate(frame, Vec3(0.45f * width, chest, 0.3f)), arm), sleeve,
+                 UnitShape::Box, view);
             return;
         }
         for (const float side : {-1.0f, 1.0f}) {
             const glm::mat4 shoulder = glm::translate(frame, Vec3(side * 0.45f * width, chest, 0.25f));
             const glm::mat4 inward = glm::rotate(shoulder, side * glm::radians(-18.0f), Vec3(0, 1, 0));
-            emit(glm::scale(inward, arm), sleeve, kBox, view);
+            emit(glm::scale(inward, arm), sleeve, UnitShape::Box, view);
         }
     }
 
@@ -527,19 +403,23 @@ struct Renderer::Impl {
                                        : burstAt(age, spread, look.color, bursts.seedOf(object))) {
             const glm::mat4 at =
                 glm::scale(glm::translate(glm::mat4(1.0f), centre + spark.position), Vec3(spark.size));
-            glows.push_back(DrawItem{at, spark.colour, spark.isFlash ? kSphere : kBox, 0.0f,
-                                     SurfaceShading::Plain, true});
+            glows.push_back(DrawItem{at, spark.colour, spark.isFlash ? UnitShape::Sphere : UnitShape::Box,
+                                     0.0f, SurfaceShading::Plain});
         }
     }
 
+    // `moves`: an object above this one moves by physics, a mover or an animator.
     void visit(const GameObject& object, const glm::mat4& parent, glm::vec4 tint, const CueClock& clock,
-               const CueTable* cues, const glm::mat4& view) {
+               const CueTable* cues, const glm::mat4& view, bool moves = false) {
         if (!object.activeSelf() || object.isDestroyed() || object.widget()) {
             return; // widgets live in the overlay
         }
         const Transform& t = object.transform();
         glm::mat4 frame = glm::translate(parent, t.localPosition()) * glm::mat4_cast(t.localRotation());
-        if (turning && std::find(turning->begin(), turning->end(), object.tag()) != turning->end()) {
+        const bool turns =
+            turning && std::find(turning->begin(), turning->end(), object.tag()) != turning->end();
+        moves = moves || turns || object.rigidBody() || object.characterMover() || object.animator();
+        if (turns) {
             frame = glm::rotate(frame,
                                 static_cast<float>(std::fmod(clock.time, 8.0) / 8.0) * glm::two_pi<float>(),
                                 Vec3(0, 1, 0));
@@ -600,11 +480,15 @@ struct Renderer::Impl {
             } else if (look->model.empty() ||
                        !skinned.add(object, *look, model, tint, shownAnimator,
                                     !seenThrough.empty() && object.tag() == seenThrough)) {
+                const bool still = !moves && figureDepth == 0 && loadedWithScene.count(&object) > 0;
+                stillOwner = still ? &object : nullptr;
+                stillPart = 0;
                 emitLook(*look, model, applyTint(look->color, tint), view);
+                stillOwner = nullptr;
             }
         }
         for (const GameObject* child : object.children()) {
-            visit(*child, model, tint, clock, cues, view);
+            visit(*child, model, tint, clock, cues, view, moves);
         }
         figureDepth -= figure ? 1 : 0;
     }
@@ -623,25 +507,71 @@ struct Renderer::Impl {
             ShadowCaster{feet, Vec2(size.x, glm::mix(size.z, size.y, lying)), t.eulerAngles().y});
     }
 
-    void drawShadows(const glm::mat4& view) {
+    // Neighbours of one shading and shape share a run: one instanced call.
+    struct Run {
+        SurfaceShading shading;
+        UnitShape shape;
+        std::size_t first;
+        std::size_t count;
+    };
+
+    bool outsideView(const DrawItem& item) const {
+        const float low = item.mesh == UnitShape::Plane ? 0.0f : -0.5f;
+        return boxOutsideView(viewProjection * item.model, Vec3(-0.5f, low, -0.5f), Vec3(0.5f, -low, 0.5f));
+    }
+
+    // Queues what is in view of `items`, in their order.
+    std::vector<Run> queueRuns(const std::vector<DrawItem>& items) {
+        std::vector<Run> runs;
+        for (const DrawItem& item : items) {
+            if (outsideView(item)) {
+                continue;
+            }
+            const std::size_t at = shapes.add(item.model, item.colour);
+            if (!runs.empty() && runs.back().shading == item.shading && runs.back().shape == item.mesh) {
+                ++runs.back().count;
+            } else {
+                runs.push_back(Run{item.shading, item.mesh, at, 1});
+            }
+        }
+        return runs;
+    }
+
+    void drawRuns(const std::vector<Run>& runs, bool glow) {
+        for (const Run& run : runs) {
+            usePass(run.shading, isTwoSided(run.shape), glow);
+            shapes.draw(run.shape, run.first, run.count, binds);
+            ++stats->drawCalls;
+        }
+    }
+
+    // One soft patch under each figure, all in one call.
+    std::vector<Run> queueShadows(const glm::mat4& view) {
         const std::vector<BlobShadow> shadows = placeBlobShadows(casters, surfaces);
         stats->shadows = static_cast<int>(shadows.size());
-        if (shadows.empty()) {
-            return;
-        }
-        glEnable(GL_BLEND);
-        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
-        glDepthMask(GL_FALSE);
-        glEnable(GL_POLYGON_OFFSET_FILL);
-        glPolygonOffset(-2.0f, -2.0f);
+        std::vector<DrawItem> items;
         for (const BlobShadow& s : shadows) {
             const glm::mat4 model =
                 glm::scale(glm::rotate(glm::translate(glm::mat4(1.0f), s.centre + Vec3(0.0f, 0.01f, 0.0f)),
                                        glm::radians(s.yaw), Vec3(0, 1, 0)),
                            Vec3(s.size.x, 1.0f, s.size.y));
-            drawItem(DrawItem{model, glm::vec4(0, 0, 0, 0.5f * s.strength), kPlane,
-                              (view * glm::vec4(s.centre, 1.0f)).z, SurfaceShading::BlobShadow});
+            items.push_back(DrawItem{model, glm::vec4(0, 0, 0, 0.5f * s.strength), UnitShape::Plane,
+                                     (view * glm::vec4(s.centre, 1.0f)).z, SurfaceShading::BlobShadow});
         }
+        return queueRuns(items);
+    }
+
+    void drawShadows(const std::vector<Run>& runs) {
+        if (runs.empty()) {
+            return;
+        }
+        // Each patch darkens what is under it by its share: the order does not matter.
+        glEnable(GL_BLEND);
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
+        glDepthMask(GL_FALSE);
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glPolygonOffset(-2.0f, -2.0f);
+        drawRuns(runs, false);
         glDisable(GL_POLYGON_OFFSET_FILL);
         glDepthMask(GL_TRUE);
         glDisable(GL_BLEND);
@@ -651,7 +581,7 @@ struct Renderer::Impl {
         const float tanHalf = std::tan(glm::radians(eye.fieldOfView) * 0.5f);
         glDepthFunc(GL_LEQUAL);
         glDepthMask(GL_FALSE);
-        glUseProgram(backdropProgram);
+        binds.useProgram(backdropProgram);
         glUniform3fv(bForward, 1, glm::value_ptr(eye.rotation * Vec3(0, 0, 1)));
         glUniform3fv(bRight, 1, glm::value_ptr(eye.rotation * Vec3(tanHalf * aspect, 0, 0)));
         glUniform3fv(bUp, 1, glm::value_ptr(eye.rotation * Vec3(0, tanHalf, 0)));
@@ -659,34 +589,39 @@ struct Renderer::Impl {
         glUniform3fv(bZenith, 1, glm::value_ptr(look.zenith));
         glUniform3fv(bHorizon, 1, glm::value_ptr(look.horizon));
         glUniform3fv(bDeep, 1, glm::value_ptr(look.deep));
-        glBindVertexArray(quadVao);
+        binds.bindVertexArray(quadVao);
         glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
         ++stats->drawCalls;
         glDepthMask(GL_TRUE);
         glDepthFunc(GL_LESS);
-        pass = nullptr;
     }
 
-    void usePass(SurfaceShading shading) {
-        const ScenePass* wanted = &passes[static_cast<int>(shading)];
-        if (pass != wanted) {
-            pass = wanted;
-            glUseProgram(pass->program);
+    void usePass(SurfaceShading shading, bool twoSided, bool glow) {
+        ScenePass& p = passes[static_cast<int>(shading)];
+        binds.useProgram(p.program);
+        if (p.twoSided != twoSided) {
+            p.twoSided = twoSided;
+            glUniform1f(p.uTwoSided, twoSided ? 1.0f : 0.0f);
+        }
+        if (p.glow != glow) {
+            p.glow = glow;
+            glUniform1f(p.uGlow, glow ? 1.0f : 0.0f);
         }
     }
 
-    void drawItem(const DrawItem& item) {
-        const Mesh& mesh = meshes[item.mesh];
-        const glm::mat3 normal = glm::inverseTranspose(glm::mat3(item.model));
-        usePass(item.shading);
-        glUniformMatrix4fv(pass->uModel, 1, GL_FALSE, glm::value_ptr(item.model));
-        glUniformMatrix3fv(pass->uNormalMatrix, 1, GL_FALSE, glm::value_ptr(normal));
-        glUniform4fv(pass->uColour, 1, glm::value_ptr(item.colour));
-        glUniform1f(pass->uTwoSided, mesh.twoSided ? 1.0f : 0.0f);
-        glUniform1f(pass->uGlow, item.glow ? 1.0f : 0.0f);
-        glBindVertexArray(mesh.vao);
-        glDrawElements(GL_TRIANGLES, mesh.count, GL_UNSIGNED_INT, nullptr);
-        ++stats->drawCalls;
+    // A new scene: note what came with it, the pieces the static batches may hold.
+    void noteScene(const World& world) {
+        const GameObject* first = world.roots().empty() ? nullptr : world.roots().front();
+        if (sceneMarker.get() == first && first != nullptr) {
+            return;
+        }
+        sceneMarker = ObjectRef(first);
+        loadedWithScene.clear();
+        for (const GameObject* o : world.allObjects()) {
+            if (o->look()) {
+                loadedWithScene.insert(o);
+            }
+        }
     }
 
     // A follow camera's image leans clear of the thumbs (ClearViewLean), at the game's pace.
@@ -713,6 +648,7 @@ struct Renderer::Impl {
         if (!eye) {
             return;
         }
+        noteScene(world);
         // The eye is drawn from where its framing puts it for this screen (CameraFraming).
         const float aspect = screen.x / std::max(screen.y, 1.0f);
         const EyePose shaken =
@@ -730,8 +666,11 @@ struct Renderer::Impl {
         glows.clear();
         casters.clear();
         surfaces.clear();
+        stillPieces.clear();
+        movingPieces.clear();
         const CueClock clock{world.time().frameCount(), world.time().time(), options.triggerFrames};
-        skinned.begin(world.time().time(), world.assetsDir() + "/models", options.animationStates);
+        skinned.begin(world.time().time(), world.assetsDir() + "/models", options.animationStates,
+                      viewProjection);
         for (const PoseHold& hold : options.poseHolds) {
             if (const GameObject* figure = hold.figure.get()) {
                 skinned.holdPose(*figure, hold.seconds, hold.after);
@@ -740,6 +679,32 @@ struct Renderer::Impl {
         for (const GameObject* root : world.roots()) {
             visit(*root, glm::mat4(1.0f), glm::vec4(0.0f), clock, options.cues, view);
         }
+        stats->figures = skinned.queued();
+        const int mergesBefore = statics.merges();
+        statics.update(stillPieces, movingPieces);
+        stats->merges = statics.merges() - mergesBefore;
+        for (const StaticPiece& piece : movingPieces) {
+            opaque.push_back(DrawItem{piece.model, piece.colour, piece.shape, 0.0f, piece.shading});
+        }
+
+        // Everything drawn as it is this frame goes to the GPU at once, in runs.
+        binds.forget();
+        shapes.clear();
+        // Grouped by shading, so each program is switched to once, and by shape, so each is one call.
+        std::stable_sort(opaque.begin(), opaque.end(), [](const DrawItem& a, const DrawItem& b) {
+            return a.shading != b.shading ? a.shading < b.shading : a.mesh < b.mesh;
+        });
+        const std::vector<Run> opaqueRuns = queueRuns(opaque);
+        const std::vector<Run> shadowRuns = queueShadows(view);
+        // Far to near; neighbours alike still share a call.
+        std::sort(transparent.begin(), transparent.end(),
+                  [](const DrawItem& a, const DrawItem& b) { return a.depth > b.depth; });
+        const std::vector<Run> transparentRuns = queueRuns(transparent);
+        // Glows add up, so their order does not matter.
+        std::stable_sort(glows.begin(), glows.end(),
+                         [](const DrawItem& a, const DrawItem& b) { return a.mesh < b.mesh; });
+        const std::vector<Run> glowRuns = queueRuns(glows);
+        shapes.upload(binds);
 
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GL_LESS);
@@ -747,8 +712,8 @@ struct Renderer::Impl {
         glDisable(GL_BLEND);
         glDepthMask(GL_TRUE);
         const Vec3 toLight = glm::normalize(Vec3(-0.35f, 1.0f, -0.45f));
-        for (const ScenePass& p : passes) {
-            glUseProgram(p.program);
+        for (ScenePass& p : passes) {
+            binds.useProgram(p.program);
             glUniformMatrix4fv(p.uViewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
             glUniform3fv(p.uToLight, 1, glm::value_ptr(toLight));
             glUniform3fv(p.uLightColour, 1, glm::value_ptr(backdrop.sun));
@@ -759,44 +724,38 @@ struct Renderer::Impl {
             glUniform2f(p.uFogRange, backdrop.fogStart, backdrop.fogEnd);
             glUniform3fv(p.uDeepColour, 1, glm::value_ptr(backdrop.deep));
         }
-        pass = nullptr;
-        // Grouped by shading, so each program is switched to once.
-        std::stable_sort(opaque.begin(), opaque.end(),
-                         [](const DrawItem& a, const DrawItem& b) { return a.shading < b.shading; });
-        for (const DrawItem& item : opaque) {
-            drawItem(item);
-        }
-        stats->drawCalls +=
-            skinned.draw(viewProjection, SceneLight{toLight, backdrop.sun, backdrop.ambient, drawn.eye});
-        pass = nullptr; // the figures left their own program bound
+        const int worldCalls = statics.draw(
+            viewProjection,
+            [this](SurfaceShading shading, bool twoSided) { usePass(shading, twoSided, false); }, binds);
+        stats->drawCalls += worldCalls;
+        stats->worldCalls = worldCalls;
+        drawRuns(opaqueRuns, false);
+        const int figureCalls = skinned.draw(
+            viewProjection, SceneLight{toLight, backdrop.sun, backdrop.ambient, drawn.eye}, binds);
+        stats->drawCalls += figureCalls;
+        stats->figureCalls = figureCalls;
         if (effects.backdrop) {
             drawBackdrop(drawn, aspect, backdrop);
         }
         if (effects.shadows) {
-            drawShadows(view);
+            drawShadows(shadowRuns);
         }
-        if (!transparent.empty()) {
-            std::sort(transparent.begin(), transparent.end(),
-                      [](const DrawItem& a, const DrawItem& b) { return a.depth > b.depth; });
+        if (!transparentRuns.empty()) {
             glEnable(GL_BLEND);
             glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
             glDepthMask(GL_FALSE);
-            for (const DrawItem& item : transparent) {
-                drawItem(item);
-            }
+            drawRuns(transparentRuns, false);
             glDepthMask(GL_TRUE);
         }
-        if (!glows.empty()) {
+        if (!glowRuns.empty()) {
             // A blow lands inside a body or behind an arm: its flash shows through.
             glDisable(GL_DEPTH_TEST);
             glEnable(GL_BLEND);
             glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
-            for (const DrawItem& item : glows) {
-                drawItem(item);
-            }
+            drawRuns(glowRuns, true);
             glEnable(GL_DEPTH_TEST);
         }
-        glBindVertexArray(0);
+        binds.bindVertexArray(0);
     }
 
     // --- the overlay ----------------------------------------------------------
@@ -805,12 +764,7 @@ struct Renderer::Impl {
         if (colour.w <= 0.0f || size.x <= 0.0f || size.y <= 0.0f) {
             return;
         }
-        glUniform4f(oRect, min.x, min.y, size.x, size.y);
-        glUniform4fv(oColour, 1, glm::value_ptr(colour));
-        glUniform1f(oRadius, radius);
-        glUniform1f(oTextured, 0.0f);
-        glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
-        ++stats->drawCalls;
+        overlay.panel(min, size, colour, radius);
     }
 
     enum class Align { Centre, Left, TopLeft };
@@ -845,26 +799,17 @@ struct Renderer::Impl {
             at.y = std::round(min.y + size.y - textSize.y);
         }
         stats->smallestText = stats->smallestText == 0 ? pixels : std::min(stats->smallestText, pixels);
-        glBindTexture(GL_TEXTURE_2D, t->texture);
-        glUniform1f(oTextured, 1.0f);
         if (outlined) {
             // The glyphs drawn dark around themselves first: light text then stands at least
             // 4.5:1 against its outline, whatever the sky behind it.
             const float reach = std::max(1.0f, std::round(static_cast<float>(pixels) / 14.0f));
             const glm::vec4 dark{0.02f, 0.02f, 0.04f, 0.9f * colour.w};
-            glUniform4fv(oColour, 1, glm::value_ptr(dark));
             for (const Vec2 step : {Vec2(-1, 0), Vec2(1, 0), Vec2(0, -1), Vec2(0, 1), Vec2(-1, -1),
                                     Vec2(1, 1), Vec2(-1, 1), Vec2(1, -1)}) {
-                const Vec2 shifted = at + step * reach;
-                glUniform4f(oRect, shifted.x, shifted.y, textSize.x, textSize.y);
-                glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
-                ++stats->drawCalls;
+                overlay.text(at + step * reach, textSize, dark, t->texture, t->uv);
             }
         }
-        glUniform4f(oRect, at.x, at.y, textSize.x, textSize.y);
-        glUniform4fv(oColour, 1, glm::value_ptr(colour));
-        glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
-        ++stats->drawCalls;
+        overlay.text(at, textSize, colour, t->texture, t->uv);
     }
 
     // A panel whose animator has the cue that opens it slides in from the screen
@@ -1023,11 +968,9 @@ struct Renderer::Impl {
         glDisable(GL_CULL_FACE);
         glEnable(GL_BLEND);
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-        glUseProgram(overlayProgram);
-        glUniform2f(oScreen, screen.x, screen.y);
-        glUniform1i(oTexture, 0);
+        binds.forget(); // the scaled scene's blit bound its own
         glActiveTexture(GL_TEXTURE0);
-        glBindVertexArray(quadVao);
+        overlay.begin(screen, binds);
 
         const std::vector<GameObject*> objects = world.allObjects();
         const GameObject* knob = nullptr;
@@ -1056,7 +999,8 @@ struct Renderer::Impl {
                   Vec2(0.0f, screen.y * 0.5f - 90.0f * s), Vec2(screen.x, 60.0f * s), Align::Centre);
         }
         drawMeter(layout, options.meter);
-        glBindVertexArray(0);
+        stats->drawCalls += overlay.flush(binds);
+        binds.bindVertexArray(0);
         glDisable(GL_BLEND);
     }
 
@@ -1108,11 +1052,9 @@ Renderer::Renderer(const std::string& fontPath, RenderEffects effects) : impl_(s
 
     for (int i = 0; i < kShadingCount; ++i) {
         Impl::ScenePass& p = d.passes[i];
-        p.program = link(kSceneVertex, sceneFragmentShader(static_cast<SurfaceShading>(i), effects).c_str());
-        p.uModel = glGetUniformLocation(p.program, "uModel");
+        p.program =
+            link(sceneVertexShader(), sceneFragmentShader(static_cast<SurfaceShading>(i), effects).c_str());
         p.uViewProjection = glGetUniformLocation(p.program, "uViewProjection");
-        p.uNormalMatrix = glGetUniformLocation(p.program, "uNormalMatrix");
-        p.uColour = glGetUniformLocation(p.program, "uColour");
         p.uToLight = glGetUniformLocation(p.program, "uToLight");
         p.uLightColour = glGetUniformLocation(p.program, "uLightColour");
         p.uAmbient = glGetUniformLocation(p.program, "uAmbient");
@@ -1134,19 +1076,6 @@ Renderer::Renderer(const std::string& fontPath, RenderEffects effects) : impl_(s
     d.bHorizon = glGetUniformLocation(d.backdropProgram, "uHorizon");
     d.bDeep = glGetUniformLocation(d.backdropProgram, "uDeep");
 
-    d.overlayProgram = link(kOverlayVertex, kOverlayFragment);
-    d.oRect = glGetUniformLocation(d.overlayProgram, "uRect");
-    d.oScreen = glGetUniformLocation(d.overlayProgram, "uScreen");
-    d.oColour = glGetUniformLocation(d.overlayProgram, "uColour");
-    d.oRadius = glGetUniformLocation(d.overlayProgram, "uRadius");
-    d.oTextured = glGetUniformLocation(d.overlayProgram, "uTextured");
-    d.oTexture = glGetUniformLocation(d.overlayProgram, "uTexture");
-
-    d.meshes[kBox] = upload(makeBox());
-    d.meshes[kSphere] = upload(makeSphere(14, 24));
-    d.meshes[kCylinder] = upload(makeCylinder(24));
-    d.meshes[kPlane] = upload(makePlane(), true);
-
     const float corners[] = {0, 0, 1, 0, 0, 1, 1, 1};
     glGenVertexArrays(1, &d.quadVao);
     glBindVertexArray(d.quadVao);
@@ -1161,13 +1090,12 @@ Renderer::Renderer(const std::string& fontPath, RenderEffects effects) : impl_(s
 Renderer::~Renderer() {
     Impl& d = *impl_;
     for (auto& [key, t] : d.texts) {
-        glDeleteTextures(1, &t.texture);
+        if (t.own) {
+            glDeleteTextures(1, &t.texture);
+        }
     }
     for (auto& [pixels, f] : d.fonts) {
         TTF_CloseFont(f);
-    }
-    for (Mesh& m : d.meshes) {
-        release(m);
     }
     glDeleteBuffers(1, &d.quadVbo);
     glDeleteVertexArrays(1, &d.quadVao);
@@ -1175,7 +1103,6 @@ Renderer::~Renderer() {
         glDeleteProgram(p.program);
     }
     glDeleteProgram(d.backdropProgram);
-    glDeleteProgram(d.overlayProgram);
 }
 
 void Renderer::draw(World& world, Vec2 size, const DrawOptions& options) {
@@ -1191,6 +1118,7 @@ void Renderer::draw(World& world, Vec2 size, const DrawOptions& options) {
     d.minTextPixels = options.minTextPixels;
     d.world = &world;
     ++d.frame;
+    d.binds.resetCounts();
     glViewport(0, 0, static_cast<GLsizei>(d.screen.x), static_cast<GLsizei>(d.screen.y));
     if (options.sceneScale < 1.0f) {
         GLint target = 0;
@@ -1203,7 +1131,10 @@ void Renderer::draw(World& world, Vec2 size, const DrawOptions& options) {
     } else {
         d.drawScene(world, options);
     }
+    const int sceneCalls = stats_.drawCalls;
     d.drawOverlay(world, options);
+    stats_.overlayCalls = stats_.drawCalls - sceneCalls;
+    stats_.stateChanges = d.binds.changes();
     d.trimTexts();
 }
 

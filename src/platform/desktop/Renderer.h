@@ -21,6 +21,7 @@
 #include "platform/desktop/AnimationStates.h"
 #include "platform/desktop/CameraShake.h"
 #include "platform/desktop/ClearViewLean.h"
+#include "platform/desktop/GlBinds.h"
 #include "platform/desktop/Particles.h"
 #include "platform/desktop/RenderEffects.h"
 #include "platform/desktop/WorldBars.h"
@@ -53,9 +54,15 @@ struct DrawOptions {
 
 struct DrawStats {
     int objects = 0;
-    int drawCalls = 0;
+    int drawCalls = 0;         // all of them: the world, figures, effects, backdrop and overlay
+    int worldCalls = 0;        // of them, the static batches'
+    int figureCalls = 0;       // the skinned figures'
+    int overlayCalls = 0;      // the overlay's
+    StateChanges stateChanges; // programs, textures and buffers bound (what was bound already is not)
+    int merges = 0;            // static batches merged again this frame
     int widgets = 0;
-    int shadows = 0;      // blob shadows drawn (one draw call each)
+    int shadows = 0;      // blob shadows drawn (all in one call)
+    int figures = 0;      // skinned figures posed and drawn (those in view)
     int smallestText = 0; // the smallest font size drawn, in pixels (0: no text)
     bool ownInterstitial = false;
 };

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <iterator>
 
 #include "platform/Log.h"
 #include "platform/SceneLoader.h"
@@ -689,6 +690,9 @@ const std::vector<GameObject*>& World::objectsInOrder() const {
     if (objectsInOrderOf_ != populationChanges_) {
         objectsInOrder_ = allObjects();
         objectsInOrderOf_ = populationChanges_;
+        widgetsInOrder_.clear();
+        std::copy_if(objectsInOrder_.begin(), objectsInOrder_.end(), std::back_inserter(widgetsInOrder_),
+                     [](const GameObject* o) { return o->widget_ != nullptr; });
     }
     return objectsInOrder_;
 }

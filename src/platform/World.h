@@ -214,6 +214,7 @@ class World {
     bool behavioursDirty_ = false;
     std::uint64_t populationChanges_ = 0;
     mutable std::vector<GameObject*> objectsInOrder_;
+    mutable std::vector<GameObject*> widgetsInOrder_; // those of them with a widget
     mutable std::uint64_t objectsInOrderOf_ = ~std::uint64_t{0};
 
     Time time_;

@@ -46,9 +46,10 @@ void slideTo(GameObject& slider, Vec2 position) {
 
 GameObject* World::widgetAt(Vec2 position) const {
     GameObject* top = nullptr;
-    for (GameObject* o : objectsInOrder()) {
+    objectsInOrder(); // brings the widgets' list up to date
+    for (GameObject* o : widgetsInOrder_) {
         const Widget* w = o->widget_.get();
-        if (w && o->activeInHierarchy_ && w->raycastTarget && w->kind != Widget::Kind::Canvas &&
+        if (o->activeInHierarchy_ && w->raycastTarget && w->kind != Widget::Kind::Canvas &&
             w->kind != Widget::Kind::Text && canvasShown(*o) && contains(*o, position)) {
             top = o; // later in scene order is drawn on top
         }

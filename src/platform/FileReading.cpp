@@ -1,5 +1,6 @@
 #include "platform/FileReading.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <utility>
@@ -78,10 +79,15 @@ FileText readRegularFile(const std::string& path, std::size_t cap, const FileCal
     if (size > static_cast<off_t>(cap)) {
         return finish(FileText::Status::TooLarge, tooLarge(cap));
     }
-    out.text.reserve(static_cast<std::size_t>(size));
-    char buffer[16384];
+    // Straight into the text, the whole known size (and a byte more, to see the end) in
+    // one call: each call costs a trip through the host's file layer in a browser.
+    std::size_t length = 0;
+    out.text.resize(static_cast<std::size_t>(size) + 1);
     while (true) {
-        const long got = readWith(calls, fd, buffer, sizeof buffer);
+        if (length == out.text.size()) {
+            out.text.resize(std::min(out.text.size() * 2, cap + 1)); // it grew while being read
+        }
+        const long got = readWith(calls, fd, out.text.data() + length, out.text.size() - length);
         if (got < 0) {
             if (errno == EINTR) {
                 continue;
@@ -89,10 +95,11 @@ FileText readRegularFile(const std::string& path, std::size_t cap, const FileCal
             return finish(FileText::Status::Unreadable, std::strerror(errno));
         }
         if (got == 0) {
+            out.text.resize(length);
             return finish(FileText::Status::Read, {});
         }
-        out.text.append(buffer, static_cast<std::size_t>(got));
-        if (out.text.size() > cap) {
+        length += static_cast<std::size_t>(got);
+        if (length > cap) {
             return finish(FileText::Status::TooLarge, tooLarge(cap)); // it grew while being read
         }
     }

@@ -4,7 +4,9 @@
 #include <exception>
 #include <fstream>
 #include <functional>
+#include <initializer_list>
 #include <set>
+#include <string_view>
 
 #include "platform/FileReading.h"
 #include "platform/Log.h"
@@ -27,13 +29,15 @@ Json parseFile(const std::string& path) {
     throw SceneError(file + ": object " + quotedName(objectPath) + ": " + what);
 }
 
+// The known keys as a plain list: a set built for every object read cost more than the
+// object itself.
 void checkKeys(const std::string& file, const std::string& path, const Json& j,
-               const std::set<std::string>& known, const std::string& where) {
+               std::initializer_list<std::string_view> known, const std::string& where) {
     if (!j.is_object()) {
         fail(file, path, where + "expected an object {...}, got " + describeJson(j));
     }
     for (const auto& [key, value] : j.items()) {
-        if (!known.count(key)) {
+        if (std::find(known.begin(), known.end(), key) == known.end()) {
             fail(file, path, where + "unknown key " + quotedName(key));
         }
     }
@@ -835,7 +839,7 @@ void SceneLoader::readBehaviours(Build& build, GameObject& object, const Json& j
                 fail(build.file, path,
                      behaviour.type().name + " field '" + name + "' is set at run time, not authored");
             }
-            build.fields.push_back(Pending{&behaviour, field, value, path, name, scope});
+            build.fields.push_back(Pending{&behaviour, field, &value, path, name, scope});
         }
     };
     if (j.contains("behaviours")) {
@@ -899,9 +903,16 @@ void SceneLoader::resolve(Build& build) {
         };
         return context;
     };
+    // One context serves every field of a scope in a row (a file's fields share one).
+    GameObject* contextScope = nullptr;
+    LoadContext context = contextFor(nullptr);
     for (const Pending& p : build.fields) {
+        if (p.scope != contextScope) {
+            contextScope = p.scope;
+            context = contextFor(contextScope);
+        }
         try {
-            p.field->load(*p.behaviour, p.value, contextFor(p.scope));
+            p.field->load(*p.behaviour, *p.value, context);
         } catch (const FieldError& e) {
             fail(build.file, p.objectPath,
                  p.behaviour->type().name + " field '" + p.fieldName + "': " + e.what());

@@ -51,7 +51,7 @@ class SceneLoader {
     struct Pending {
         Behaviour* behaviour;
         const FieldInfo* field;
-        Json value;
+        const Json* value; // in the file's document, which outlives the build
         std::string objectPath;
         std::string fieldName;
         GameObject* scope; // paths resolve below this root (templates), or in the scene when null

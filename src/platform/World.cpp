@@ -22,21 +22,6 @@ void collectSubtree(GameObject& object, std::vector<GameObject*>& out) {
         collectSubtree(*child, out);
     }
 }
-
-// The first object of a tree, in the order allObjects lists them, that `wanted` accepts.
-// The searches by name and tag run several times a frame: they walk the tree and stop at
-// the first match rather than list every object first.
-template <class Wanted> GameObject* firstInSubtree(GameObject& object, const Wanted& wanted) {
-    if (wanted(object)) {
-        return &object;
-    }
-    for (GameObject* child : object.children()) {
-        if (GameObject* found = firstInSubtree(*child, wanted)) {
-            return found;
-        }
-    }
-    return nullptr;
-}
 } // namespace
 
 const char* callbackName(Callback callback) {
@@ -659,21 +644,21 @@ void World::clearScene() {
     delayedDestroys_.clear();
 }
 
+// The searches by name and tag run several times a frame: they read the list of objects
+// kept in order between changes rather than walk the tree.
 GameObject* World::find(const std::string& name) const {
-    for (GameObject* root : roots_) {
-        if (GameObject* found = firstInSubtree(
-                *root, [&](const GameObject& o) { return o.activeInHierarchy_ && o.name_ == name; })) {
-            return found;
+    for (GameObject* o : objectsInOrder()) {
+        if (o->activeInHierarchy_ && o->name_ == name) {
+            return o;
         }
     }
     return nullptr;
 }
 
 GameObject* World::findWithTag(const std::string& tag) const {
-    for (GameObject* root : roots_) {
-        if (GameObject* found = firstInSubtree(
-                *root, [&](const GameObject& o) { return o.activeInHierarchy_ && o.tag_ == tag; })) {
-            return found;
+    for (GameObject* o : objectsInOrder()) {
+        if (o->activeInHierarchy_ && o->tag_ == tag) {
+            return o;
         }
     }
     return nullptr;

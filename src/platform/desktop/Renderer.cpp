@@ -634,8 +634,12 @@ struct Renderer::Impl {
             lean.reset();
             return viewProjection;
         }
-        lean.update(viewProjection, watchedPoints(world, options.watched),
-                    thumbAreas(world, OverlayLayout::forWindow(screen)), seconds);
+        // The controls where the player arranged them (a left hand, a size), not where
+        // the scene puts them.
+        OverlayLayout layout = OverlayLayout::forWindow(screen);
+        layout.arrangeControls(world, options.stickBehaviour, options.controls);
+        lean.update(viewProjection, watchedPoints(world, options.watched), thumbAreas(world, layout),
+                    seconds);
         return lean.applied(viewProjection);
     }
 

@@ -174,6 +174,7 @@ struct Renderer::Impl {
     int stillPart = 0;
     // What came with the scene: only that is merged (what the game makes later moves, mostly).
     ObjectRef sceneMarker;
+    const World* markerWorld = nullptr;
     std::unordered_set<const GameObject*> loadedWithScene;
     std::vector<ShadowCaster> casters;   // this frame's animated figures
     std::vector<ShadowSurface> surfaces; // and what they may stand on
@@ -613,9 +614,12 @@ struct Renderer::Impl {
     // A new scene: note what came with it, the pieces the static batches may hold.
     void noteScene(const World& world) {
         const GameObject* first = world.roots().empty() ? nullptr : world.roots().front();
-        if (sceneMarker.get() == first && first != nullptr) {
+        // The marker is only read in the world it was taken in: another world may stand
+        // where the last one was freed.
+        if (markerWorld == &world && first != nullptr && sceneMarker.get() == first) {
             return;
         }
+        markerWorld = &world;
         sceneMarker = ObjectRef(first);
         loadedWithScene.clear();
         for (const GameObject* o : world.allObjects()) {

@@ -330,7 +330,7 @@ const bool registered = [] {
     levels->ArgNames({"level", "width", "height"});
     without->ArgNames({"level", "off"}); // off: 0 shadows, 1 backdrop, 2 fog, 3 materials
     for (auto* b : {levels, without}) {
-        b->Iterations(kDrawnFrames)->Unit(benchmark::kMillisecond)->UseRealTime();
+        b->Iterations(kDrawnFrames)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
     }
     return true;
 }();

@@ -22,6 +22,7 @@
 #include "platform/desktop/AnimationCues.h"
 #include "platform/desktop/Backdrop.h"
 #include "platform/desktop/CameraFraming.h"
+#include "platform/desktop/FaceCulling.h"
 #include "platform/desktop/Materials.h"
 #include "platform/desktop/OverlayLayout.h"
 #include "platform/desktop/Particles.h"
@@ -182,7 +183,7 @@ MeshData makeCylinder(int segments) {
         m.vertex(0.5f * n + Vec3(0, 0.5f, 0), n);
     }
     for (std::uint32_t s = 0; s < static_cast<std::uint32_t>(segments); ++s) {
-        m.quad(2 * s, 2 * s + 2, 2 * s + 3, 2 * s + 1);
+        m.quad(2 * s, 2 * s + 1, 2 * s + 3, 2 * s + 2); // counter-clockwise seen from outside
     }
     for (const float y : {-0.5f, 0.5f}) {
         const Vec3 n{0.0f, y * 2.0f, 0.0f};
@@ -193,7 +194,11 @@ MeshData makeCylinder(int segments) {
             m.vertex(Vec3(0.5f * std::cos(theta), y, 0.5f * std::sin(theta)), n);
         }
         for (std::uint32_t s = 0; s < static_cast<std::uint32_t>(segments); ++s) {
-            m.indices.insert(m.indices.end(), {centre, centre + 1 + s, centre + 2 + s});
+            if (y > 0.0f) {
+                m.indices.insert(m.indices.end(), {centre, centre + 2 + s, centre + 1 + s});
+            } else {
+                m.indices.insert(m.indices.end(), {centre, centre + 1 + s, centre + 2 + s});
+            }
         }
     }
     return m;
@@ -346,6 +351,7 @@ struct Renderer::Impl {
     float minTextPixels = 0.0f;
     const World* world = nullptr;
     ScaledScene scaledScene;
+    FaceCulling culling;
 
     TTF_Font* font(int pixels) {
         pixels = std::clamp(pixels, 6, 256);
@@ -735,12 +741,15 @@ struct Renderer::Impl {
             glUniform3fv(p.uDeepColour, 1, glm::value_ptr(backdrop.deep));
         }
         pass = nullptr;
-        // Grouped by shading, so each program is switched to once.
-        std::stable_sort(opaque.begin(), opaque.end(),
-                         [](const DrawItem& a, const DrawItem& b) { return a.shading < b.shading; });
+        // Grouped by shading, so each program is switched to once, in the order that hides most.
+        std::stable_sort(opaque.begin(), opaque.end(), [](const DrawItem& a, const DrawItem& b) {
+            return drawOrderOf(a.shading) < drawOrderOf(b.shading);
+        });
         for (const DrawItem& item : opaque) {
+            culling.before(item.model, !meshes[item.mesh].twoSided);
             drawItem(item);
         }
+        culling.off();
         stats->drawCalls +=
             skinned.draw(viewProjection, SceneLight{toLight, backdrop.sun, backdrop.ambient, drawn.eye});
         pass = nullptr; // the figures left their own program bound

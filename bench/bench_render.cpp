@@ -197,7 +197,7 @@ void BM_DrawLevel(benchmark::State& state) {
                     static_cast<int>(state.range(2)), RenderEffects{});
 }
 
-enum Effect { kShadows, kBackdrop, kFog, kMaterials };
+enum Effect { kShadows, kBackdrop, kFog, kMaterials, kNone };
 
 void BM_DrawLevelWithout(benchmark::State& state) {
     RenderEffects effects;
@@ -214,6 +214,8 @@ void BM_DrawLevelWithout(benchmark::State& state) {
     case kMaterials:
         effects.materials = false;
         break;
+    case kNone:
+        break; // the same run's frame with everything, to take the others from
     }
     drawBusyStretch(state, static_cast<int>(state.range(0)), 1280, 720, effects);
 }
@@ -338,12 +340,12 @@ const bool registered = [] {
               std::pair{kPhoneLong, kPhoneShort}}) {
             levels->Args({level, width, height});
         }
-        for (const Effect effect : {kShadows, kBackdrop, kFog, kMaterials}) {
+        for (const Effect effect : {kNone, kShadows, kBackdrop, kFog, kMaterials}) {
             without->Args({level, effect});
         }
     }
     levels->ArgNames({"level", "width", "height"});
-    without->ArgNames({"level", "off"}); // off: 0 shadows, 1 backdrop, 2 fog, 3 materials
+    without->ArgNames({"level", "off"}); // off: 0 shadows, 1 backdrop, 2 fog, 3 materials, 4 none
     for (auto* b : {levels, without}) {
         b->Iterations(kDrawnFrames)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
     }

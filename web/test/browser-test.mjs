@@ -331,13 +331,28 @@ async function main() {
     check('the canvas follows the rotation to landscape',
       await run(() => { const c = document.getElementById('canvas'); return c.width > c.height; }));
 
-    // Frame times (requestAnimationFrame to the next, as the page records them) over 120
-    // frames once `settle` frames have let the resolution scaler find its step: a report,
-    // not a check, since a shared machine's load decides them.
-    const frameReport = async (where, settle = 420) => {
-      await waitFrames(settle);
+    // Frame times (requestAnimationFrame to the next, as the page records them) over 120 of
+    // the page's frames once the resolution scaler holds its step (it moves at most once in 30 of the
+    // page's frames, so a step unchanged over 45 of them has settled): a report, not a
+    // check, since a shared machine's load decides them.
+    const scalerStep = async () => {
+      const state = await query('state');
+      return `${state.sceneScale}/${state.screenShare}`;
+    };
+    const pageFrames = async (count) => {
       await run(() => { Module.fistfallFrames.times = []; });
-      await waitFrames(120);
+      await waitUntil((n) => Module.fistfallFrames.times.length >= n, count, { timeout: 60000, polling: 100 });
+    };
+    const frameReport = async (where) => {
+      await waitFrames(60);
+      let step = await scalerStep();
+      for (let tries = 0; tries < 12; tries++) {
+        await pageFrames(45);
+        const now = await scalerStep();
+        if (now === step) break;
+        step = now;
+      }
+      await pageFrames(120);
       const sorted = (await run(() => Module.fistfallFrames.times)).slice().sort((a, b) => a - b);
       const state = await query('state');
       return `${where}: rAF median ${sorted[Math.floor(sorted.length / 2)].toFixed(1)} ms, ` +

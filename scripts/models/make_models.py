@@ -807,6 +807,80 @@ def boss_combat_idle(u):
     return p
 
 
+def brute_walk(u):
+    """The first boss's own stride: wide, heavy steps that land with the shoulders."""
+    p = h_walk("fists")(u)
+    root = {}
+    legs_walk(p, u, 22, 40, 0.07, root)
+    for side, x in (("L", -1), ("R", 1)):
+        thigh = p["thigh" + side]
+        p["thigh" + side] = (thigh[0], 0, x * 8)
+    p["upperArmL"] = (-25 + 15 * wave(u, 1, 0.5), 0, -22)
+    p["upperArmR"] = (-25 + 15 * wave(u, 1, 0.0), 0, 22)
+    p["foreArmL"] = (-70, 0, 0)
+    p["foreArmR"] = (-70, 0, 0)
+    p["spine"] = (12, 0, 0)
+    p["chest"] = (4, 12 * wave(u), 6 * wave(u))
+    p["head"] = (-8, -6 * wave(u), 0)
+    p["root"] = add(root["root"], (0, -0.06, 0))
+    return p
+
+
+def brute_stun(u):
+    """Dazed: down on one knee, a hand to the head, swaying as it shakes it off."""
+    p = arm_guard({}, "none")
+    sway = wave(u)
+    p.update(thighL=(-95, 0, -10), shinL=(95, 0, 0), thighR=(-10, 0, 12), shinR=(95, 0, 0), footR=(40, 0, 0))
+    p["spine"] = (25 + 5 * wave(u, 2), 0, 6 * sway)
+    p["chest"] = (12, 12 * sway, 0)
+    p["head"] = (20 + 8 * wave(u, 2, 0.25), 25 * sway, 10 * sway)
+    p.update(upperArmL=(-110, 0, -35), foreArmL=(-120, 0, 0))
+    p.update(upperArmR=(15, 0, 25 + 6 * sway), foreArmR=(-15, 0, 0))
+    p["root"] = (0.05 * sway, -0.42, -0.05)
+    return p
+
+
+def brute_dying(u):
+    """Falls to its knees, then forward on its face: a big man goes down in two steps."""
+    p = arm_guard({}, "none")
+    kneel = keyed(u, [(0, 0), (0.35, 1), (1, 1)])
+    fall = keyed(u, [(0, 0), (0.4, 0), (0.85, 1), (1, 1)])
+    p.update(thighL=(-90 * kneel + 90 * fall, 0, -8), thighR=(-90 * kneel + 90 * fall, 0, 8))
+    p.update(shinL=(100 * kneel - 40 * fall, 0, 0), shinR=(100 * kneel - 40 * fall, 0, 0))
+    p["hips"] = (85 * fall, 0, 0)
+    p["chest"] = (15 * kneel - 10 * fall, 0, 0)
+    p["head"] = (25 * kneel - 40 * fall, 20 * fall, 0)
+    p.update(upperArmL=(-20 * kneel - 120 * fall, 0, -25), upperArmR=(-20 * kneel - 120 * fall, 0, 25))
+    p.update(foreArmL=(-30 * kneel + 20 * fall, 0, 0), foreArmR=(-30 * kneel + 20 * fall, 0, 0))
+    p["root"] = (0, -0.5 * kneel - 0.45 * fall, 0.55 * fall)
+    return p
+
+
+def seated(clip):
+    """A rider's move from the saddle: the clip's upper body over the sitting legs."""
+
+    def in_saddle(u):
+        p = clip(u)
+        sit = h_sit(u)
+        for joint in ("thighL", "thighR", "shinL", "shinR", "footL", "footR"):
+            p.pop(joint, None)
+            if joint in sit:
+                p[joint] = sit[joint]
+        p["root"] = add(sit["root"], (0, 0, p.get("root", (0, 0, 0))[2] * 0.3))
+        return p
+
+    return in_saddle
+
+
+def rider_throw(u):
+    """Stands in the stirrups, hefts the spear over the shoulder, hurls it down."""
+    p = seated(h_throw("spear"))(u)
+    rise = keyed(u, [(0, 0), (0.4, 1), (0.6, 1), (0.8, 0), (1, 0)])
+    p["root"] = add(p["root"], (0, 0.12 * rise, 0))
+    p["head"] = (15 * keyed(u, [(0, 0), (0.55, 0), (0.7, 1), (1, 0)]), 0, 0)
+    return p
+
+
 # Four-legged clips
 
 
@@ -919,6 +993,36 @@ def q_rear(u):
     p = {"body": (-35 * up, 0, 0), "frontLegL": (-70 * up, 0, 0), "frontLegR": (-60 * up, 0, 0), "neck": (-20 * up, 0, 0), "jaw": (30 * up, 0, 0)}
     p["root"] = (0, 0.3 * up, -0.1 * up)
     return p
+
+
+def mount_idle(u):
+    """The mount standing: head low, a forefoot pawing, wings half open, tail
+    lashing; what it shows while it gathers itself to strike."""
+    paw = max(0.0, wave(u, 2))
+    p = {"neck": (18 + 4 * wave(u, 2), 8 * wave(u), 0), "head": (10, 0, 0), "jaw": (12 * max(0.0, wave(u, 2, 0.25)), 0, 0)}
+    p.update(frontLegR=(-35 * paw, 0, 0), frontShinR=(-50 * paw, 0, 0))
+    p["body"] = (4, 0, 0)
+    p["tail"] = (-10, 35 * wave(u, 2), 0)
+    for side, x in (("L", -1), ("R", 1)):
+        p["wing" + side] = (0, x * 40, x * (10 + 8 * wave(u)))
+        p["wingTip" + side] = (0, x * 15, x * 10)
+    p["root"] = (0, -0.03 - 0.02 * paw, 0)
+    return p
+
+
+def mount_dying(height):
+    """Crashes onto its side with the wings thrown wide."""
+    base = q_dying(height)
+
+    def clip(u):
+        p = base(u)
+        k = keyed(u, [(0, 0), (0.5, 1), (1, 1)])
+        for side, x in (("L", -1), ("R", 1)):
+            p["wing" + side] = (0, x * 10 * (1 - k), x * (-15 + 70 * k))
+            p["wingTip" + side] = (0, 0, x * 25 * k)
+        return p
+
+    return clip
 
 
 # --- glTF writing ------------------------------------------------------------
@@ -1187,11 +1291,13 @@ def main():
                                                         {"Attack": (h_swing("fists"), 0.7, False), "Charge": (boss_dash, 0.5, True)}, bulk=1.2)))
     boss_extra = {f"WindUp{n}": (boss_wind(n), 1.0, False) for n in (1, 2, 3)}
     boss_extra.update({"Special": (boss_special, 1.2, False), "Dash": (boss_dash, 0.6, True), "CombatIdle": (boss_combat_idle, 1.4, True),
-                       "Idle": (h_idle("none"), 2.0, True)})
+                       "Idle": (h_idle("none"), 2.0, True), "Walk": (brute_walk, 1.2, True), "Stun": (brute_stun, 1.6, True),
+                       "Dying": (brute_dying, 1.6, False)})
     cast.append(("BossLevel1", lambda: humanoid_model("BossLevel1", "boss", "fists", [], boss_extra, scale=1.5, bulk=1.45, big_fists=True,
                                                       head_size=0.8, hair=False, bare_arms=True, gear=brute_gear)))
     cast.append(("BossLevel2Rider", lambda: humanoid_model("BossLevel2Rider", "thug", "spear", [("Spear", "handR", spear)],
-                                                           {"Throw": (h_throw("spear"), 0.9, False), "Sit": (h_sit, 3.0, True)}, scale=0.85,
+                                                           {"Throw": (rider_throw, 0.9, False), "Hit": (seated(h_hit("spear")), 0.4, False),
+                                                            "Sit": (h_sit, 3.0, True)}, scale=0.85,
                                                            gear=captain_gear)))
     bystander_extra = {"Dance": (h_dance, 1.2, True), "Hurting": (h_hurting, 2.0, True), "Jump": (h_jump, 0.5, False), "Fall": (h_fall, 0.8, True)}
     bystander_extra.update(sitwait)
@@ -1218,7 +1324,8 @@ def main():
     cast.append(("EnemyAnimalCharge", lambda: beast("EnemyAnimalCharge", four_legged((1.0, 1.0, 1.0), (0.4, 0.38, 0.36), (0.12, 0.1, 0.1)), 0.75, 1.5, 0.75,
                                                     quad_clips(0.75, {}), snout=0.16, horns=True, ears=False)))
     cast.append(("BossLevel2", lambda: beast("BossLevel2", four_legged((1.0, 1.0, 1.0), (0.6, 0.5, 0.4), (0.2, 0.15, 0.12), wing=(0.55, 0.3, 0.25)), 1.0, 2.6, 1.1,
-                                             quad_clips(1.0, {"Fly": (q_fly, 0.9, True), "Rear": (q_rear, 1.0, False)}), snout=0.14, horns=True, ears=False, wings=True, mane=True, saddle=True)))
+                                             quad_clips(1.0, {"Fly": (q_fly, 0.9, True), "Rear": (q_rear, 1.0, False), "Idle": (mount_idle, 1.6, True),
+                                                              "Dying": (mount_dying(1.0), 1.2, False)}), snout=0.14, horns=True, ears=False, wings=True, mane=True, saddle=True)))
     only = set(sys.argv[1:])
     for name, make in cast:
         if only and name not in only:

@@ -1,10 +1,12 @@
 // What the thumbs cover: the bot plays each level (from a save with the levels
 // before it cleared), and every 20th frame in which the fight's controls show,
 // every living enemy and every pickup in front of the eye is projected to the
-// screen at a laptop's 1280x720 and a phone's 2400x1080 and 1080x2400. The share
-// of those that lie under a shown button or the stick is the level's figure; it
-// may not grow past what each level's framing reaches. No display needed: only
-// the drawn view's projection and the overlay's layout are used.
+// screen at a laptop's 1280x720 and a phone's 2400x1080 and 1080x2400, through
+// the drawn view as the window draws it (its framing, and the lean that follows
+// the fight frame by frame). The share of those that lie under a shown button or
+// the stick is the level's figure; it may not grow past what each level's
+// framing reaches. No display needed: only the drawn view's projection and the
+// overlay's layout are used.
 #if FISTFALL_HAS_DESKTOP
 #include <gtest/gtest.h>
 
@@ -17,6 +19,7 @@
 #include "../platform/TestSupport.h"
 #include "app/Bot.h"
 #include "app/Runner.h"
+#include "app/desktop/FightPoints.h"
 #include "bosses/BossLevel1.h"
 #include "bosses/BossLevel2.h"
 #include "core/PreferenceStore.h"
@@ -29,6 +32,7 @@
 #include "platform/Registry.h"
 #include "platform/World.h"
 #include "platform/desktop/CameraFraming.h"
+#include "platform/desktop/ClearViewLean.h"
 #include "platform/desktop/OverlayLayout.h"
 
 namespace {
@@ -44,14 +48,15 @@ struct Level {
     double maxShare; // what its framing reaches
 };
 
-// The shares reached (seed 1), with a point of room for the bot's own changes: the
-// lane's near side and the weapon buttons' column still meet pickups laid at the
-// lane's front and enemies walking in from the right.
+// The shares reached (seed 1), with a point of room for the bot's own changes. What
+// is left is what the lean cannot clear without covering something else: a pickup
+// near the stick while an enemy walks in under the button column, enemies on
+// both sides at once.
 const Level kLevels[] = {
-    {"level1.json", 6000, 0.012},  {"level2.json", 6000, 0.015}, {"level3.json", 6000, 0.017},
-    {"level4.json", 6000, 0.052},  {"level5.json", 5000, 0.034}, {"level6.json", 7000, 0.084},
-    {"level7.json", 4500, 0.095},  {"level8.json", 6000, 0.062}, {"level9.json", 6000, 0.135},
-    {"level10.json", 4000, 0.091},
+    {"level1.json", 6000, 0.010},  {"level2.json", 6000, 0.012}, {"level3.json", 6000, 0.013},
+    {"level4.json", 6000, 0.012},  {"level5.json", 5000, 0.019}, {"level6.json", 7000, 0.025},
+    {"level7.json", 4500, 0.057},  {"level8.json", 6000, 0.028}, {"level9.json", 6000, 0.043},
+    {"level10.json", 4000, 0.047},
 };
 
 constexpr int kEvery = 20;
@@ -88,7 +93,7 @@ bool isLiving(const GameObject& o) {
 }
 
 // Where on a figure or a pickup the eye goes: a figure's chest, a pickup itself.
-std::vector<Vec3> watchedPoints(const platform::World& world) {
+std::vector<Vec3> sightedPoints(const platform::World& world) {
     std::vector<Vec3> points;
     for (const GameObject* o : world.allObjects()) {
         if (!o->activeInHierarchy()) {
@@ -159,21 +164,33 @@ TEST_P(ClearView, NothingToFightOrFetchLiesUnderAThumb) {
     int covered = 0;
     int coveredAt[3] = {0, 0, 0};
     std::string firstCovered;
+    ClearViewLean leans[3];
+    double leanClock = -1.0;
     for (int frame = 1; frame <= level.frames; ++frame) {
         bot->beforeFrame(world);
         world.runFrame(testing_support::kFrame);
+        const GameObject* eye = shownEye(world);
+        // Each size's image leans as the window's would, drawing every frame.
+        const float seconds = static_cast<float>(world.time().time() - leanClock);
+        leanClock = world.time().time();
+        const std::vector<Vec3> fight = platform::desktop::watchedPoints(world, fistfall::fightPoint);
+        for (int sizeIndex = 0; eye && sizeIndex < 3; ++sizeIndex) {
+            const Vec2 size = kSizes[sizeIndex];
+            leans[sizeIndex].update(viewProjectionFor(*eye->camera(), eye->transform().position(),
+                                                      eye->transform().rotation(), size.x / size.y),
+                                    fight, thumbAreas(world, OverlayLayout::forWindow(size)), seconds);
+        }
         if (frame % kEvery != 0 || !fightControlsShow(world)) {
             continue;
         }
-        const GameObject* eye = shownEye(world);
         ASSERT_NE(eye, nullptr);
-        const std::vector<Vec3> points = watchedPoints(world);
+        const std::vector<Vec3> points = sightedPoints(world);
         for (int sizeIndex = 0; sizeIndex < 3; ++sizeIndex) {
             const Vec2 size = kSizes[sizeIndex];
             const OverlayLayout layout = OverlayLayout::forWindow(size);
             const std::vector<Box> thumbs = covers(world, layout);
-            const glm::mat4 viewProjection = viewProjectionFor(*eye->camera(), eye->transform().position(),
-                                                               eye->transform().rotation(), size.x / size.y);
+            const glm::mat4 viewProjection = leans[sizeIndex].applied(viewProjectionFor(
+                *eye->camera(), eye->transform().position(), eye->transform().rotation(), size.x / size.y));
             for (const Vec3& point : points) {
                 const glm::vec4 clip = viewProjection * glm::vec4(point, 1.0f);
                 if (clip.w <= 0.0f) {

@@ -111,6 +111,13 @@ TEST_F(FigureTellsTest, ABlowOnThePlayerFlashesRedWhenItLandsAndBlueWhenBlocked)
         ASSERT_TRUE(tell);
         EXPECT_GT(tell->flash.w, 0.3f);
         EXPECT_EQ(tell->flash.x > tell->flash.z, c.red) << (c.blocking ? "blocked" : "landed");
+        // The guard dropped or raised after the blow does not change what it met.
+        fistfall::PlayerController::isBlocking = !c.blocking;
+        testing_support::runFrames(currentWorld(), 2, 1.0 / 60.0);
+        ASSERT_EQ(player.animator()->getBool(fistfall::params::IsBlocking), !c.blocking);
+        const std::optional<FigureTell> later = probe(player);
+        ASSERT_TRUE(later);
+        EXPECT_EQ(later->flash.x > later->flash.z, c.red) << (c.blocking ? "blocked" : "landed") << ", later";
         testing_support::runFrames(currentWorld(), 30, 1.0 / 60.0);
         EXPECT_FALSE(probe(player)) << "the flash fades";
     }

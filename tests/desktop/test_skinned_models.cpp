@@ -7,6 +7,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <tuple>
 
 #include <nlohmann/json.hpp>
 
@@ -321,6 +322,77 @@ TEST_F(Playback, AStandingStateGivesWayToWalkingAndPropsFollowTheirBool) {
     run(1.0f);
     EXPECT_FLOAT_EQ(weightOf("PistolAim"), 0.0f);
     EXPECT_GT(weightOf("Run"), 0.9f);
+}
+
+// Clip and time of each part of what is shown, weights and all.
+std::vector<std::tuple<int, float, float>> shown(const AnimationPlayback& p) {
+    std::vector<std::tuple<int, float, float>> out;
+    for (const WeightedClip& c : p.clips()) {
+        out.emplace_back(c.clip, c.time, c.weight);
+    }
+    return out;
+}
+
+TEST_F(Playback, AHeldPoseStandsStillForItsTimeThenPlaysOnFromWhereItStood) {
+    const float frame = 1.0f / 60.0f;
+    run(0.5f);
+    AnimationPlayback unheld = playback;
+    const auto before = shown(playback);
+    playback.hold(4.0f * frame);
+    playback.hold(2.0f * frame); // a shorter hold does not cut a longer one short
+    animator.setTrigger("Hit");  // a blow that lands as the hold starts...
+    for (int i = 0; i < 4; ++i) {
+        playback.update(animator, table, model, frame);
+        unheld.update(animator, table, model, frame);
+        EXPECT_EQ(shown(playback), before) << "held, frame " << i;
+        EXPECT_FLOAT_EQ(weightOf("Hit"), 0.0f) << "...waits for it";
+    }
+    EXPECT_NE(shown(unheld), before);
+    EXPECT_FLOAT_EQ(playback.heldFor(), 0.0f);
+    playback.update(animator, table, model, frame);
+    unheld.update(animator, table, model, frame);
+    EXPECT_NE(shown(playback), before) << "it plays on";
+    EXPECT_GT(weightOf("Hit"), 0.0f) << "the blow's clip starts as the hold ends";
+    const auto idleTime = [&](const AnimationPlayback& p) {
+        for (const auto& [clip, time, weight] : shown(p)) {
+            if (clip == model.clipIndex("Idle")) {
+                return time;
+            }
+        }
+        return -1.0f;
+    };
+    ASSERT_GE(idleTime(playback), 0.0f);
+    EXPECT_NEAR(idleTime(unheld) - idleTime(playback), 4.0f * frame, 1e-5f) << "it does not catch up";
+}
+
+TEST_F(Playback, AHoldCanWaitAndHoldsGivenTogetherMakeOneFromTheSoonerStartToTheLaterEnd) {
+    const float frame = 1.0f / 60.0f;
+    run(0.5f);
+    playback.hold(3.0f * frame, 2.0f * frame);
+    std::vector<std::vector<std::tuple<int, float, float>>> seen;
+    for (int i = 0; i < 7; ++i) {
+        playback.update(animator, table, model, frame);
+        seen.push_back(shown(playback));
+    }
+    // Two frames on, then three standing still, then on again.
+    EXPECT_NE(seen[0], seen[1]);
+    EXPECT_EQ(seen[1], seen[2]);
+    EXPECT_EQ(seen[2], seen[3]);
+    EXPECT_EQ(seen[3], seen[4]);
+    EXPECT_NE(seen[4], seen[5]);
+    EXPECT_NE(seen[5], seen[6]);
+
+    struct Case {
+        float firstSeconds, firstAfter, secondSeconds, secondAfter, total;
+    };
+    for (const Case& c : {Case{4, 0, 2, 0, 4}, Case{2, 0, 4, 0, 4}, Case{2, 3, 2, 0, 5}, Case{3, 0, 3, 2, 5},
+                          Case{1, 0, 0, 0, 1}}) {
+        AnimationPlayback p;
+        p.hold(c.firstSeconds * frame, c.firstAfter * frame);
+        p.hold(c.secondSeconds * frame, c.secondAfter * frame);
+        EXPECT_NEAR(p.heldFor(), c.total * frame, 1e-6f)
+            << c.firstSeconds << "@" << c.firstAfter << " and " << c.secondSeconds << "@" << c.secondAfter;
+    }
 }
 
 TEST(FigureCulling, OnlyAFigureWhollyOutOfViewIsSkipped) {

@@ -15,6 +15,7 @@
 #include "app/Bot.h"
 #include "app/Runner.h"
 #include "app/desktop/CueTable.h"
+#include "bosses/BossLevel2.h"
 #include "core/Vocabulary.h"
 #include "platform/Registry.h"
 #include "platform/World.h"
@@ -67,6 +68,7 @@ class SoundCuesTest : public ::testing::Test {
     void SetUp() override {
         world.loadSceneFileNow(testing_support::writeTempFile("sounds.json", kScene));
         fistfall::PlayerStatus::health = 100.0f;
+        fistfall::BossLevel2::health = 180.0f;
         table = fistfall::soundTable();
         table.push_back({Hear::TextTyped, "SoundTestTyper.line", "type", 0.3f, "", "", Where::Anywhere});
         frame(); // the first look only takes note
@@ -203,6 +205,7 @@ TEST_F(SoundCuesTest, EachEventSoundsOnceWhenItHappens) {
         {"it heals",
          [](SoundCuesTest& t) { t.world.find("Enemy")->getBehaviour<SoundTestHealth>()->health = 3.0f; },
          {}},
+        {"the rider boss is struck", [](SoundCuesTest&) { fistfall::BossLevel2::health -= 10.0f; }, {"blow"}},
         {"the player is hit", [](SoundCuesTest&) { fistfall::PlayerStatus::health = 85.0f; }, {"hurt"}},
         {"the player is hit behind the guard",
          [](SoundCuesTest& t) {

@@ -57,6 +57,8 @@ const platform::desktop::SoundTable& soundTable() {
         {Hear::Steps, "", "step", 0.35f, "", "", anywhere},
         // Any enemy or boss losing health: a blow (or a bullet) landed.
         {Hear::FieldDrops, "*.health", "blow", 0.9f, "", "", anywhere},
+        {Hear::StaticDrops, "BossLevel2.health", "blow", 0.9f, "", "",
+         anywhere}, // the rider keeps it class-wide
         {Hear::StaticDrops, "PlayerStatus.health", "hurt", 0.9f, "", p::IsBlocking, anywhere},
         {Hear::StaticDrops, "PlayerStatus.health", "block", 0.9f, p::IsBlocking, "", anywhere},
         {Hear::TurnsOn, p::IsDying, "death", 0.9f, "", "", anywhere},
@@ -68,6 +70,16 @@ const platform::desktop::SoundTable& soundTable() {
         {Hear::TextTyped, "DialogueManager.dialogueText", "type", 0.3f, "", "", anywhere},
     };
     return table;
+}
+
+const BlowCues& blowCues() {
+    // A struck enemy or the player fires Hit (HitReaction); a boss only loses health.
+    static const BlowCues cues{p::Hit,
+                               "health",
+                               {p::Attack1, p::Attack2, p::Attack3, p::Attack4},
+                               p::IsBlocking,
+                               {"BossLevel1", "BossLevel2"}};
+    return cues;
 }
 
 } // namespace fistfall

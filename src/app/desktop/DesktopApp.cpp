@@ -19,7 +19,9 @@
 #include "app/HeldPresses.h"
 #include "app/Replay.h"
 #include "app/desktop/AnimationStateTable.h"
+#include "app/desktop/BlowFeel.h"
 #include "app/desktop/CueTable.h"
+#include "app/desktop/FightPoints.h"
 #include "app/desktop/FigureTells.h"
 #include "app/desktop/HealthBars.h"
 #include "app/desktop/SceneMusic.h"
@@ -92,6 +94,7 @@ DrawOptions drawOptionsFor(double frameTime, const FigureTells& tells) {
     draw.figureTell = tells.probe();
     draw.turningTags = {fistfall::tags::Health, fistfall::tags::Ammo};
     draw.seenThroughTag = fistfall::tags::Player;
+    draw.watched = fightPoint;
     return draw;
 }
 
@@ -164,6 +167,7 @@ int runScreenshot(const RunOptions& options) {
     const Vec2 size{static_cast<float>(options.width), static_cast<float>(options.height)};
     const FigureTells tells;
     DrawOptions draw = drawOptionsFor(options.frameTime, tells);
+    BlowFeel feel;
     platform::desktop::FrameMeter meter;
     if (options.frameMeter) {
         meter.toggle();
@@ -189,6 +193,7 @@ int runScreenshot(const RunOptions& options) {
         if (meter.shown()) {
             draw.meter = meter.lines();
         }
+        feel.look(world, draw);
         target.bind();
         const Uint64 drawStart = SDL_GetPerformanceCounter();
         renderer.draw(world, size, draw);
@@ -455,6 +460,7 @@ class WindowRun {
         if (meter.shown()) {
             draw.meter = meter.lines();
         }
+        feel.look(world, draw);
         const Uint64 drawStart = SDL_GetPerformanceCounter();
         renderer->draw(world, window->drawableSize(), draw);
         window->swap();
@@ -536,6 +542,7 @@ class WindowRun {
     std::optional<AudioMixer> mixer;
     platform::desktop::SoundCues worldSounds; // what the world sounds like beyond its audio sources
     FigureTells tells;                        // what the fight shows on its figures
+    BlowFeel feel;                            // hit-stop, shake and guard sparks of the blows
     SceneMusic sceneMusic;
     platform::desktop::FrameMeter meter;
     std::map<SDL_JoystickID, SDL_GameController*> pads;

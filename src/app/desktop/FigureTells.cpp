@@ -66,12 +66,21 @@ std::optional<FigureTell> playerTell(const platform::GameObject& object) {
         return std::nullopt;
     }
     FigureTell tell;
-    tell.flash = withStrength(anim->getBool(params::IsBlocking) ? kBlocked : kLanded,
+    tell.flash = withStrength(wasOnAt(*anim, params::IsBlocking, hit->lastFiredFrame) ? kBlocked : kLanded,
                               0.75 * (1.0 - age / kFlashSeconds));
     return tell;
 }
 
 } // namespace
+
+bool wasOnAt(const platform::Animator& animator, const std::string& name, std::uint64_t frame) {
+    const platform::Animator::Parameter* p = animator.find(name);
+    if (!p) {
+        return false;
+    }
+    const bool now = p->value > 0.5f;
+    return p->changedFrame > frame ? !now : now;
+}
 
 std::optional<AttackTimes> attackTimesOf(const platform::GameObject& object) {
     const platform::Behaviour* b = attacker(object);

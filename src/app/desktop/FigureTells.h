@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <string>
 
 #include "platform/desktop/AnimationCues.h"
 
@@ -36,5 +37,9 @@ struct AttackTimes {
     double toWindowEnd = 0.0;
 };
 std::optional<AttackTimes> attackTimesOf(const platform::GameObject& object);
+
+// Whether an animator's bool (a guard) was on at `frame`: as it is now, unless it has
+// changed since. A blow is judged by the guard it met, not by one raised or dropped after.
+bool wasOnAt(const platform::Animator& animator, const std::string& name, std::uint64_t frame);
 
 } // namespace fistfall

@@ -210,7 +210,13 @@ void AnimationPlayback::update(const Animator& animator, const AnimationStateTab
         table_ = &table;
     }
     const float pace = std::isfinite(animator.speed) ? std::max(animator.speed, 0.0f) : 1.0f;
-    const float dt = (std::isfinite(seconds) ? std::max(seconds, 0.0f) : 0.0f) * pace;
+    const float passed = std::isfinite(seconds) ? std::max(seconds, 0.0f) : 0.0f;
+    // Only the total counts, the pose being taken at the end: waited, held, then on.
+    const float waited = std::min(holdAfter_, passed);
+    holdAfter_ = holdAfter_ - waited > 1e-6f ? holdAfter_ - waited : 0.0f; // no sliver left by rounding
+    const float held = holdAfter_ > 0.0f ? 0.0f : std::min(holdLeft_, passed - waited);
+    holdLeft_ = holdLeft_ - held > 1e-6f ? holdLeft_ - held : 0.0f;
+    const float dt = (passed - held) * pace;
     triggers_.resize(table.states.size());
 
     // Triggers: the newest fire wins over any still playing.
@@ -327,6 +333,21 @@ void AnimationPlayback::update(const Animator& animator, const AnimationStateTab
     layers_.erase(
         std::remove_if(layers_.begin(), layers_.end() - 1, [](const Layer& l) { return l.weight < 1e-3f; }),
         layers_.end() - 1);
+}
+
+void AnimationPlayback::hold(float seconds, float after) {
+    if (!std::isfinite(seconds) || !std::isfinite(after) || seconds <= 0.0f) {
+        return;
+    }
+    after = std::max(after, 0.0f);
+    float end = after + seconds;
+    if (holdLeft_ > 0.0f) {
+        // With one under way or due: one hold from the sooner start to the later end.
+        end = std::max(end, holdAfter_ + holdLeft_);
+        after = std::min(after, holdAfter_);
+    }
+    holdAfter_ = after;
+    holdLeft_ = end - after;
 }
 
 std::vector<WeightedClip> AnimationPlayback::layerClips(const Layer& layer) const {

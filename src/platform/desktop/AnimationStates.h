@@ -14,6 +14,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "platform/Ref.h"
 #include "platform/desktop/SkeletonPose.h"
 
 namespace platform {
@@ -52,6 +53,13 @@ struct AnimationStateTable {
 // Keyed by model name.
 using AnimationStateTables = std::map<std::string, AnimationStateTable>;
 
+// A figure whose drawn pose stands still for `seconds`, `after` seconds from this frame.
+struct PoseHold {
+    ObjectRef figure;
+    float seconds = 0.0f;
+    float after = 0.0f;
+};
+
 // Throws std::invalid_argument naming the model and the key at fault.
 AnimationStateTables parseAnimationStates(const nlohmann::json& document);
 // The clip names a table uses that the model does not have.
@@ -76,6 +84,13 @@ class AnimationPlayback {
     // What to blend now; weights add up to 1.
     std::vector<WeightedClip> clips() const;
     SkeletonPose pose(const SkinnedModel& model) const;
+    // Holds the pose for `seconds` of game time, `after` seconds from now (a
+    // blow's hit-stop, the striker's once its swing has reached); then it plays
+    // on from where it stood, without catching up. Parameters are still followed
+    // meanwhile: a trigger fired during the hold plays once it ends. A hold given
+    // during another one under way only lengthens it.
+    void hold(float seconds, float after = 0.0f);
+    float heldFor() const { return holdAfter_ + holdLeft_; }
     // The rule index shown most (-1: locomotion).
     int state() const { return layers_.empty() ? -1 : layers_.back().state; }
     float shownSpeed() const { return shownSpeed_; }
@@ -100,6 +115,8 @@ class AnimationPlayback {
     int latestTrigger_ = -1;
     float shownSpeed_ = 0.0f;
     float locomotionPhase_ = 0.0f; // 0..1 through a step cycle: walk and run stay in step
+    float holdAfter_ = 0.0f;       // game seconds until the hold starts
+    float holdLeft_ = 0.0f;        // and for which it then stands still
     bool started_ = false;
 };
 

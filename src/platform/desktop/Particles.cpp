@@ -18,36 +18,34 @@ float unitFrom(std::uint32_t seed, std::uint32_t salt) {
     return static_cast<float>(h & 0xFFFFFFu) / static_cast<float>(0xFFFFFF);
 }
 
-constexpr float kFlashSeconds = 0.14f;
-constexpr float kGravity = 7.0f;
-
 } // namespace
 
-std::vector<Spark> burstAt(float age, float spread, glm::vec4 colour, std::uint32_t seed) {
+std::vector<Spark> burstAt(float age, float spread, glm::vec4 colour, std::uint32_t seed,
+                           const BurstKind& kind) {
     std::vector<Spark> out;
-    if (age < 0.0f || age >= kBurstSeconds || spread <= 0.0f) {
+    if (age < 0.0f || age >= kind.seconds || spread <= 0.0f) {
         return out;
     }
-    if (age < kFlashSeconds) {
-        const float t = age / kFlashSeconds;
+    if (age < kind.flashSeconds) {
+        const float t = age / kind.flashSeconds;
         Spark flash;
         flash.isFlash = true;
-        flash.size = spread * (0.6f + 0.8f * t);
+        flash.size = spread * kind.flashSize * (0.6f + 0.8f * t);
         flash.colour = glm::vec4(glm::mix(Vec3(1.0f), Vec3(colour), 0.35f), colour.w * (1.0f - t) * 0.9f);
         out.push_back(flash);
     }
-    const float life = age / kBurstSeconds;
+    const float life = age / kind.seconds;
     for (int i = 0; i < kSparksPerBurst; ++i) {
         const auto n = static_cast<std::uint32_t>(i);
         // Spread over a sphere, favouring the sides and up: a blow's spray.
         const float yaw = 6.2831853f * unitFrom(seed, 3 * n);
-        const float rise = 0.9f * unitFrom(seed, 3 * n + 1) - 0.2f;
-        const float speed = spread * (3.0f + 3.5f * unitFrom(seed, 3 * n + 2));
-        const Vec3 direction = glm::normalize(Vec3(std::cos(yaw), rise, std::sin(yaw) * 0.6f));
+        const float rise = kind.rise * unitFrom(seed, 3 * n + 1) + kind.lowest;
+        const float speed = spread * kind.speed * (3.0f + 3.5f * unitFrom(seed, 3 * n + 2));
+        const Vec3 direction = glm::normalize(Vec3(std::cos(yaw), rise, std::sin(yaw) * kind.depth));
         Spark spark;
-        spark.position = direction * speed * age - Vec3(0.0f, 0.5f * kGravity * age * age, 0.0f);
-        spark.size = spread * 0.24f * (1.0f - 0.6f * life);
-        const Vec3 hot = glm::mix(Vec3(1.0f, 0.97f, 0.85f), Vec3(colour), std::min(1.0f, life * 1.6f));
+        spark.position = direction * speed * age - Vec3(0.0f, 0.5f * kind.gravity * age * age, 0.0f);
+        spark.size = spread * kind.sparkSize * (1.0f - 0.6f * life);
+        const Vec3 hot = glm::mix(kind.hot, Vec3(colour), std::min(1.0f, life * 1.6f));
         spark.colour = glm::vec4(hot, colour.w * (1.0f - life));
         out.push_back(spark);
     }

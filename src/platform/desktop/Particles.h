@@ -4,6 +4,8 @@
 // fade. Each burst plays from the moment its object is first drawn and is a
 // pure function of its age, so a paused game holds it still.
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <vector>
 
 #include <glm/vec4.hpp>
@@ -27,9 +29,32 @@ struct Spark {
 inline constexpr float kBurstSeconds = 0.4f;
 inline constexpr int kSparksPerBurst = 12;
 
+// How a burst sprays, as numbers: the defaults are a landed blow's round spray
+// that falls as it fades.
+struct BurstKind {
+    float seconds = kBurstSeconds;
+    float flashSeconds = 0.14f;
+    float flashSize = 1.0f; // of a landed blow's
+    float speed = 1.0f;     // of the sparks, against a landed blow's
+    float depth = 0.6f;     // the spray's reach along z against its reach along x
+    float lowest = -0.2f;   // the sparks rise from this up to `lowest + rise`, against their reach sideways
+    float rise = 0.9f;
+    float gravity = 7.0f;
+    float sparkSize = 0.24f;           // of the spread
+    glm::vec3 hot{1.0f, 0.97f, 0.85f}; // a spark's colour as it leaves, cooling to the burst's
+};
+
 // The flash and sparks `age` seconds into a burst `spread` metres across; none
 // once it is over. `seed` varies the spray between bursts.
-std::vector<Spark> burstAt(float age, float spread, glm::vec4 colour, std::uint32_t seed);
+std::vector<Spark> burstAt(float age, float spread, glm::vec4 colour, std::uint32_t seed,
+                           const BurstKind& kind = {});
+
+// A burst drawn otherwise than its look says (a blow the guard took): its colour and kind.
+struct BurstTell {
+    glm::vec4 colour{1.0f};
+    BurstKind kind;
+};
+using BurstTellProbe = std::function<std::optional<BurstTell>(const GameObject&)>;
 
 // When each burst object was first drawn, by the game's clock, and its seed.
 class BurstClock {

@@ -329,6 +329,8 @@ struct Renderer::Impl {
     BurstClock bursts;
     glm::mat4 viewProjection{1.0f}; // this frame's, for what the overlay pins to the world
     bool hasEye = false;
+    ClearViewLean lean;
+    double leanClock = -1.0; // the game time the lean last moved at
     std::vector<DrawItem> opaque;
     std::vector<DrawItem> glows;
     std::vector<DrawItem> transparent;
@@ -338,6 +340,7 @@ struct Renderer::Impl {
     DrawStats* stats = nullptr;
     const CueTable* cues = nullptr; // this frame's, from the draw options
     const FigureTellProbe* tells = nullptr;
+    const BurstTellProbe* burstTell = nullptr;
     const std::vector<std::string>* turning = nullptr;
     std::string seenThrough;
     SkinnedRenderer skinned{&link}; // looks that name a model
@@ -525,7 +528,9 @@ struct Renderer::Impl {
         const float age = bursts.ageOf(object, now);
         const Vec3 centre{model * glm::vec4(look.center, 1.0f)};
         const float spread = look.size.x * glm::length(Vec3(model[0]));
-        for (const Spark& spark : burstAt(age, spread, look.color, bursts.seedOf(object))) {
+        const std::optional<BurstTell> tell = burstTell && *burstTell ? (*burstTell)(object) : std::nullopt;
+        for (const Spark& spark : tell ? burstAt(age, spread, tell->colour, bursts.seedOf(object), tell->kind)
+                                       : burstAt(age, spread, look.color, bursts.seedOf(object))) {
             const glm::mat4 at =
                 glm::scale(glm::translate(glm::mat4(1.0f), centre + spark.position), Vec3(spark.size));
             glows.push_back(DrawItem{at, spark.colour, spark.isFlash ? kSphere : kBox, 0.0f,
@@ -690,6 +695,20 @@ struct Renderer::Impl {
         ++stats->drawCalls;
     }
 
+    // A follow camera's image leans clear of the thumbs (ClearViewLean), at the game's pace.
+    glm::mat4 leanedClear(const World& world, const Camera& camera, const DrawOptions& options) {
+        const double now = world.time().time();
+        const float seconds = static_cast<float>(now - leanClock);
+        leanClock = now;
+        if (camera.keepWidth <= 0.0f || !options.watched) {
+            lean.reset();
+            return viewProjection;
+        }
+        lean.update(viewProjection, watchedPoints(world, options.watched),
+                    thumbAreas(world, OverlayLayout::forWindow(screen)), seconds);
+        return lean.applied(viewProjection);
+    }
+
     void drawScene(World& world, const DrawOptions& options) {
         const GameObject* eye = cameraObject(world);
         const Camera camera = eye ? *eye->camera() : Camera{};
@@ -702,11 +721,12 @@ struct Renderer::Impl {
         }
         // The eye is drawn from where its framing puts it for this screen (CameraFraming).
         const float aspect = screen.x / std::max(screen.y, 1.0f);
-        const DrawnView drawn =
-            drawnViewFor(camera, eye->transform().position(), eye->transform().rotation(), aspect);
+        const EyePose shaken =
+            shakenEye(eye->transform().position(), eye->transform().rotation(), options.shake);
+        const DrawnView drawn = drawnViewFor(camera, shaken.position, shaken.rotation, aspect);
         const glm::mat4 view = glm::inverse(trs(drawn.eye, drawn.rotation, Vec3(1)));
-        viewProjection =
-            viewProjectionFor(camera, eye->transform().position(), eye->transform().rotation(), aspect);
+        viewProjection = viewProjectionFor(camera, shaken.position, shaken.rotation, aspect);
+        viewProjection = leanedClear(world, camera, options);
         hasEye = true;
 
         const BackdropLook backdrop = backdropFor(camera);
@@ -718,6 +738,11 @@ struct Renderer::Impl {
         surfaces.clear();
         const CueClock clock{world.time().frameCount(), world.time().time(), options.triggerFrames};
         skinned.begin(world.time().time(), world.assetsDir() + "/models", options.animationStates);
+        for (const PoseHold& hold : options.poseHolds) {
+            if (const GameObject* figure = hold.figure.get()) {
+                skinned.holdPose(*figure, hold.seconds, hold.after);
+            }
+        }
         for (const GameObject* root : world.roots()) {
             visit(*root, glm::mat4(1.0f), glm::vec4(0.0f), clock, options.cues, view);
         }
@@ -1168,6 +1193,7 @@ void Renderer::draw(World& world, Vec2 size, const DrawOptions& options) {
     d.stats = &stats_;
     d.cues = options.cues;
     d.tells = &options.figureTell;
+    d.burstTell = &options.burstTell;
     d.turning = &options.turningTags;
     d.seenThrough = options.seenThroughTag;
     d.screen = glm::max(size, Vec2(1.0f));

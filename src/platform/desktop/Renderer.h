@@ -19,6 +19,9 @@
 #include "platform/Math.h"
 #include "platform/desktop/AnimationCues.h"
 #include "platform/desktop/AnimationStates.h"
+#include "platform/desktop/CameraShake.h"
+#include "platform/desktop/ClearViewLean.h"
+#include "platform/desktop/Particles.h"
 #include "platform/desktop/RenderEffects.h"
 #include "platform/desktop/WorldBars.h"
 
@@ -42,6 +45,10 @@ struct DrawOptions {
     std::vector<std::string> meter;       // the frame meter's lines, on top of everything; none: hidden
     std::vector<std::string> turningTags; // objects so tagged (pickups) turn slowly where they lie
     std::string seenThroughTag;           // a figure so tagged shows through what stands before it
+    WatchedPointProbe watched;            // what a follow camera's image leans to keep from under a thumb
+    std::vector<PoseHold> poseHolds; // figures whose pose stands still from this frame (a blow's hit-stop)
+    ViewShake shake;                 // the drawn view's shake this frame (a heavy blow)
+    BurstTellProbe burstTell;        // a burst drawn otherwise than its look (a blow the guard took)
 };
 
 struct DrawStats {

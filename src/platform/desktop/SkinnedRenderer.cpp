@@ -299,6 +299,12 @@ bool SkinnedRenderer::add(const GameObject& object, const Look& look, const glm:
     return true;
 }
 
+void SkinnedRenderer::holdPose(const GameObject& object, float seconds, float after) {
+    if (auto it = impl_->tracked.find(&object); it != impl_->tracked.end()) {
+        it->second.playback.hold(seconds, after); // a figure not drawn yet has no pose to hold
+    }
+}
+
 int SkinnedRenderer::draw(const glm::mat4& viewProjection, const SceneLight& light) {
     Impl& d = *impl_;
     for (auto it = d.tracked.begin(); it != d.tracked.end();) {

@@ -51,6 +51,8 @@ class SkinnedRenderer {
     // False when its model cannot be drawn (said once in the log).
     bool add(const GameObject& object, const Look& look, const glm::mat4& frame, glm::vec4 flash,
              const Animator* shown = nullptr, bool seenThrough = false);
+    // Holds the pose of `object` for `seconds`, `after` seconds from this frame (AnimationPlayback::hold).
+    void holdPose(const GameObject& object, float seconds, float after = 0.0f);
     // Draws what was queued; returns the draw calls made. Forgets the objects not seen this frame.
     int draw(const glm::mat4& viewProjection, const SceneLight& light);
 

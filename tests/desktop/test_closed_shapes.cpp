@@ -1,7 +1,10 @@
 // Closed shapes drawn by the built game show their outer faces: the top and the near
 // side of a box, a cylinder and a sphere are shaded as an open plane facing the same
 // way (a plane shows both sides), never as the inside of the shape's far faces. Catches
-// a shape wound the wrong way round once far faces are skipped. Needs a display (CI
+// a shape wound the wrong way round once far faces are skipped. The back row is placed
+// mirrored (a negative scale turns a shape's winding round) or carried by a body (drawn
+// as it is, not merged with the still world), so both ways of drawing keep their outer
+// faces, however the shape is placed. Needs a display (CI
 // runs it under xvfb-run); skipped without one.
 #if FISTFALL_HAS_DESKTOP
 #include <gtest/gtest.h>
@@ -83,9 +86,17 @@ TEST_F(ClosedShapes, ShowTheirOuterFacesLitAsAnOpenPlaneFacingTheSameWay) {
         Pixel expected;
     };
     const Face faces[] = {
-        {"box top", {-3.0f, 2.0f, 0.0f}, up},     {"box front", {-3.0f, 1.0f, -1.0f}, toEye},
-        {"cylinder top", {0.0f, 2.0f, 0.0f}, up}, {"cylinder front", {0.0f, 1.0f, -1.0f}, toEye},
-        {"sphere top", {-6.0f, 2.0f, 0.0f}, up},  {"sphere front", {-6.0f, 1.0f, -1.0f}, toEye},
+        {"box top", {-3.0f, 2.0f, 0.0f}, up},
+        {"box front", {-3.0f, 1.0f, -1.0f}, toEye},
+        {"cylinder top", {0.0f, 2.0f, 0.0f}, up},
+        {"cylinder front", {0.0f, 1.0f, -1.0f}, toEye},
+        {"sphere top", {-6.0f, 2.0f, 0.0f}, up},
+        {"sphere front", {-6.0f, 1.0f, -1.0f}, toEye},
+        // The back row shows its tops over the front row.
+        {"mirrored box top", {-3.0f, 2.0f, 4.0f}, up},
+        {"mirrored cylinder top", {0.0f, 2.0f, 4.0f}, up},
+        {"carried box top", {3.0f, 2.0f, 4.0f}, up},
+        {"carried mirrored box top", {6.0f, 2.0f, 4.0f}, up},
     };
     for (const Face& face : faces) {
         const Pixel p = at(face.point);

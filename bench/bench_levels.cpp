@@ -5,11 +5,13 @@
 // the bot together on one pinned core (`taskset -c N`).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <time.h>
 #include <unistd.h>
@@ -34,6 +36,18 @@ std::int64_t threadCpuNanoseconds() {
     return static_cast<std::int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
 }
 
+// Reading the thread's CPU clock is a system call (about 0.4 µs here, a good part of the
+// bot's share): the median empty interval is taken off every timed one.
+std::int64_t clockCost() {
+    std::vector<std::int64_t> empty(2001);
+    for (std::int64_t& interval : empty) {
+        const std::int64_t start = threadCpuNanoseconds();
+        interval = threadCpuNanoseconds() - start;
+    }
+    std::nth_element(empty.begin(), empty.begin() + empty.size() / 2, empty.end());
+    return empty[empty.size() / 2];
+}
+
 std::string freshFolder(const std::string& name) {
     const auto path = std::filesystem::temp_directory_path() /
                       ("fistfall-bench-" + std::to_string(::getpid()) + "-" + name);
@@ -46,6 +60,7 @@ struct Timing {
     std::int64_t gameNs = 0;
     std::int64_t botNs = 0;
     std::int64_t frames = 0;
+    std::int64_t clockNs = 0; // what one reading of the clock costs, taken off each interval
 };
 
 // Loads `scene` from a save with the levels before `clearedBefore` won, and plays
@@ -80,6 +95,8 @@ void play(const std::string& scene, int clearedBefore, int frames, Timing& timin
     } else {
         bot.emplace(fistfall::makeBot(options, log).value());
     }
+    const std::int64_t clock = clockCost();
+    timing.clockNs = clock;
     for (int f = 0; f < frames; ++f) {
         const std::int64_t start = threadCpuNanoseconds();
         if (campaign) {
@@ -90,8 +107,8 @@ void play(const std::string& scene, int clearedBefore, int frames, Timing& timin
         const std::int64_t botDone = threadCpuNanoseconds();
         world.runFrame(kFrame);
         const std::int64_t frameDone = threadCpuNanoseconds();
-        timing.botNs += botDone - start;
-        timing.gameNs += frameDone - botDone;
+        timing.botNs += botDone - start - clock;
+        timing.gameNs += frameDone - botDone - clock;
         ++timing.frames;
     }
 }
@@ -103,6 +120,8 @@ void report(benchmark::State& state, const Timing& t) {
     state.counters["game_us_per_frame"] = gameUs;
     state.counters["bot_us_per_frame"] = botUs;
     state.counters["times_real_time"] = kFrame * 1e6 / (gameUs + botUs);
+    state.counters["bot_share_of_game"] = botUs / gameUs;
+    state.counters["clock_ns"] = static_cast<double>(t.clockNs);
 }
 
 void BM_LevelWithBot(benchmark::State& state) {

@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "app/Runner.h"
 #include "bosses/BossLevel2.h"
 #include "core/GameControl.h"
 #include "core/Vocabulary.h"
+#include "platform/Trigonometry.h"
 #include "platform/World.h"
 #include "player/ObjectHandler.h"
 #include "player/PlayerController.h"
@@ -59,9 +61,11 @@ bool isWithin(const GameObject& object, const GameObject& ancestor) {
     return false;
 }
 
-// The ground rectangles of the shown objects among these that carry a box.
-std::vector<GroundArea> areasOf(const std::vector<GameObject*>& objects, bool solid) {
-    std::vector<GroundArea> out;
+} // namespace
+
+void Bot::areasOf(const std::vector<GameObject*>& objects, bool solid, std::vector<GroundArea>& out,
+                  std::vector<BoxArea>& known) {
+    out.clear();
     for (GameObject* o : objects) {
         if (!o->activeInHierarchy()) {
             continue;
@@ -71,23 +75,31 @@ std::vector<GroundArea> areasOf(const std::vector<GameObject*>& objects, bool so
                 collider->shape.type != platform::ShapeType::Box) {
                 continue;
             }
+            const BoxArea::From from{o->transform().position(), o->transform().rotation(),
+                                     o->transform().lossyScale(), collider->shape.center,
+                                     collider->shape.size};
+            const std::size_t at = out.size();
+            if (at < known.size() && std::memcmp(&known[at].from, &from, sizeof from) == 0) {
+                out.push_back(known[at].area);
+                continue;
+            }
             // The box turned with its object (a border across the lane is a turned wall).
-            const Vec3 scale = o->transform().lossyScale();
-            const glm::mat3 turn = glm::mat3_cast(o->transform().rotation());
-            const Vec3 centre = o->transform().position() + turn * (collider->shape.center * scale);
-            const Vec3 local = collider->shape.size * scale * 0.5f;
+            const glm::mat3 turn = glm::mat3_cast(from.rotation);
+            const Vec3 centre = from.position + turn * (from.centre * from.scale);
+            const Vec3 local = from.size * from.scale * 0.5f;
             Vec3 half(0.0f);
             for (int axis = 0; axis < 3; ++axis) {
                 half += glm::abs(turn[axis]) * local[axis];
             }
             out.push_back(
                 GroundArea{centre.x - half.x, centre.x + half.x, centre.z - half.z, centre.z + half.z});
+            if (at >= known.size()) {
+                known.resize(at + 1);
+            }
+            known[at] = BoxArea{from, out.back()};
         }
     }
-    return out;
 }
-
-} // namespace
 
 GameObject* Bot::shownWinMenu(platform::World& world) {
     watch_.refresh(world);
@@ -151,7 +163,8 @@ void Bot::forgetScene() {
 }
 
 void Bot::watchAttacks(platform::World& world, const std::vector<Enemy>& all) {
-    std::vector<AttackWatch> kept;
+    std::vector<AttackWatch>& kept = keptWatches_;
+    kept.clear();
     for (const Enemy& enemy : all) {
         if (!enemy.attacking()) {
             continue;
@@ -182,7 +195,7 @@ void Bot::watchAttacks(platform::World& world, const std::vector<Enemy>& all) {
         }
         kept.push_back(watch);
     }
-    watches_ = std::move(kept);
+    std::swap(watches_, kept);
 }
 
 const Bot::Enemy* Bot::strikeComing(platform::World& world, const std::vector<Enemy>& all,
@@ -194,15 +207,16 @@ const Bot::Enemy* Bot::strikeComing(platform::World& world, const std::vector<En
             world.time().frameCount() - w.startFrame > kStrikeGiveUp) {
             continue;
         }
+        const GameObject* attacker = w.enemy.get();
         for (const Enemy& enemy : all) {
             // One that fights by release (a charger's charge, a thrower's rock, a shooter's
             // bullet) releases again as soon as a volley is over: blocking it would never end.
             // It is closed in on and hit instead.
-            if (!enemy.hasWeapon) {
+            if (!enemy.hasWeapon || enemy.object != attacker) {
                 continue;
             }
             const float d = glm::length(ground(enemy.object->transform().position()) - ground(player));
-            if (enemy.object == w.enemy.get() && d <= best) {
+            if (d <= best) {
                 best = d;
                 nearest = &enemy;
             }
@@ -329,14 +343,16 @@ void Bot::beforeFrame(platform::World& world) {
         player_ = player;
         return;
     }
-    Sight sight{world, world.time().frameCount(), player, Vec3(0.0f), {}, {}};
+    static const std::vector<GroundArea> kNoBorders;
+    shownEnemies_.clear();
     if (player) {
-        sight.at = player->transform().position();
-        sight.enemies = watch_.enemies();
-        borderAreas_ = areasOf(watch_.borders(), true);
-        pitAreas_ = areasOf(watch_.pits(), false);
-        sight.borders = borderAreas_;
+        watch_.shownEnemies(shownEnemies_);
+        areasOf(watch_.borders(), true, borderAreas_, borderBoxes_);
+        areasOf(watch_.pits(), false, pitAreas_, pitBoxes_);
     }
+    Sight sight{world,         world.time().frameCount(),
+                player,        player ? player->transform().position() : Vec3(0.0f),
+                shownEnemies_, player ? borderAreas_ : kNoBorders};
     for (const Tactic tactic :
          skill_ == BotSkill::Novice ? noviceTactics() : std::span<const Tactic>(kTactics)) {
         if ((this->*tactic)(sight)) {
@@ -358,7 +374,8 @@ bool Bot::waitWhileDead(Sight& sight) {
 }
 
 bool Bot::readDialogue(Sight& sight) {
-    if (GameObject* next = watch_.button(Control::NextSentence); next && sight.frame >= nextDialogueFrame_) {
+    if (GameObject* next =
+            sight.frame >= nextDialogueFrame_ ? watch_.button(Control::NextSentence) : nullptr) {
         press(sight.world, *next, kTapFinger);
         note(sight.world, "dialogue");
         nextDialogueFrame_ = sight.frame + kDialoguePause;
@@ -485,9 +502,10 @@ bool Bot::fight(Sight& sight) {
     const Enemy* chosen = nullptr;
     const Enemy* current = nullptr;
     float best = std::numeric_limits<float>::max();
+    const GameObject* target = target_.get();
     for (const Enemy& e : sight.enemies) {
         // The way past the borders is looked at only for one that could be chosen.
-        const bool held = e.object == target_.get();
+        const bool held = e.object == target;
         if (e.dead()) {
             continue;
         }
@@ -783,7 +801,8 @@ void Bot::aimAndThrow(platform::World& world, const GameObject& player, const Ga
         press(world, *release, kTapFinger);
         note(world, "throw",
              {{"enemy", mount.path()},
-              {"elevation", platform::jsonFloat(glm::degrees(std::asin(std::clamp(line.y, -1.0f, 1.0f))))},
+              {"elevation",
+               platform::jsonFloat(glm::degrees(platform::asin(std::clamp(line.y, -1.0f, 1.0f))))},
               {"flying", BossLevel2::isFlying}});
     }
 }

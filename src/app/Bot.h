@@ -76,8 +76,8 @@ class Bot {
         std::uint64_t frame;
         platform::GameObject* player; // none between scenes
         platform::Vec3 at{0.0f};      // where the player stands
-        std::vector<Enemy> enemies;
-        std::vector<GroundArea> borders; // the closed ones
+        const std::vector<Enemy>& enemies;
+        const std::vector<GroundArea>& borders; // the closed ones
         // A living enemy on this side of the closed borders: the way to the others is shut.
         bool reachable(const Enemy& enemy) const;
         bool reachable(platform::Vec3 point) const;
@@ -99,6 +99,21 @@ class Bot {
     bool throwSpears(Sight& sight);
     bool fight(Sight& sight);
     bool walkOn(Sight& sight);
+
+    // A box's ground rectangle as last worked out, and the pose and shape it came from.
+    struct BoxArea {
+        struct From {
+            platform::Vec3 position;
+            platform::Quat rotation;
+            platform::Vec3 scale;
+            platform::Vec3 centre;
+            platform::Vec3 size;
+        } from;
+        GroundArea area;
+    };
+    // The ground rectangles of the shown objects among these that carry a box.
+    static void areasOf(const std::vector<platform::GameObject*>& objects, bool solid,
+                        std::vector<GroundArea>& out, std::vector<BoxArea>& known);
 
     void watchAttacks(platform::World& world, const std::vector<Enemy>& all);
     const Enemy* strikeComing(platform::World& world, const std::vector<Enemy>& all,
@@ -153,11 +168,15 @@ class Bot {
     // The ground the closed borders and the pits cover this frame.
     std::vector<GroundArea> borderAreas_;
     std::vector<GroundArea> pitAreas_;
+    std::vector<BoxArea> borderBoxes_;
+    std::vector<BoxArea> pitBoxes_;
+    std::vector<Enemy> shownEnemies_; // this frame's, their room kept
     platform::ObjectRef player_;
     platform::ObjectRef target_;
     platform::ObjectRef pickup_;
     platform::ObjectRef blockButton_;
     std::vector<AttackWatch> watches_;
+    std::vector<AttackWatch> keptWatches_; // room for the next frame's
     bool blocking_ = false;
     bool clearNoted_ = false;
     bool interactShown_ = false;

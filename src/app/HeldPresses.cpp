@@ -42,12 +42,25 @@ bool boundTo(const platform::Widget& widget, const std::vector<std::string>& ope
 
 } // namespace
 
-// The operations' own refusals, read the way they read them.
 bool HeldPresses::accepts(platform::World& world, Action action) {
+    return accepts(isHeldKind(action) ? world.findBehaviour<PlayerController>() : nullptr, action);
+}
+
+const PlayerController* HeldPresses::player(platform::World& world) {
+    const platform::GameObject* found = playerObject_.get();
+    if (!found || population_ != world.populationChanges() || !found->activeInHierarchy()) {
+        player_ = world.findBehaviour<PlayerController>();
+        playerObject_ = player_ ? &player_->object() : nullptr;
+        population_ = world.populationChanges();
+    }
+    return player_;
+}
+
+// The operations' own refusals, read the way they read them.
+bool HeldPresses::accepts(const PlayerController* player, Action action) {
     if (!isHeldKind(action)) {
         return true;
     }
-    const PlayerController* player = world.findBehaviour<PlayerController>();
     if (!player || PlayerStatus::isDead || PlayerController::stopMoving) {
         return false;
     }
@@ -86,7 +99,7 @@ void HeldPresses::hold(platform::World& world, Action action) {
 }
 
 bool HeldPresses::press(platform::World& world, Action action) {
-    if (isHeldKind(action) && !accepts(world, action)) {
+    if (isHeldKind(action) && !accepts(player(world), action)) {
         hold(world, action);
         return true;
     }
@@ -101,7 +114,7 @@ void HeldPresses::touched(platform::World& world, const platform::GameObject& wi
     if (action == Action::None) {
         return;
     }
-    if (accepts(world, action)) {
+    if (accepts(player(world), action)) {
         held_.reset();
     } else {
         hold(world, action);
@@ -116,7 +129,7 @@ void HeldPresses::update(platform::World& world) {
         held_.reset();
         return;
     }
-    if (accepts(world, held_->action)) {
+    if (accepts(player(world), held_->action)) {
         const Action action = held_->action;
         held_.reset();
         driver_.press(static_cast<int>(action));

@@ -5,9 +5,11 @@
 // combo allows one, and a press made well before that is dropped as before.
 // The window and the browser play through this; the headless runner's events
 // stay exact.
+#include <cstdint>
 #include <optional>
 
 #include "app/Controls.h"
+#include "platform/Ref.h"
 
 namespace platform {
 class GameObject;
@@ -16,6 +18,8 @@ class World;
 } // namespace platform
 
 namespace fistfall {
+
+class PlayerController;
 
 class HeldPresses {
   public:
@@ -50,9 +54,16 @@ class HeldPresses {
         double since; // unscaled seconds
     };
     void hold(platform::World& world, Action action);
+    static bool accepts(const PlayerController* player, Action action);
+    // The player's controller as the world's search finds it, looked for again only when
+    // objects came or went or the one found is hidden.
+    const PlayerController* player(platform::World& world);
 
     platform::InputDriver& driver_;
     std::optional<Held> held_;
+    platform::ObjectRef playerObject_;
+    const PlayerController* player_ = nullptr;
+    std::uint64_t population_ = 0;
 };
 
 } // namespace fistfall

@@ -163,66 +163,162 @@ void Watchlist::refresh(platform::World& world) {
     if (world_ == &world && population_ == world.populationChanges()) {
         return;
     }
-    std::unordered_map<const platform::TypeInfo*, TypeView> types = std::move(types_);
-    *this = Watchlist{};
-    types_ = std::move(types);
+    if (world_ != &world) {
+        entries_.clear();
+    }
     world_ = &world;
     population_ = world.populationChanges();
-    for (GameObject* o : world.allObjects()) {
-        if (o->compareTag(tags::Player)) {
-            players_.push_back(o);
-        } else if (o->compareTag(tags::Border)) {
-            borders_.push_back(o);
-        } else if (o->compareTag(tags::Pit)) {
-            pits_.push_back(o);
-        } else if (o->compareTag(tags::Health)) {
-            healthPickups_.push_back(o);
-        } else if (o->compareTag(tags::EnemyBasicSpear) || o->compareTag(tags::EnemyPistolBullet)) {
-            projectiles_.push_back(o);
-        } else if (o->compareTag(tags::HandleTrigger)) {
-            handles_.push_back(o);
+    // Objects that stay keep their order, so the old entries are met in the order of the
+    // new list: each is this object, one gone since, or one after it.
+    std::vector<Entry>& entries = nextEntries_;
+    entries.clear();
+    entries.reserve(world.objectsInOrder().size());
+    std::size_t old = 0;
+    for (GameObject* o : world.objectsInOrder()) {
+        while (old < entries_.size() && entries_[old].object != o && !entries_[old].handle.get()) {
+            ++old;
         }
-        if (WatchedEnemy enemy; o->compareTag(tags::Enemy) && watchEnemy(*o, enemy)) {
-            enemies_.push_back(enemy);
+        if (old < entries_.size() && entries_[old].object == o) {
+            if (entries_[old].handle.get() == o) {
+                entries.push_back(std::move(entries_[old]));
+            } else {
+                entries.push_back(entryOf(*o)); // made where a destroyed one stood
+            }
+            ++old;
+        } else {
+            entries.push_back(entryOf(*o));
         }
-        if (const platform::Widget* w = o->widget()) {
-            for (const ControlBinding& c : kControls) {
-                if (binds(w->onDown, c.behaviour, c.operation) ||
-                    binds(w->onClick, c.behaviour, c.operation)) {
-                    buttons_[static_cast<std::size_t>(c.control)].push_back(o);
-                }
-            }
-            if (leadsOn(*w)) {
-                waysOn_.push_back(o);
+    }
+    std::swap(entries_, entries);
+    clearLists();
+    for (const Entry& entry : entries_) {
+        if (entry.watched) {
+            list(world, entry);
+        }
+    }
+}
+
+Watchlist::Entry Watchlist::entryOf(GameObject& o) {
+    Entry entry;
+    entry.object = &o;
+    if (!o.isDestroyed()) {
+        entry.handle = &o;
+    }
+    using Kind = Entry::Kind;
+    entry.kind = o.compareTag(tags::Player)   ? Kind::Player
+                 : o.compareTag(tags::Border) ? Kind::Border
+                 : o.compareTag(tags::Pit)    ? Kind::Pit
+                 : o.compareTag(tags::Health) ? Kind::Health
+                 : o.compareTag(tags::EnemyBasicSpear) || o.compareTag(tags::EnemyPistolBullet)
+                     ? Kind::Projectile
+                 : o.compareTag(tags::HandleTrigger) ? Kind::Handle
+                                                     : Kind::Other;
+    if (WatchedEnemy enemy; o.compareTag(tags::Enemy) && watchEnemy(o, enemy)) {
+        entry.enemy = std::make_unique<WatchedEnemy>(enemy);
+    }
+    if (const platform::Widget* w = o.widget()) {
+        for (const ControlBinding& c : kControls) {
+            if (binds(w->onDown, c.behaviour, c.operation) || binds(w->onClick, c.behaviour, c.operation)) {
+                entry.controls |= static_cast<std::uint16_t>(1u << static_cast<unsigned>(c.control));
             }
         }
-        bool talkZone = false;
-        bool mount = false;
-        for (const auto& b : o->behaviours()) {
-            const TypeView& view = viewOf(*b);
-            if (view.talkZone && !talkZone) {
-                talkZone = true;
-                talkZones_.push_back(o);
+        entry.leadsOn = leadsOn(*w);
+    }
+    for (const auto& b : o.behaviours()) {
+        const TypeView& view = viewOf(*b);
+        entry.talkZone = entry.talkZone || view.talkZone;
+        if (view.mount && !entry.mount) {
+            entry.mount = static_cast<BossLevel2*>(b.get());
+        }
+        entry.readsBehaviours = entry.readsBehaviours || view.menu || view.story || view.winMenu[0] ||
+                                view.winMenu[1] || view.deathMenu;
+    }
+    entry.watched = entry.kind != Kind::Other || entry.enemy || entry.controls != 0 || entry.leadsOn ||
+                    entry.talkZone || entry.mount || entry.readsBehaviours;
+    return entry;
+}
+
+void Watchlist::clearLists() {
+    players_.clear();
+    enemies_.clear();
+    for (auto& buttons : buttons_) {
+        buttons.clear();
+    }
+    waysOn_.clear();
+    winMenus_.clear();
+    deathMenus_.clear();
+    borders_.clear();
+    pits_.clear();
+    healthPickups_.clear();
+    talkZones_.clear();
+    projectiles_.clear();
+    handles_.clear();
+    mounts_.clear();
+    levelSelects_.clear();
+    storyPages_.clear();
+}
+
+void Watchlist::list(const platform::World& world, const Entry& entry) {
+    GameObject* o = entry.object;
+    using Kind = Entry::Kind;
+    switch (entry.kind) {
+    case Kind::Player:
+        players_.push_back(o);
+        break;
+    case Kind::Border:
+        borders_.push_back(o);
+        break;
+    case Kind::Pit:
+        pits_.push_back(o);
+        break;
+    case Kind::Health:
+        healthPickups_.push_back(o);
+        break;
+    case Kind::Projectile:
+        projectiles_.push_back(o);
+        break;
+    case Kind::Handle:
+        handles_.push_back(o);
+        break;
+    case Kind::Other:
+        break;
+    }
+    if (entry.enemy) {
+        enemies_.push_back(*entry.enemy);
+    }
+    for (std::size_t c = 0; c < buttons_.size(); ++c) {
+        if (entry.controls & (1u << c)) {
+            buttons_[c].push_back(o);
+        }
+    }
+    if (entry.leadsOn) {
+        waysOn_.push_back(o);
+    }
+    if (entry.talkZone) {
+        talkZones_.push_back(o);
+    }
+    if (entry.mount) {
+        mounts_.push_back(entry.mount);
+    }
+    if (!entry.readsBehaviours) {
+        return;
+    }
+    for (const auto& b : o->behaviours()) {
+        const TypeView& view = viewOf(*b);
+        if (view.menu) {
+            levelSelects_.push_back(b.get());
+        }
+        if (view.story) {
+            storyPages_.push_back(b.get());
+        }
+        // The win menu is whatever a level's director shows as one; the death menu the player's.
+        for (const platform::FieldInfo* field : view.winMenu) {
+            if (GameObject* menu = objectField(world, *b, field)) {
+                winMenus_.push_back(menu);
             }
-            if (view.mount && !mount) {
-                mount = true;
-                mounts_.push_back(static_cast<BossLevel2*>(b.get()));
-            }
-            if (view.menu) {
-                levelSelects_.push_back(b.get());
-            }
-            if (view.story) {
-                storyPages_.push_back(b.get());
-            }
-            // The win menu is whatever a level's director shows as one; the death menu the player's.
-            for (const platform::FieldInfo* field : view.winMenu) {
-                if (GameObject* menu = objectField(world, *b, field)) {
-                    winMenus_.push_back(menu);
-                }
-            }
-            if (GameObject* menu = objectField(world, *b, view.deathMenu)) {
-                deathMenus_.push_back(menu);
-            }
+        }
+        if (GameObject* menu = objectField(world, *b, view.deathMenu)) {
+            deathMenus_.push_back(menu);
         }
     }
 }
@@ -264,14 +360,13 @@ GameObject* Watchlist::player() const {
     return nullptr;
 }
 
-std::vector<WatchedEnemy> Watchlist::enemies() const {
-    std::vector<WatchedEnemy> out;
+void Watchlist::shownEnemies(std::vector<WatchedEnemy>& out) const {
+    out.clear();
     for (const WatchedEnemy& e : enemies_) {
         if (e.object->activeInHierarchy()) {
             out.push_back(e);
         }
     }
-    return out;
 }
 
 GameObject* Watchlist::button(Control control) const {

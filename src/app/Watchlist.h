@@ -1,11 +1,13 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "platform/Math.h"
+#include "platform/Ref.h"
 
 namespace platform {
 class Behaviour;
@@ -55,8 +57,8 @@ class Watchlist {
 
     // The first shown object tagged "Player", as the world's own search finds it.
     platform::GameObject* player() const;
-    // The shown enemies.
-    std::vector<WatchedEnemy> enemies() const;
+    // The shown enemies, into `out` (its room kept from frame to frame).
+    void shownEnemies(std::vector<WatchedEnemy>& out) const;
     // The first button bound to the control that a player can see and press.
     platform::GameObject* button(Control control) const;
     // The buttons that load a scene other than the main menu.
@@ -94,13 +96,34 @@ class Watchlist {
         bool dashes = false;
         EnemyBinder bindEnemy = nullptr; // none: an enemy kind read by its field names
     };
+    // What the index keeps of one object from one re-indexing to the next: its tag, its
+    // widget's bindings and its behaviours stay as the object was made, so they are
+    // read once, when it first shows.
+    struct Entry {
+        enum class Kind : std::uint8_t { Other, Player, Border, Pit, Health, Projectile, Handle };
+        platform::GameObject* object = nullptr;
+        platform::ObjectRef handle; // none for an object already destroyed
+        Kind kind = Kind::Other;
+        bool leadsOn = false;
+        bool talkZone = false;
+        bool readsBehaviours = false; // a menu, a story page or a win or death menu field
+        bool watched = false;         // any of these: most objects are none
+        std::uint16_t controls = 0;   // a bit for each Control the widget is bound to
+        BossLevel2* mount = nullptr;
+        std::unique_ptr<WatchedEnemy> enemy; // apart: an entry moves at each re-indexing
+    };
     const TypeView& viewOf(const platform::Behaviour& behaviour);
+    Entry entryOf(platform::GameObject& object);
     bool watchEnemy(platform::GameObject& object, WatchedEnemy& out);
+    void clearLists();
+    void list(const platform::World& world, const Entry& entry);
     static bool anyShown(const std::vector<platform::Behaviour*>& behaviours);
 
     std::unordered_map<const platform::TypeInfo*, TypeView> types_;
     const platform::World* world_ = nullptr;
     std::uint64_t population_ = 0;
+    std::vector<Entry> entries_;     // in scene order
+    std::vector<Entry> nextEntries_; // room for the next re-indexing's
     std::vector<platform::GameObject*> players_;
     std::vector<WatchedEnemy> enemies_;
     std::array<std::vector<platform::GameObject*>, static_cast<std::size_t>(Control::Count)> buttons_;

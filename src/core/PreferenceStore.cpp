@@ -704,6 +704,10 @@ std::int32_t PreferenceStore::GetInt(std::string_view key) {
     return get<std::int32_t>(key);
 }
 
+float PreferenceStore::GetFloat(std::string_view key) {
+    return get<float>(key);
+}
+
 std::string PreferenceStore::GetString(std::string_view key) {
     try {
         return get<std::string>(key);
@@ -717,6 +721,10 @@ void PreferenceStore::SetBool(std::string_view key, bool value) {
 }
 
 void PreferenceStore::SetInt(std::string_view key, std::int32_t value) {
+    set(key, Value(value));
+}
+
+void PreferenceStore::SetFloat(std::string_view key, float value) {
     set(key, Value(value));
 }
 

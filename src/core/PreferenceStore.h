@@ -35,8 +35,10 @@ class PreferenceStore {
     static bool GetBool(std::string_view key);
     static std::int32_t GetInt(std::string_view key);
     static std::string GetString(std::string_view key);
+    static float GetFloat(std::string_view key);
     static void SetBool(std::string_view key, bool value);
     static void SetInt(std::string_view key, std::int32_t value);
+    static void SetFloat(std::string_view key, float value);
     static void SetString(std::string_view key, std::string_view value);
     // Writes the whole table if anything was set since loading; once set, the
     // changed flag stays set, so every later Flush writes again. The write goes

@@ -4,6 +4,7 @@
 
 #include <glm/geometric.hpp>
 
+#include "platform/Trigonometry.h"
 namespace fistfall {
 
 LobFlight launchLob(platform::Transform& projectile, const platform::Transform& launchPoint,
@@ -12,10 +13,10 @@ LobFlight launchLob(platform::Transform& projectile, const platform::Transform& 
     const float g = gravitySpeed;
     projectile.setPosition(launchPoint.position());
     const float d = glm::distance(projectile.position(), target);
-    const float velocitySquared = d / (std::sin(2.0f * theta) / g);
+    const float velocitySquared = d / (platform::sin(2.0f * theta) / g);
     LobFlight flight;
-    flight.Vx = std::sqrt(velocitySquared) * std::cos(theta);
-    flight.Vy = std::sqrt(velocitySquared) * std::sin(theta);
+    flight.Vx = std::sqrt(velocitySquared) * platform::cos(theta);
+    flight.Vy = std::sqrt(velocitySquared) * platform::sin(theta);
     flight.flightDuration = d / flight.Vx;
     // The whole line of sight, its rise included: the arc lies in the plane it tilts.
     projectile.setRotation(platform::lookRotation(target - projectile.position()));

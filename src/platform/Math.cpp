@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "platform/Trigonometry.h"
+
 namespace platform {
 
 namespace {
@@ -18,10 +20,15 @@ float wrapDegrees(float degrees) {
 }
 } // namespace
 
+Quat angleAxis(float radians, Vec3 axis) {
+    const float half = radians * 0.5f;
+    return Quat(platform::cos(half), axis * platform::sin(half));
+}
+
 Quat quatFromEuler(Vec3 degrees) {
-    const Quat qx = glm::angleAxis(degrees.x * kDegreesToRadians, Vec3(1, 0, 0));
-    const Quat qy = glm::angleAxis(degrees.y * kDegreesToRadians, Vec3(0, 1, 0));
-    const Quat qz = glm::angleAxis(degrees.z * kDegreesToRadians, Vec3(0, 0, 1));
+    const Quat qx = angleAxis(degrees.x * kDegreesToRadians, Vec3(1, 0, 0));
+    const Quat qy = angleAxis(degrees.y * kDegreesToRadians, Vec3(0, 1, 0));
+    const Quat qz = angleAxis(degrees.z * kDegreesToRadians, Vec3(0, 0, 1));
     return qy * qx * qz;
 }
 
@@ -35,18 +42,18 @@ Vec3 eulerFromQuat(const Quat& q) {
     float z;
     if (std::fabs(sinX) > 0.99999f) {
         x = sinX > 0.0f ? 90.0f : -90.0f;
-        y = std::atan2(-m[0][2], m[0][0]) * kRadiansToDegrees;
+        y = platform::atan2(-m[0][2], m[0][0]) * kRadiansToDegrees;
         z = 0.0f;
     } else {
-        x = std::asin(sinX) * kRadiansToDegrees;
-        y = std::atan2(m[2][0], m[2][2]) * kRadiansToDegrees;
-        z = std::atan2(m[0][1], m[1][1]) * kRadiansToDegrees;
+        x = platform::asin(sinX) * kRadiansToDegrees;
+        y = platform::atan2(m[2][0], m[2][2]) * kRadiansToDegrees;
+        z = platform::atan2(m[0][1], m[1][1]) * kRadiansToDegrees;
     }
     return {wrapDegrees(x), wrapDegrees(y), wrapDegrees(z)};
 }
 
 Quat quatFromYaw(float degrees) {
-    return glm::angleAxis(degrees * kDegreesToRadians, Vec3(0, 1, 0));
+    return angleAxis(degrees * kDegreesToRadians, Vec3(0, 1, 0));
 }
 
 Quat lookRotation(Vec3 direction) {
@@ -55,9 +62,9 @@ Quat lookRotation(Vec3 direction) {
         return Quat(1, 0, 0, 0);
     }
     const Vec3 d = direction / length;
-    const float yaw = std::atan2(d.x, d.z);
-    const float pitch = -std::asin(glm::clamp(d.y, -1.0f, 1.0f));
-    return glm::angleAxis(yaw, Vec3(0, 1, 0)) * glm::angleAxis(pitch, Vec3(1, 0, 0));
+    const float yaw = platform::atan2(d.x, d.z);
+    const float pitch = -platform::asin(glm::clamp(d.y, -1.0f, 1.0f));
+    return angleAxis(yaw, Vec3(0, 1, 0)) * angleAxis(pitch, Vec3(1, 0, 0));
 }
 
 Vec3 clampMagnitude(Vec3 v, float maxLength) {

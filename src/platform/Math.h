@@ -16,6 +16,9 @@ using Quat = glm::quat;
 inline constexpr float kRadiansToDegrees = 57.29578f;
 inline constexpr float kDegreesToRadians = 0.017453292f;
 
+// A turn of `radians` about the unit `axis`, as glm's angleAxis but on the engine's
+// own sine and cosine, so every build turns by the same bits.
+Quat angleAxis(float radians, Vec3 axis);
 Quat quatFromEuler(Vec3 degrees);
 // Euler angles in [0, 360) that quatFromEuler maps back to the same rotation.
 Vec3 eulerFromQuat(const Quat& rotation);

@@ -1,9 +1,14 @@
 #include "platform/PhysicsWorld.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <tuple>
+#include <utility>
 
 #include <btBulletDynamicsCommon.h>
+
+#include "platform/ShapeOverlap.h"
 
 namespace platform {
 namespace {
@@ -98,6 +103,105 @@ struct Collider {
     btRigidBody* body() const { return btRigidBody::upcast(object.get()); }
 };
 
+// A shape as the closed-form overlap test sees it, where the object stands.
+RoundedShape roundedShape(const btCollisionObject& object) {
+    const btTransform& t = object.getWorldTransform();
+    const btCollisionShape* shape = object.getCollisionShape();
+    RoundedShape r;
+    r.centre = toGlm(t.getOrigin());
+    switch (shape->getShapeType()) {
+    case BOX_SHAPE_PROXYTYPE: {
+        const auto* box = static_cast<const btBoxShape*>(shape);
+        r.core = RoundedShape::Core::Box;
+        r.half = toGlm(box->getHalfExtentsWithoutMargin());
+        r.radius = box->getMargin();
+        for (int i = 0; i < 3; ++i) {
+            r.basis[i] = toGlm(t.getBasis().getColumn(i));
+        }
+        break;
+    }
+    case CAPSULE_SHAPE_PROXYTYPE: {
+        const auto* capsule = static_cast<const btCapsuleShape*>(shape);
+        r.core = RoundedShape::Core::Segment;
+        r.halfAxis = toGlm(t.getBasis().getColumn(capsule->getUpAxis()) * capsule->getHalfHeight());
+        r.radius = capsule->getRadius();
+        break;
+    }
+    default: // spheres; shapeless bodies never pair
+        r.radius = static_cast<const btSphereShape*>(shape)->getRadius();
+        break;
+    }
+    return r;
+}
+
+class TriggerPairs;
+
+// What a trigger pair found when last tested. Trigger pairs need no contact
+// points, so they keep no manifold: this small record is all of their state.
+class TriggerAlgorithm final : public btCollisionAlgorithm {
+  public:
+    explicit TriggerAlgorithm(TriggerPairs& owner) : owner_(owner) {}
+    ~TriggerAlgorithm() override;
+    void processCollision(const btCollisionObjectWrapper*, const btCollisionObjectWrapper*,
+                          const btDispatcherInfo&, btManifoldResult*) override {}
+    btScalar calculateTimeOfImpact(btCollisionObject*, btCollisionObject*, const btDispatcherInfo&,
+                                   btManifoldResult*) override {
+        return 1.0f;
+    }
+    void getAllContactManifolds(btManifoldArray&) override {}
+
+    ShapeOverlap result;
+
+  private:
+    TriggerPairs& owner_;
+};
+
+// Records of trigger pairs, reused: a crowd striking at once makes a hundred
+// thousand new pairs in one step, which must not mean as many allocations.
+class TriggerPairs {
+  public:
+    TriggerAlgorithm* acquire() {
+        if (free_.empty()) {
+            blocks_.push_back(std::make_unique<Slot[]>(kBlock));
+            for (std::size_t i = kBlock; i-- > 0;) {
+                free_.push_back(&blocks_.back()[i]);
+            }
+        }
+        Slot* slot = free_.back();
+        free_.pop_back();
+        return new (slot->bytes) TriggerAlgorithm(*this);
+    }
+    // Bullet ends an algorithm by calling its destructor and then handing its memory
+    // to the dispatcher: the destructor comes first and says the memory is ours.
+    void release(TriggerAlgorithm* record) {
+        free_.push_back(reinterpret_cast<Slot*>(record));
+        released_ = record;
+    }
+    bool takeBack(void* memory) {
+        if (memory != released_) {
+            return false;
+        }
+        released_ = nullptr;
+        return true;
+    }
+
+  private:
+    static constexpr std::size_t kBlock = 1024;
+    struct Slot {
+        alignas(TriggerAlgorithm) unsigned char bytes[sizeof(TriggerAlgorithm)];
+    };
+    std::vector<std::unique_ptr<Slot[]>> blocks_;
+    std::vector<Slot*> free_;
+    const void* released_ = nullptr;
+};
+
+TriggerAlgorithm::~TriggerAlgorithm() {
+    owner_.release(this);
+}
+
+// Marks a pair whose algorithm is a TriggerAlgorithm (Bullet leaves this word alone).
+constexpr int kTriggerPair = 1;
+
 // Every enabled pair that the filter groups let through is tested, whatever its
 // motion type or activation state: trigger pairs of two placed or kinematic
 // colliders must report too.
@@ -110,37 +214,61 @@ class Dispatcher final : public btCollisionDispatcher {
 
     bool needsCollision(const btCollisionObject*, const btCollisionObject*) override { return true; }
 
+    void freeCollisionAlgorithm(void* memory) override {
+        if (!triggers_.takeBack(memory)) {
+            btCollisionDispatcher::freeCollisionAlgorithm(memory);
+        }
+    }
+
+    static bool isTrigger(const btCollisionObject* o0, const btCollisionObject* o1) {
+        return ((o0->getCollisionFlags() | o1->getCollisionFlags()) &
+                btCollisionObject::CF_NO_CONTACT_RESPONSE) != 0;
+    }
+
   private:
-    // A pair of which neither party moved since the last detection pass keeps its
-    // points: they still describe the poses as they stand, so overlapping placed
+    // A pair of which neither party moved since the last detection pass keeps what
+    // it found: it still describes the poses as they stand, so overlapping placed
     // triggers cost next to nothing per step, and the pass before the solver does
-    // not redo what the pass after the last step found. A trigger pair that is
-    // tested again starts from an empty manifold: nothing pushes triggers apart, so
-    // a kept point could outlive the overlap with a stale normal (a shape passing
-    // right through reads as still deep).
+    // not redo what the pass after the last step found. Trigger pairs are tested in
+    // closed form and keep no points; solid pairs go to Bullet's own algorithms.
     static void nearCallback(btBroadphasePair& pair, btCollisionDispatcher& base,
                              const btDispatcherInfo& info) {
         auto& self = static_cast<Dispatcher&>(base);
+        const auto* o0 = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+        const auto* o1 = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+        const bool trigger = isTrigger(o0, o1);
+        if (pair.m_algorithm && (pair.m_internalTmpValue == kTriggerPair) != trigger) {
+            // A party switched between trigger and solid while Bullet kept the pair.
+            pair.m_algorithm->~btCollisionAlgorithm();
+            self.freeCollisionAlgorithm(pair.m_algorithm);
+            pair.m_algorithm = nullptr;
+            pair.m_internalTmpValue = 0;
+        }
         // Bullet drops a pair only some passes after the two boxes part, and a
         // collider switched off drops the pairs its box still meets: one it left
         // just before may linger. Its filter no longer lets it through, so it is not
-        // tested and keeps no points for the solver to push on.
+        // tested and keeps nothing for the solver or the events.
         if (!letsThrough(*pair.m_pProxy0, *pair.m_pProxy1)) {
             if (pair.m_algorithm) {
-                self.clearManifolds(pair);
+                if (trigger) {
+                    static_cast<TriggerAlgorithm*>(pair.m_algorithm)->result.touching = false;
+                } else {
+                    self.clearManifolds(pair);
+                }
             }
             return;
         }
-        if (pair.m_algorithm) {
-            const auto* o0 = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
-            const auto* o1 = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
-            if (!self.moved(o0) && !self.moved(o1)) {
-                return;
+        if (pair.m_algorithm && !self.moved(o0) && !self.moved(o1)) {
+            return;
+        }
+        if (trigger) {
+            if (!pair.m_algorithm) {
+                pair.m_algorithm = self.triggers_.acquire();
+                pair.m_internalTmpValue = kTriggerPair;
             }
-            if (((o0->getCollisionFlags() | o1->getCollisionFlags()) &
-                 btCollisionObject::CF_NO_CONTACT_RESPONSE) != 0) {
-                self.clearManifolds(pair);
-            }
+            static_cast<TriggerAlgorithm*>(pair.m_algorithm)->result =
+                overlap(roundedShape(*o0), roundedShape(*o1));
+            return;
         }
         defaultNearCallback(pair, base, info);
     }
@@ -166,6 +294,7 @@ class Dispatcher final : public btCollisionDispatcher {
 
     const std::uint32_t& passes_;
     btManifoldArray scratch_;
+    TriggerPairs triggers_;
 };
 
 // The stock world walks every collision object each step (AABB refresh and
@@ -341,6 +470,13 @@ struct PhysicsWorld::Impl {
     std::vector<std::uint32_t> pending;  // created, not yet handed to Bullet
     std::vector<Pair> previous;
     std::vector<Pair> current;
+    struct SortKey {
+        std::uint64_t key;
+        std::uint32_t index;
+    };
+    std::vector<SortKey> sortKeys;
+    std::vector<SortKey> sortScratch;
+    std::vector<Pair> sorted;
     std::vector<PhysicsEvent> events;
     std::vector<btBroadphaseProxy*> scratchProxies;
 
@@ -351,6 +487,10 @@ struct PhysicsWorld::Impl {
         // The stock setting re-inserts 1% of the resting tree's leaves every step,
         // a cost that grows with the number of colliders that never move.
         broadphase.m_fupdates = 0;
+        // A moving box is looked up in the trees only when it leaves the leaf that holds
+        // it; leaves stretched by half the box's size in the way it moves let a walker
+        // go several steps between look-ups, each of which visits every box it meets.
+        broadphase.m_prediction = 1.0f;
         world.owner = this;
         world.beforeIntegrate = [](void* owner, btScalar step) {
             static_cast<Impl*>(owner)->applyDrag(step);
@@ -448,10 +588,15 @@ struct PhysicsWorld::Impl {
         }
         btBroadphaseProxy* proxy = c.object->getBroadphaseHandle();
         btOverlappingPairCache* cache = broadphase.getOverlappingPairCache();
-        for (btBroadphaseProxy* other : neighbours(proxy)) {
-            cache->removeOverlappingPair(proxy, other, &dispatcher);
-        }
         const auto [group, mask] = filterOf(c);
+        // A collider switched back on lost its pairs when it went off: there is nothing
+        // of its own to drop, and one pair Bullet kept meanwhile is found again as is.
+        const bool wasOff = proxy->m_collisionFilterMask == 0;
+        if (!wasOff) {
+            for (btBroadphaseProxy* other : neighbours(proxy)) {
+                cache->removeOverlappingPair(proxy, other, &dispatcher);
+            }
+        }
         proxy->m_collisionFilterGroup = group;
         proxy->m_collisionFilterMask = mask;
         if (mask != 0) {
@@ -577,20 +722,28 @@ struct PhysicsWorld::Impl {
         }
     }
 
-    // Records the pair if its shapes touch: trigger pairs must overlap, solid pairs
-    // may be up to kContactTolerance apart.
-    void readPair(const btPersistentManifold* manifold, std::uint32_t i0, std::uint32_t i1, bool trigger) {
-        const int points = manifold->getNumContacts();
+    void record(std::uint32_t i0, std::uint32_t i1, bool trigger, float depth, glm::vec3 normal,
+                glm::vec3 point) {
         const Collider& c0 = slots[i0];
         const Collider& c1 = slots[i1];
-        const float limit = trigger ? 0.0f : kContactTolerance;
+        // The normal points from the second party towards the first.
+        const bool swap = std::tie(c1.key, i1) < std::tie(c0.key, i0);
+        const Collider& a = swap ? c1 : c0;
+        const Collider& b = swap ? c0 : c1;
+        current.push_back(Pair{a.key, b.key, swap ? i1 : i0, swap ? i0 : i1, a.epoch, b.epoch, trigger, depth,
+                               swap ? -normal : normal, point});
+    }
+
+    // Records a solid pair if its shapes are at most kContactTolerance apart.
+    void readManifold(const btPersistentManifold* manifold, std::uint32_t i0, std::uint32_t i1) {
+        const int points = manifold->getNumContacts();
         int deepest = -1;
         btVector3 sum(0.0f, 0.0f, 0.0f);
         int touching = 0;
         for (int p = 0; p < points; ++p) {
             const btManifoldPoint& point = manifold->getContactPoint(p);
             const float distance = point.getDistance();
-            if (distance > limit) {
+            if (distance > kContactTolerance) {
                 continue;
             }
             sum += (point.getPositionWorldOnA() + point.getPositionWorldOnB()) * 0.5f;
@@ -604,12 +757,8 @@ struct PhysicsWorld::Impl {
         }
         const btManifoldPoint& deep = manifold->getContactPoint(deepest);
         // Bullet's normal points from body1 towards body0.
-        const bool swap = std::tie(c1.key, i1) < std::tie(c0.key, i0);
-        const glm::vec3 normal = toGlm(deep.m_normalWorldOnB) * (swap ? -1.0f : 1.0f);
-        const Collider& a = swap ? c1 : c0;
-        const Collider& b = swap ? c0 : c1;
-        current.push_back(Pair{a.key, b.key, swap ? i1 : i0, swap ? i0 : i1, a.epoch, b.epoch, trigger,
-                               deep.getDistance(), normal, toGlm(sum / static_cast<float>(touching))});
+        record(i0, i1, false, deep.getDistance(), toGlm(deep.m_normalWorldOnB),
+               toGlm(sum / static_cast<float>(touching)));
     }
 
     void collectPairs() {
@@ -624,13 +773,30 @@ struct PhysicsWorld::Impl {
             const auto i1 = static_cast<std::uint32_t>(manifold->getBody1()->getUserIndex());
             const Collider& c0 = slots[i0];
             const Collider& c1 = slots[i1];
-            const bool trigger = c0.trigger || c1.trigger;
-            if (c0.enabled && c1.enabled &&
-                (trigger || c0.kind == Kind::Dynamic || c1.kind == Kind::Dynamic)) {
-                readPair(manifold, i0, i1, trigger);
+            if (c0.enabled && c1.enabled && !c0.trigger && !c1.trigger &&
+                (c0.kind == Kind::Dynamic || c1.kind == Kind::Dynamic)) {
+                readManifold(manifold, i0, i1);
             }
         }
-        std::sort(current.begin(), current.end(), pairLess);
+        const btBroadphasePairArray& pairs = broadphase.getOverlappingPairCache()->getOverlappingPairArray();
+        for (int i = 0; i < pairs.size(); ++i) {
+            const btBroadphasePair& pair = pairs[i];
+            if (!pair.m_algorithm || pair.m_internalTmpValue != kTriggerPair) {
+                continue;
+            }
+            const ShapeOverlap& found = static_cast<const TriggerAlgorithm*>(pair.m_algorithm)->result;
+            if (!found.touching) {
+                continue;
+            }
+            const auto i0 = static_cast<std::uint32_t>(
+                static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject)->getUserIndex());
+            const auto i1 = static_cast<std::uint32_t>(
+                static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject)->getUserIndex());
+            if (slots[i0].enabled && slots[i1].enabled) {
+                record(i0, i1, true, 0.0f, found.normal, found.point);
+            }
+        }
+        sortCurrent();
         // Shapes that make several manifolds per pair still make one event.
         auto out = current.begin();
         for (auto it = current.begin(); it != current.end(); ++it) {
@@ -643,6 +809,60 @@ struct PhysicsWorld::Impl {
             }
         }
         current.erase(out, current.end());
+    }
+
+    // Bullet's cache holds the pairs in the order of its own history, and a crowd
+    // striking at once makes a hundred thousand of them. Keys are small numbers, so
+    // the pairs go by a radix sort of their two keys; only a run of equal keys (a key
+    // that two colliders share) is then sorted by the whole order.
+    void sortCurrent() {
+        const std::size_t n = current.size();
+        ColliderKey most = 0;
+        for (const Pair& p : current) {
+            most = std::max({most, p.keyA, p.keyB});
+        }
+        const int bits = std::bit_width(most);
+        if (n < 256 || 2 * bits > 64) {
+            std::sort(current.begin(), current.end(), pairLess);
+            return;
+        }
+        sortKeys.resize(n);
+        sortScratch.resize(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            sortKeys[i] = SortKey{(current[i].keyA << bits) | current[i].keyB, static_cast<std::uint32_t>(i)};
+        }
+        constexpr int kDigit = 11;
+        constexpr std::uint64_t kMask = (1u << kDigit) - 1;
+        for (int shift = 0; shift < 2 * bits; shift += kDigit) {
+            std::array<std::uint32_t, 1u << kDigit> starts{};
+            for (const SortKey& k : sortKeys) {
+                ++starts[(k.key >> shift) & kMask];
+            }
+            std::uint32_t sum = 0;
+            for (std::uint32_t& s : starts) {
+                sum += std::exchange(s, sum);
+            }
+            for (const SortKey& k : sortKeys) {
+                sortScratch[starts[(k.key >> shift) & kMask]++] = k;
+            }
+            sortKeys.swap(sortScratch);
+        }
+        sorted.resize(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            sorted[i] = current[sortKeys[i].index];
+        }
+        for (std::size_t i = 0; i < n;) {
+            std::size_t end = i + 1;
+            while (end < n && sortKeys[end].key == sortKeys[i].key) {
+                ++end;
+            }
+            if (end - i > 1) {
+                std::sort(sorted.begin() + static_cast<std::ptrdiff_t>(i),
+                          sorted.begin() + static_cast<std::ptrdiff_t>(end), pairLess);
+            }
+            i = end;
+        }
+        current.swap(sorted);
     }
 
     bool stillValid(const Pair& p) const {

@@ -20,6 +20,9 @@
 //   creation order and the calls made, never from the order in which Bullet's
 //   trees happened to find the pairs: contacts are solved in creation order.
 // - A pose handed over equal to where the collider stands changes nothing.
+// - Trigger pairs are tested in closed form (ShapeOverlap.h); their events' normal
+//   and point follow the closest points of the two shapes, a direction to go by
+//   rather than a contact.
 #include <cstdint>
 #include <memory>
 #include <utility>

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <iterator>
 
 #include "platform/Log.h"
 #include "platform/SceneLoader.h"
@@ -214,11 +215,11 @@ void World::physicsStep() {
     syncTransformsToPhysics();
     physics_->step(Time::kFixedStep);
     physics_->forEachMovedBody([this](ColliderKey key, const Pose& pose) {
-        auto it = keys_.find(key);
-        if (it == keys_.end()) {
+        const KeyTarget* target = keyTarget(key);
+        if (!target) {
             return;
         }
-        GameObject& object = *it->second.object;
+        GameObject& object = *target->object;
         Transform& t = object.transform_;
         if (GameObject* parent = object.parent_) {
             const Transform& p = parent->transform_;
@@ -600,7 +601,7 @@ void World::destroyNow(GameObject& object) {
                 physics_->remove(handle);
                 handle = kNoPhysicsHandle;
             }
-            keys_.erase(key);
+            forgetKey(key);
         };
         if (o->rigidBody_) {
             removeHandle(o->rigidBody_->physics_, o->rigidBody_->key_);
@@ -608,7 +609,7 @@ void World::destroyNow(GameObject& object) {
         for (const auto& c : o->colliders_) {
             if (c->ownsBody_) {
                 c->physics_ = kNoPhysicsHandle;
-                keys_.erase(c->key_);
+                forgetKey(c->key_);
             } else {
                 removeHandle(c->physics_, c->key_);
             }
@@ -689,6 +690,9 @@ const std::vector<GameObject*>& World::objectsInOrder() const {
     if (objectsInOrderOf_ != populationChanges_) {
         objectsInOrder_ = allObjects();
         objectsInOrderOf_ = populationChanges_;
+        widgetsInOrder_.clear();
+        std::copy_if(objectsInOrder_.begin(), objectsInOrder_.end(), std::back_inserter(widgetsInOrder_),
+                     [](const GameObject* o) { return o->widget_ != nullptr; });
     }
     return objectsInOrder_;
 }

@@ -85,6 +85,9 @@ class World {
     const std::vector<GameObject*>& roots() const { return roots_; }
     // Every live scene object, depth first in scene order.
     std::vector<GameObject*> allObjects() const;
+    // The same list, kept until an object is made or destroyed (the only changes to
+    // the hierarchy), for walks that run every frame. Not to be held across either.
+    const std::vector<GameObject*>& objectsInOrder() const;
     // Grows whenever an object is made or destroyed: unchanged, the same objects stand.
     std::uint64_t populationChanges() const { return populationChanges_; }
     GameObject* resolve(std::uint32_t index, std::uint32_t generation) const {
@@ -210,9 +213,8 @@ class World {
     std::vector<GameObject*> physicsDirty_;
     bool behavioursDirty_ = false;
     std::uint64_t populationChanges_ = 0;
-    // allObjects() as of a population, for lookups that run many times a frame.
-    const std::vector<GameObject*>& objectsInOrder() const;
     mutable std::vector<GameObject*> objectsInOrder_;
+    mutable std::vector<GameObject*> widgetsInOrder_; // those of them with a widget
     mutable std::uint64_t objectsInOrderOf_ = ~std::uint64_t{0};
 
     Time time_;
@@ -224,12 +226,22 @@ class World {
     Scheduler scheduler_;
 
     struct KeyTarget {
-        void* part;
-        int kind; // 0 collider, 1 body, 2 character
-        GameObject* object;
+        void* part = nullptr;
+        int kind = 0; // 0 collider, 1 body, 2 character
+        GameObject* object = nullptr;
     };
-    std::unordered_map<ColliderKey, KeyTarget> keys_;
+    // Indexed by key: keys are handed out in order and never reused, and every event
+    // of a step looks up both its parties.
+    std::vector<KeyTarget> keys_;
     ColliderKey nextKey_ = 1;
+    const KeyTarget* keyTarget(ColliderKey key) const {
+        return key < keys_.size() && keys_[key].object ? &keys_[key] : nullptr;
+    }
+    void forgetKey(ColliderKey key) {
+        if (key < keys_.size()) {
+            keys_[key] = KeyTarget{};
+        }
+    }
 
     std::vector<PendingPointer> pendingPointers_;
     std::map<int, PressedPointer> pressed_;

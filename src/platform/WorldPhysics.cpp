@@ -12,12 +12,13 @@ enum PartKind { kColliderPart = 0, kBodyPart = 1, kCharacterPart = 2 };
 } // namespace
 
 void World::deliverPhysicsEvents() {
-    // Copy: a handler may step nothing, but it may add or remove colliders.
-    const std::vector<PhysicsEvent> events = physics_->events();
+    // Handlers may add, remove or switch colliders, which leaves the step's events as
+    // they are; only a step replaces them, and no handler runs one.
+    const std::vector<PhysicsEvent>& events = physics_->events();
     for (const PhysicsEvent& event : events) {
-        auto ia = keys_.find(event.a);
-        auto ib = keys_.find(event.b);
-        if (ia == keys_.end() || ib == keys_.end()) {
+        const KeyTarget* ia = keyTarget(event.a);
+        const KeyTarget* ib = keyTarget(event.b);
+        if (!ia || !ib) {
             continue;
         }
         auto colliderOf = [](const KeyTarget& target) -> Collider* {
@@ -28,8 +29,8 @@ void World::deliverPhysicsEvents() {
             return !party.object->isDestroyed() && party.object->activeInHierarchy() &&
                    (collider == nullptr || collider->enabled());
         };
-        const KeyTarget a = ia->second;
-        const KeyTarget b = ib->second;
+        const KeyTarget a = *ia;
+        const KeyTarget b = *ib;
         // A party switched off or destroyed by an earlier pair's handler takes no further part in this
         // step. Both parties of one pair hear of it, though: a bullet that destroys itself on entering
         // must still reach the enemy it entered.
@@ -112,6 +113,9 @@ void World::registerPhysics(GameObject& object) {
     auto ensureKey = [&](ColliderKey& key, void* part, int kind) {
         if (key == 0) {
             key = nextKey_++;
+            if (keys_.size() <= key) {
+                keys_.resize(key + 1);
+            }
             keys_[key] = KeyTarget{part, kind, &object};
         }
     };

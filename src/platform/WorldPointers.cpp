@@ -35,13 +35,21 @@ bool contains(const GameObject& object, Vec2 point) {
     return point.x >= centre.x - half.x && point.x <= centre.x + half.x && point.y >= centre.y - half.y &&
            point.y <= centre.y + half.y;
 }
+// The slider's value where `position` lies along its track.
+void slideTo(GameObject& slider, Vec2 position) {
+    Widget& w = *slider.widget();
+    const float left = slider.transform().position().x - w.size.x * 0.5f;
+    const float t = w.size.x > 0 ? std::clamp((position.x - left) / w.size.x, 0.0f, 1.0f) : 0.0f;
+    w.setValue(w.minValue + (w.maxValue - w.minValue) * t);
+}
 } // namespace
 
 GameObject* World::widgetAt(Vec2 position) const {
     GameObject* top = nullptr;
-    for (GameObject* o : objectsInOrder()) {
+    objectsInOrder(); // brings the widgets' list up to date
+    for (GameObject* o : widgetsInOrder_) {
         const Widget* w = o->widget_.get();
-        if (w && o->activeInHierarchy_ && w->raycastTarget && w->kind != Widget::Kind::Canvas &&
+        if (o->activeInHierarchy_ && w->raycastTarget && w->kind != Widget::Kind::Canvas &&
             w->kind != Widget::Kind::Text && canvasShown(*o) && contains(*o, position)) {
             top = o; // later in scene order is drawn on top
         }
@@ -119,6 +127,10 @@ void World::deliverPointerEvents() {
                     invoke(binding);
                 }
             }
+            // A tap on a slider's track sets it there, as a drag does.
+            if (w.interactable && w.kind == Widget::Kind::Slider) {
+                slideTo(*target, p.position);
+            }
             forBehaviours(target, Callback::PointerDown, [&](Behaviour& b) { b.onPointerDown(event); });
             break;
         }
@@ -129,10 +141,7 @@ void World::deliverPointerEvents() {
             }
             Widget& w = *target->widget_;
             if (w.kind == Widget::Kind::Slider && w.interactable) {
-                const float left = target->transform().position().x - w.size.x * 0.5f;
-                const float t =
-                    w.size.x > 0 ? std::clamp((p.position.x - left) / w.size.x, 0.0f, 1.0f) : 0.0f;
-                w.setValue(w.minValue + (w.maxValue - w.minValue) * t);
+                slideTo(*target, p.position);
             }
             forBehaviours(target, Callback::Drag, [&](Behaviour& b) { b.onDrag(event); });
             break;

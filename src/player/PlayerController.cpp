@@ -4,6 +4,7 @@
 
 #include "core/GameControl.h"
 #include "core/Vocabulary.h"
+#include "platform/Trigonometry.h"
 #include "platform/World.h"
 #include "player/Joystick.h"
 #include "player/PlayerStatus.h"
@@ -56,7 +57,7 @@ void PlayerController::onPhysicsTick() {
     }
     const float h = input().axis(inputs::Horizontal);
     const float v = input().axis(inputs::Vertical);
-    angle = std::atan2(h, v) * platform::kRadiansToDegrees;
+    angle = platform::atan2(h, v) * platform::kRadiansToDegrees;
     transform().setRotation(platform::quatFromYaw(angle));
     // Deliberately not scaled by the tick: the body's drag is what bounds the speed.
     rb->addVelocity(platform::Vec3(h, 0.0f, v) * movementSpeed * movementSpeed * MidAirWalkSpeed);

@@ -4,6 +4,7 @@
 
 #include "core/GameControl.h"
 #include "core/Vocabulary.h"
+#include "platform/Trigonometry.h"
 #include "platform/World.h"
 #include "player/PlayerStatus.h"
 
@@ -18,7 +19,7 @@ void PlayerControllerMovement::onFrameTick() {
     const float v = input().axis(inputs::Vertical);
     moveDirection = platform::Vec3(h * moveSpeed, moveDirection.y, v * moveSpeed);
     // With the stick released this turns the character back to face 0 degrees.
-    angle = std::atan2(h, v) * platform::kRadiansToDegrees;
+    angle = platform::atan2(h, v) * platform::kRadiansToDegrees;
     transform().setRotation(platform::quatFromYaw(angle));
     // Once per frame, not scaled by the frame time.
     moveDirection.y += world().physics().gravity().y * gravityScale;

@@ -59,7 +59,7 @@ void CrowdSpacing::onLateTick() {
     const platform::Vec3 centre = player->transform().position();
     std::vector<platform::GameObject*> ahead;
     std::vector<platform::GameObject*> behind;
-    for (platform::GameObject* o : world().allObjects()) {
+    for (platform::GameObject* o : world().objectsInOrder()) {
         // Only the line along the lane's middle queues; one standing off it (a shooter
         // keeping its place) is beside the queue, not in it.
         if (standing(*o) && std::fabs(o->transform().position().z) < 0.5f * spacing) {

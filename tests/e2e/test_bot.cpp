@@ -18,6 +18,7 @@
 #include "../platform/TestSupport.h"
 #include "app/Bot.h"
 #include "app/Runner.h"
+#include "app/Watchlist.h"
 #include "bosses/BossLevel2.h"
 #include "core/GameControl.h"
 #include "core/PreferenceStore.h"
@@ -68,6 +69,7 @@ class BotRun {
         bot_.emplace(fistfall::makeBot(options, log_).value());
     }
     platform::World& world() { return world_; }
+    const fistfall::Watchlist& sees() { return bot_->sees(world_); }
     void frame() {
         bot_->beforeFrame(world_);
         world_.runFrame(testing_support::kFrame);
@@ -121,6 +123,78 @@ class BotRun {
     std::ostringstream log_;
     std::optional<fistfall::Bot> bot_;
 };
+
+// Everything a watchlist lists, by object, in its order.
+std::vector<std::pair<std::string, std::vector<const void*>>> listed(const fistfall::Watchlist& watch) {
+    using List = std::vector<const void*>;
+    auto of = [](const auto& objects) { return List(objects.begin(), objects.end()); };
+    std::vector<fistfall::WatchedEnemy> enemies;
+    watch.shownEnemies(enemies);
+    List enemyParts;
+    for (const fistfall::WatchedEnemy& e : enemies) {
+        enemyParts.insert(enemyParts.end(), {e.object, e.behaviour, e.weapon()});
+    }
+    List buttons;
+    for (int c = 0; c < static_cast<int>(fistfall::Control::Count); ++c) {
+        buttons.push_back(watch.button(static_cast<fistfall::Control>(c)));
+    }
+    return {{"player", {watch.player()}},
+            {"enemies", enemyParts},
+            {"buttons", buttons},
+            {"ways on", of(watch.waysOn())},
+            {"win menus", of(watch.winMenus())},
+            {"death menus", of(watch.deathMenus())},
+            {"borders", of(watch.borders())},
+            {"pits", of(watch.pits())},
+            {"health", of(watch.healthPickups())},
+            {"talk zones", of(watch.talkZones())},
+            {"projectiles", of(watch.projectiles())},
+            {"handles", of(watch.handles())},
+            {"mounts", of(watch.mounts())},
+            {"menus and story",
+             {watch.levelSelectShown() ? &watch : nullptr, watch.storyShown() ? &watch : nullptr}}};
+}
+
+// The bot's index is brought up to date from the last one as objects come and go; it
+// must list what an index built afresh from the whole scene lists, frame after frame of
+// a fight, while enemies are also copied into the middle of the scene's order and
+// others destroyed, so that new objects take the places of gone ones.
+TEST(BotWatchlist, KeptUpAsObjectsComeAndGoItListsWhatOneBuiltAfreshLists) {
+    BotRun run(std::string(FISTFALL_ASSETS_DIR) + "/scenes/level3.json", 4);
+    platform::World& world = run.world();
+    std::uint64_t population = world.populationChanges();
+    int changes = 0;
+    std::set<const void*> enemiesSeen;
+    for (int frame = 1; frame <= 3000; ++frame) {
+        if (frame % 40 == 0) {
+            std::vector<fistfall::WatchedEnemy> shown;
+            run.sees().shownEnemies(shown);
+            if (shown.size() >= 2) {
+                const platform::GameObject& original = *shown[frame / 40 % shown.size()].object;
+                world.instantiate(original, original.transform().position(), original.transform().rotation(),
+                                  original.parent());
+                world.destroy(shown[(frame / 40 + 1) % shown.size()].object);
+            }
+        }
+        run.frame();
+        changes += world.populationChanges() != population;
+        population = world.populationChanges();
+        fistfall::Watchlist fresh;
+        fresh.refresh(world);
+        const auto kept = listed(run.sees());
+        const auto afresh = listed(fresh);
+        for (std::size_t i = 0; i < kept.size(); ++i) {
+            ASSERT_EQ(kept[i].second, afresh[i].second) << kept[i].first << " at frame " << frame;
+        }
+        const auto& enemies = kept[1].second;
+        for (std::size_t e = 0; e < enemies.size(); e += 3) {
+            enemiesSeen.insert(enemies[e]);
+        }
+    }
+    // Not a scene standing still: objects came and went, and so did enemies.
+    EXPECT_GT(changes, 100);
+    EXPECT_GT(enemiesSeen.size(), 60u);
+}
 
 class BotInTheArena : public ::testing::TestWithParam<std::uint64_t> {};
 

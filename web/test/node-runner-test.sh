@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The headless runner built to wasm and run under Node prints byte for byte what the
 # native runner prints: the menu, a tap into level 1 and the first levels under the
-# repository's input scripts and the bot. Then what a frame
+# repository's input scripts and the bot, and the whole campaign. Then what a frame
 # costs each runner on level 3, level 6 and the campaign (the bot playing), as the
 # wasm runner's time over the native one's (a report: both start once more with a
 # few frames, and the difference is the frames' own cost).
@@ -24,6 +24,7 @@ cases=(
   "level 2 standing still|--scene 2 --frames 400 --input $data/passive_player.json"
   "level 3 punches|--scene 3 --frames 400 --input $data/punch_enemy.json"
   "level 2 by the bot|--scene 2 --frames 1200 --autoplay"
+  "the campaign by the bot|--scene 0 --frames 60000 --autoplay"
 )
 passed=0
 failed=0

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -24,6 +25,7 @@
 #include "app/desktop/FightPoints.h"
 #include "app/desktop/FigureTells.h"
 #include "app/desktop/HealthBars.h"
+#include "app/desktop/PlayerSettings.h"
 #include "app/desktop/SceneMusic.h"
 #include "core/Vocabulary.h"
 #include "platform/InputDriver.h"
@@ -40,6 +42,7 @@
 #include "platform/desktop/Renderer.h"
 #include "platform/desktop/ShaderPrefix.h"
 #include "platform/desktop/StepClock.h"
+#include "player/PlayerStatus.h"
 #ifdef __EMSCRIPTEN__
 #include "app/web/WebPage.h"
 #endif
@@ -57,6 +60,7 @@ constexpr int kFirstFingerPointer = 2;
 const char* const kAdvertPanelBehaviour = "InterstitialPanel";
 // No text smaller than this many points (CSS pixels in a browser), however small the screen.
 constexpr float kMinTextPoints = 12.0f;
+constexpr Uint64 kNoticeSeconds = 4;
 
 std::string fontPath() {
     const char* chosen = std::getenv("FISTFALL_FONT");
@@ -193,6 +197,7 @@ int runScreenshot(const RunOptions& options) {
         if (meter.shown()) {
             draw.meter = meter.lines();
         }
+        draw.controls = controlArrangement(Settings::load());
         feel.look(world, draw);
         target.bind();
         const Uint64 drawStart = SDL_GetPerformanceCounter();
@@ -290,7 +295,9 @@ class WindowRun {
         const Vec2 drawable = window->drawableSize();
         const Vec2 points = window->windowSize();
         const Vec2 density = drawable / glm::max(points, Vec2(1.0f));
-        const OverlayLayout layout = OverlayLayout::forWindow(drawable);
+        settings = Settings::load(); // the settings panel changes them at any moment
+        OverlayLayout layout = OverlayLayout::forWindow(drawable);
+        layout.arrangeControls(world, controls().stickBehaviour, controlArrangement(settings));
         const bool ownAdvert = needsOwnInterstitial(world, kAdvertPanelBehaviour);
         auto pressAt = [&](int id, Vec2 at) {
             if (ownAdvert) {
@@ -446,6 +453,10 @@ class WindowRun {
             mixer->stopLoops();
         }
         mixer->setPaused(world.audio().paused());
+        mixer->setVolumes(mixVolumes(settings));
+        if (const auto buzz = hitBuzz.watch(PlayerStatus::health, sceneChanged); buzz && settings.vibration) {
+            vibrate(*buzz);
+        }
         const MusicChoice music = sceneMusic.choose(world, sceneChanged);
         mixer->playMusic(music.clip, music.level, music.fadeSeconds);
         for (const platform::AudioPlay& play : world.audio().takePending()) {
@@ -460,6 +471,10 @@ class WindowRun {
         draw.minTextPixels = kMinTextPoints * density.y;
         if (meter.shown()) {
             draw.meter = meter.lines();
+        }
+        draw.controls = controlArrangement(settings);
+        if (SDL_GetPerformanceCounter() < noticeUntil) {
+            draw.notice = notice;
         }
         feel.look(world, draw);
         const Uint64 drawStart = SDL_GetPerformanceCounter();
@@ -511,11 +526,35 @@ class WindowRun {
 
     void saveReplay() {
         try {
-            std::cerr << "fistfall: replay saved to " << recorder->saveBeside(dataDir, world.sceneIndex())
-                      << '\n';
+            const std::filesystem::path saved = recorder->saveBeside(dataDir, world.sceneIndex());
+            std::cerr << "fistfall: replay saved to " << saved.string() << '\n';
+#ifdef __EMSCRIPTEN__
+            offerDownload(saved.string());
+            showNotice({"Replay saved: " + saved.filename().string(), "offered as a download"});
+#else
+            showNotice({"Replay saved: " + saved.filename().string(), "in " + saved.parent_path().string()});
+#endif
         } catch (const std::exception& e) {
             std::cerr << "fistfall: the replay was not saved: " << e.what() << '\n';
+            showNotice({"The replay was not saved", e.what()});
         }
+    }
+
+    void showNotice(std::vector<std::string> lines) {
+        notice = std::move(lines);
+        noticeUntil = SDL_GetPerformanceCounter() + kNoticeSeconds * SDL_GetPerformanceFrequency();
+    }
+
+    // A gamepad's rumble, and the phone's own motor in a browser that has one.
+    void vibrate(const HitBuzz::Buzz& buzz) {
+        const auto low = static_cast<Uint16>(std::lround(buzz.strength * 0xFFFF));
+        const auto high = static_cast<Uint16>(std::lround(buzz.strength * 0xC000));
+        for (const auto& [id, pad] : pads) {
+            SDL_GameControllerRumble(pad, low, high, static_cast<Uint32>(buzz.milliseconds));
+        }
+#ifdef __EMSCRIPTEN__
+        vibrateDevice(buzz.milliseconds);
+#endif
     }
 
     // The run is over: a counted run is kept, and a run of a set length tells where it ended.
@@ -546,6 +585,10 @@ class WindowRun {
     FigureTells tells;                        // what the fight shows on its figures
     BlowFeel feel;                            // hit-stop, shake and guard sparks of the blows
     SceneMusic sceneMusic;
+    Settings settings; // as stored: the settings panel changes them, the front end applies them
+    HitBuzz hitBuzz;
+    std::vector<std::string> notice; // a short message on screen (a replay saved) until the time
+    Uint64 noticeUntil = 0;
     platform::desktop::FrameMeter meter;
     std::map<SDL_JoystickID, SDL_GameController*> pads;
     PointerRouter router;

@@ -10,8 +10,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/Controls.h"
+#include "app/desktop/PlayerSettings.h"
 #include "core/PreferenceStore.h"
 #include "platform/Adverts.h"
+#include "platform/FileReading.h"
 #include "platform/GameObject.h"
 #include "platform/InputDriver.h"
 #include "platform/World.h"
@@ -27,7 +30,8 @@ namespace {
 platform::World* attached = nullptr;
 platform::desktop::AudioMixer* attachedSound = nullptr;
 const platform::desktop::ResolutionScaler* attachedScaler = nullptr;
-constexpr int kBackPointer = 1900; // clear of the fingers' and the keys' pointers
+constexpr int kBackPointer = 1900;                   // clear of the fingers' and the keys' pointers
+constexpr std::size_t kMaxDownloadBytes = 64u << 20; // a replay of hours is a few megabytes
 
 // The store syncs each file and then its folder; once the write is over the page copies
 // the folder to IndexedDB in one transaction, so a reload finds the old or the new file.
@@ -81,8 +85,10 @@ nlohmann::json widgetOnPage(const std::string& path) {
     double cssHeight = 0.0;
     emscripten_get_element_css_size("#canvas", &cssWidth, &cssHeight);
     const float density = cssWidth > 0.0 ? static_cast<float>(width / cssWidth) : 1.0f;
-    const auto layout =
+    auto layout =
         platform::desktop::OverlayLayout::forWindow({static_cast<float>(width), static_cast<float>(height)});
+    // Where the player's settings draw the on-screen controls.
+    layout.arrangeControls(*attached, controls().stickBehaviour, controlArrangement(Settings::load()));
     const platform::desktop::OverlayRect rect = platform::desktop::displayedRect(*object, layout);
     const platform::Vec2 centre = layout.overlayToWindow(rect.centre) / density;
     const platform::Vec2 size = rect.half * 2.0f * layout.scale / density;
@@ -97,9 +103,60 @@ void press(platform::GameObject& button) {
 
 } // namespace
 
+void offerDownload(const std::string& path) {
+    const platform::FileText file = platform::readRegularFile(path, kMaxDownloadBytes);
+    if (file.status != platform::FileText::Status::Read) {
+        std::printf("fistfall: %s cannot be offered as a download (%s)\n", path.c_str(), file.why.c_str());
+        return;
+    }
+    const std::string name = path.substr(path.find_last_of('/') + 1);
+    // A link to the bytes, clicked once: the browser's own download of a file by name.
+    // (The script passes through the preprocessor, which splits "===" apart: "==" it is.)
+    EM_ASM(
+        {
+            if (typeof document == 'undefined' || typeof Blob == 'undefined') {
+                return;
+            }
+            const name = UTF8ToString($0);
+            const bytes = HEAPU8.slice($1, $1 + $2);
+            const url = URL.createObjectURL(new Blob([bytes], {
+                type:
+                    'application/json'
+            }));
+            const link = document.createElement('a');
+            link.href = url;
+            link.download = name;
+            link.style.display = 'none';
+            document.body.appendChild(link);
+            link.click();
+            link.remove();
+            setTimeout(
+                function() { URL.revokeObjectURL(url); }, 60000);
+            if (Module.fistfallDownloadOffered) {
+                Module.fistfallDownloadOffered(name, bytes.length);
+            }
+        },
+        name.c_str(), file.text.data(), file.text.size());
+}
+
+void vibrateDevice(int milliseconds) {
+    EM_ASM(
+        {
+            if (typeof navigator != 'undefined' && typeof navigator.vibrate == 'function') {
+                navigator.vibrate($0);
+            }
+        },
+        milliseconds);
+}
+
 bool goBack() {
     if (!attached) {
         return false;
+    }
+    // A panel over the rest (the settings) closes first, back to what it covers.
+    if (platform::GameObject* close = platform::findButton(*attached, {"Close"})) {
+        press(*close);
+        return true;
     }
     // Paused: the pause menu shows its resume button; its way out to the menu is the button
     // that also loads a scene.

@@ -1,6 +1,8 @@
 #pragma once
 // The game's side of the browser page: the save folder kept in the browser's storage
 // after each write, and a small query the page (and its tests) can ask.
+#include <string>
+
 namespace platform {
 class World;
 namespace desktop {
@@ -17,8 +19,14 @@ namespace fistfall {
 void attachWebPage(platform::World& world, platform::desktop::AudioMixer* sound,
                    const platform::desktop::ResolutionScaler* scaler);
 
-// The browser's back in a level: pauses through the pause button; on the pause menu,
-// leaves to the menu through that menu's own button. False when neither is shown.
+// Offers the file at `path` (a saved replay) to the player as a download.
+void offerDownload(const std::string& path);
+// A short buzz of the phone's motor, where the browser has the vibration call.
+void vibrateDevice(int milliseconds);
+
+// The browser's back: over the settings panel, closes it; in a level, pauses through the
+// pause button; on the pause menu, leaves to the menu through that menu's own button.
+// False when none is shown.
 bool goBack();
 
 } // namespace fistfall

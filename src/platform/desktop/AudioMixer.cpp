@@ -16,7 +16,7 @@ namespace platform::desktop {
 namespace {
 
 // Frame by frame, as the level moves within the buffer; only the music takes this path.
-void mixGliding(Voice& v, float* out, std::size_t frames) {
+void mixGliding(Voice& v, float* out, std::size_t frames, float gain) {
     const ClipSamples& s = *v.samples;
     if (s.empty()) {
         return;
@@ -34,27 +34,30 @@ void mixGliding(Voice& v, float* out, std::size_t frames) {
             v.volume = std::max(v.glideTo, v.volume - v.glidePerFrame);
         }
         for (int channel = 0; channel < kMixChannels; ++channel) {
-            out[frame * kMixChannels + static_cast<std::size_t>(channel)] += s[v.position++] * v.volume;
+            out[frame * kMixChannels + static_cast<std::size_t>(channel)] +=
+                s[v.position++] * v.volume * gain;
         }
     }
 }
 
 } // namespace
 
-void mixVoices(std::vector<Voice>& voices, float* out, std::size_t frames) {
+void mixVoices(std::vector<Voice>& voices, float* out, std::size_t frames, MixVolumes volumes) {
     const std::size_t count = frames * kMixChannels;
     std::fill(out, out + count, 0.0f);
     for (Voice& v : voices) {
         const ClipSamples& s = *v.samples;
+        const float gain = std::clamp(volumes.of(v), 0.0f, 1.0f);
         if (v.glideTo >= 0.0f) {
-            mixGliding(v, out, frames);
+            mixGliding(v, out, frames, gain);
             continue;
         }
+        const float level = v.volume * gain;
         std::size_t i = 0;
         while (i < count && v.position < s.size()) {
             const std::size_t n = std::min(count - i, s.size() - v.position);
             for (std::size_t k = 0; k < n; ++k) {
-                out[i + k] += s[v.position + k] * v.volume;
+                out[i + k] += s[v.position + k] * level;
             }
             i += n;
             v.position += n;
@@ -139,7 +142,7 @@ void AudioMixer::callback(void* self, Uint8* stream, int length) {
         }
     }
     mixVoices(mixer->voices_, reinterpret_cast<float*>(stream),
-              static_cast<std::size_t>(length) / (sizeof(float) * kMixChannels));
+              static_cast<std::size_t>(length) / (sizeof(float) * kMixChannels), mixer->volumes_);
 }
 
 std::shared_ptr<const ClipSamples> AudioMixer::clip(const std::string& name) {
@@ -249,6 +252,16 @@ void AudioMixer::setPaused(bool paused) {
     if (device_ != 0) {
         SDL_PauseAudioDevice(device_, paused ? 1 : 0);
     }
+}
+
+void AudioMixer::setVolumes(MixVolumes volumes) {
+    std::lock_guard lock(mutex_);
+    volumes_ = volumes;
+}
+
+MixVolumes AudioMixer::volumes() {
+    std::lock_guard lock(mutex_);
+    return volumes_;
 }
 
 void AudioMixer::stopAll() {

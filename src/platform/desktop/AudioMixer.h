@@ -33,9 +33,16 @@ struct Voice {
     bool music = false;
 };
 
+// The player's two volumes, over each voice's own: the music's and every other sound's.
+struct MixVolumes {
+    float music = 1.0f;
+    float effects = 1.0f;
+    float of(const Voice& voice) const { return voice.music ? music : effects; }
+};
+
 // Adds every voice into `out` (interleaved stereo, `frames` frames, starts at
-// silence), clamps to -1..1 and drops the voices that have ended.
-void mixVoices(std::vector<Voice>& voices, float* out, std::size_t frames);
+// silence) at `volumes`, clamps to -1..1 and drops the voices that have ended.
+void mixVoices(std::vector<Voice>& voices, float* out, std::size_t frames, MixVolumes volumes = {});
 
 // The music's part of the voices: the loop already playing glides to `level` (true), or
 // every music voice fades out while a new loop, when there are `samples`, fades in.
@@ -56,6 +63,9 @@ class AudioMixer {
     bool hasDevice() const { return device_ != 0; }
     void play(const AudioPlay& play);
     void setPaused(bool paused);
+    // Takes effect at once, on the voices already playing too.
+    void setVolumes(MixVolumes volumes);
+    MixVolumes volumes();
     void stopAll();
     // A new scene: its sources are gone, so their loops end; one-shots (the
     // click that loaded it) play out.
@@ -79,6 +89,7 @@ class AudioMixer {
     bool paused_ = false;
     std::mutex mutex_;
     std::vector<Voice> voices_;
+    MixVolumes volumes_;
     std::map<std::string, int> heard_;
     std::map<std::string, std::shared_ptr<const ClipSamples>> clips_;
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/InputDriver.h"
 #include "platform/World.h"
 
 namespace platform::desktop {
@@ -39,29 +40,192 @@ const GameObject* widgetParent(const GameObject& object) {
 }
 
 struct Frame {
-    Vec2 shift;
-    Vec2 growth; // how much wider and taller than authored the widget is drawn
+    OverlayPlacement placement;
+    Vec2 growth{0.0f}; // how much wider and taller than authored the widget is drawn
 };
 
 // The screen is a canvas centred on the reference that grows by the layout's spare room.
 Frame frameOf(const GameObject& object, const OverlayLayout& layout) {
     const GameObject* parent = widgetParent(object);
-    const Frame outer = parent ? frameOf(*parent, layout) : Frame{layout.growth() * 0.5f, layout.growth()};
+    Frame outer;
+    if (parent) {
+        outer = frameOf(*parent, layout);
+    } else {
+        outer.placement.from = layout.growth() * 0.5f;
+        outer.growth = layout.growth();
+    }
     const Widget& w = *object.widget();
     if (w.kind == Widget::Kind::Canvas || w.stretch) {
         return outer;
     }
+    if (const OverlayLayout::Control* control = layout.controlFor(object)) {
+        return {control->placement, Vec2(0.0f)};
+    }
     const Vec2 anchor = glm::clamp(w.anchor, Vec2(0.0f), Vec2(1.0f));
-    return {outer.shift + (anchor - Vec2(0.5f)) * outer.growth, Vec2(0.0f)};
+    Frame frame{outer.placement, Vec2(0.0f)};
+    frame.placement.from += (anchor - Vec2(0.5f)) * outer.growth;
+    return frame;
+}
+
+bool isBottomCornerWidget(const GameObject& object) {
+    const Widget* w = object.widget();
+    return w && w->kind != Widget::Kind::Canvas && !w->stretch && w->anchor.y == 0.0f &&
+           (w->anchor.x == 0.0f || w->anchor.x == 1.0f);
+}
+
+// A side of a control drawn `factor` times its authored length, but never below the floor.
+float sizeScale(float authored, float factor) {
+    if (authored <= 0.0f) {
+        return factor;
+    }
+    return std::max(authored * factor, std::min(authored, kSmallestControl)) / authored;
 }
 
 } // namespace
 
-Vec2 anchorShift(const GameObject& widgetObject, const OverlayLayout& layout) {
+OverlayPlacement placementOf(const GameObject& widgetObject, const OverlayLayout& layout) {
     if (!widgetObject.widget()) {
-        return layout.growth() * 0.5f;
+        OverlayPlacement screen;
+        screen.from = layout.growth() * 0.5f;
+        return screen;
     }
-    return frameOf(widgetObject, layout).shift;
+    return frameOf(widgetObject, layout).placement;
+}
+
+const OverlayLayout::Control* OverlayLayout::controlFor(const GameObject& object) const {
+    for (const Control& control : controls) {
+        if (control.object.get() == &object) {
+            return &control;
+        }
+    }
+    return nullptr;
+}
+
+float OverlayLayout::opacityOf(const GameObject& object) const {
+    for (const GameObject* o = &object; o != nullptr; o = o->parent()) {
+        if (controlFor(*o)) {
+            return controlOpacity;
+        }
+    }
+    return 1.0f;
+}
+
+void OverlayLayout::arrangeControls(const World& world, const std::string& stickBehaviour,
+                                    const ControlArrangement& arrangement) {
+    controls.clear();
+    controlOpacity = std::clamp(arrangement.opacity, 0.0f, 1.0f);
+    const GameObject* knob = findStick(world, stickBehaviour);
+    const GameObject* canvas = nullptr;
+    for (const GameObject* p = knob ? knob->parent() : nullptr; p != nullptr; p = p->parent()) {
+        if (p->widget() && p->widget()->kind == Widget::Kind::Canvas) {
+            canvas = p;
+        }
+    }
+    if (!canvas || knob->parent() != canvas || !isBottomCornerWidget(*knob)) {
+        return;
+    }
+    struct Piece {
+        const GameObject* object;
+        OverlayRect drawn; // as the scene alone places it
+        bool right;        // its corner
+        Vec2 pivotReference;
+        Vec2 size{1.0f};
+    };
+    std::vector<Piece> pieces;
+    for (const GameObject* child : canvas->children()) {
+        if (isBottomCornerWidget(*child)) {
+            pieces.push_back({child, displayedRect(*child, *this), child->widget()->anchor.x == 1.0f,
+                              referenceRect(*child).centre});
+        }
+    }
+    // The knob travels over its base, so it moves with the base's centre: a drag keeps
+    // its direction and its reach however the corner is arranged.
+    const OverlayRect knobDrawn = displayedRect(*knob, *this);
+    std::size_t base = pieces.size();
+    std::size_t knobIndex = pieces.size();
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        const Widget& w = *pieces[i].object->widget();
+        if (pieces[i].object == knob) {
+            knobIndex = i;
+        } else if (base == pieces.size() && w.kind == Widget::Kind::Image && !w.raycastTarget &&
+                   pieces[i].right == (knob->widget()->anchor.x == 1.0f) &&
+                   pieces[i].drawn.contains(knobDrawn.centre)) {
+            base = i;
+        }
+    }
+    const float factor = std::clamp(arrangement.size, 0.5f, 2.0f);
+    const auto sizesFor = [&](float sizeFactor) {
+        for (Piece& piece : pieces) {
+            const Vec2 authored = piece.object->widget()->size;
+            piece.size = {sizeScale(authored.x, sizeFactor), sizeScale(authored.y, sizeFactor)};
+        }
+    };
+    // Where a piece's pivot is drawn when its corner's controls spread `spread` times as far.
+    const auto pivotAt = [&](const Piece& piece, float spread) {
+        const float corner = piece.right ? logical.x : 0.0f;
+        Vec2 at{corner + (piece.drawn.centre.x - corner) * spread, piece.drawn.centre.y * spread};
+        if (arrangement.mirrored) {
+            at.x = logical.x - at.x;
+        }
+        return at;
+    };
+    // What shares the screen's edge with the controls: the widgets along the top (the
+    // counters, the health bar, the pause button), shown now or later.
+    std::vector<OverlayRect> along;
+    for (const GameObject* o : world.allObjects()) {
+        const Widget* w = o->widget();
+        if (w && w->kind != Widget::Kind::Canvas && !w->stretch && w->anchor.y == 1.0f) {
+            along.push_back(displayedRect(*o, *this));
+        }
+    }
+    const auto near = [](const OverlayRect& a, const OverlayRect& b) {
+        return a.min().x < b.max().x + kControlGap && b.min().x < a.max().x + kControlGap &&
+               a.min().y < b.max().y + kControlGap && b.min().y < a.max().y + kControlGap;
+    };
+    const auto rectsAt = [&](float spread) {
+        sizesFor(spread);
+        std::vector<OverlayRect> rects;
+        for (const Piece& piece : pieces) {
+            rects.push_back({pivotAt(piece, spread), piece.drawn.half * piece.size});
+        }
+        return rects;
+    };
+    // Larger controls spread out from their corner as they grow, so none comes to cover
+    // another in its corner; the growth stops where a control would come near the other
+    // corner's or a widget along the top that it was clear of as designed.
+    const std::vector<OverlayRect> designed = rectsAt(1.0f);
+    const auto fits = [&](float spread) {
+        const std::vector<OverlayRect> rects = rectsAt(spread);
+        for (std::size_t i = 0; i < rects.size(); ++i) {
+            for (std::size_t j = 0; j < rects.size(); ++j) {
+                if (pieces[i].right != pieces[j].right && near(rects[i], rects[j]) &&
+                    !near(designed[i], designed[j])) {
+                    return false;
+                }
+            }
+            for (const OverlayRect& top : along) {
+                if (near(rects[i], top) && !near(designed[i], top)) {
+                    return false;
+                }
+            }
+        }
+        return true;
+    };
+    float spread = std::max(1.0f, factor);
+    while (spread > 1.0f && !fits(spread)) {
+        spread = std::max(1.0f, spread - 0.01f);
+    }
+    sizesFor(factor > 1.0f ? spread : factor);
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        const bool onBase = i == knobIndex && base < pieces.size();
+        const Piece& pivot = onBase ? pieces[base] : pieces[i];
+        OverlayPlacement placement;
+        placement.to = pivot.pivotReference;
+        placement.from = pivotAt(pivot, spread);
+        placement.size = pieces[i].size;
+        placement.offset = pivot.size;
+        controls.push_back({ObjectRef(pieces[i].object), placement});
+    }
 }
 
 OverlayRect referenceRect(const GameObject& widgetObject) {
@@ -74,8 +238,8 @@ OverlayRect referenceRect(const GameObject& widgetObject) {
 OverlayRect displayedRect(const GameObject& widgetObject, const OverlayLayout& layout) {
     OverlayRect rect = referenceRect(widgetObject);
     const Frame frame = frameOf(widgetObject, layout);
-    rect.centre += frame.shift;
-    rect.half += frame.growth * 0.5f;
+    rect.centre = frame.placement.toOverlay(rect.centre);
+    rect.half = rect.half * frame.placement.size + frame.growth * 0.5f;
     return rect;
 }
 
@@ -112,7 +276,8 @@ constexpr Vec2 kNowhere{-100000.0f, -100000.0f};
 Vec2 PointerRouter::referencePointFor(Vec2 windowPoint, const OverlayLayout& layout) const {
     const Vec2 overlay = layout.windowToOverlay(windowPoint);
     const GameObject* target = displayedWidgetAt(world_, overlay, layout);
-    const Vec2 at = toReference(overlay, target ? anchorShift(*target, layout) : layout.growth() * 0.5f);
+    const Vec2 at =
+        target ? placementOf(*target, layout).toReference(overlay) : overlay - layout.growth() * 0.5f;
     const GameObject* reached = world_.widgetAt(at);
     if (reached == target) {
         return at;
@@ -140,10 +305,15 @@ Vec2 PointerRouter::referencePointFor(Vec2 windowPoint, const OverlayLayout& lay
     return best;
 }
 
-Vec2 PointerRouter::shiftFor(int pointerId, const OverlayLayout& layout) const {
+OverlayPlacement PointerRouter::placementFor(int pointerId, const OverlayLayout& layout) const {
     auto it = held_.find(pointerId);
     const GameObject* target = it == held_.end() ? nullptr : it->second.target.get();
-    return target ? anchorShift(*target, layout) : layout.growth() * 0.5f;
+    if (target) {
+        return placementOf(*target, layout);
+    }
+    OverlayPlacement screen;
+    screen.from = layout.growth() * 0.5f;
+    return screen;
 }
 
 void PointerRouter::down(int pointerId, Vec2 windowPoint, const OverlayLayout& layout) {
@@ -157,7 +327,7 @@ void PointerRouter::drag(int pointerId, Vec2 windowPoint, const OverlayLayout& l
     if (!isHeld(pointerId)) {
         return; // a mouse moving with no button held
     }
-    const Vec2 at = toReference(layout.windowToOverlay(windowPoint), shiftFor(pointerId, layout));
+    const Vec2 at = placementFor(pointerId, layout).toReference(layout.windowToOverlay(windowPoint));
     held_[pointerId].last = at;
     world_.pointerDrag(pointerId, at);
 }
@@ -166,7 +336,7 @@ void PointerRouter::up(int pointerId, Vec2 windowPoint, const OverlayLayout& lay
     if (!isHeld(pointerId)) {
         return;
     }
-    const Vec2 at = toReference(layout.windowToOverlay(windowPoint), shiftFor(pointerId, layout));
+    const Vec2 at = placementFor(pointerId, layout).toReference(layout.windowToOverlay(windowPoint));
     held_.erase(pointerId);
     world_.pointerUp(pointerId, at);
 }

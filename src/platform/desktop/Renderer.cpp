@@ -23,6 +23,7 @@
 #include "platform/desktop/AnimationCues.h"
 #include "platform/desktop/Backdrop.h"
 #include "platform/desktop/CameraFraming.h"
+#include "platform/desktop/ElidedText.h"
 #include "platform/desktop/FaceCulling.h"
 #include "platform/desktop/GlBinds.h"
 #include "platform/desktop/InstancedShapes.h"
@@ -883,13 +884,24 @@ struct Renderer::Impl {
 
     void drawWidget(const GameObject& object, const OverlayLayout& layout, const GameObject* knob,
                     const CueClock& clock) {
-        const Widget& w = *object.widget();
+        // The player's arrangement of the on-screen controls: their opacity, and text
+        // that grows and shrinks with them.
+        const float fade = layout.opacityOf(object);
+        Widget faded;
+        if (fade < 1.0f) {
+            faded = *object.widget();
+            faded.color.w *= fade;
+            faded.textColor.w *= fade;
+        }
+        const Widget& w = fade < 1.0f ? faded : *object.widget();
+        const OverlayLayout::Control* control = layout.controlFor(object);
         OverlayRect rect = displayedRect(object, layout);
         rect.centre += slideOffset(object, layout, clock);
         const float s = layout.scale;
         const Vec2 min = rect.min() * s;
         const Vec2 size = rect.half * 2.0f * s;
-        const float font = w.fontSize * s;
+        const float font = w.fontSize * s *
+                           (control ? std::min(control->placement.size.x, control->placement.size.y) : 1.0f);
         ++stats->widgets;
         switch (w.kind) {
         case Widget::Kind::Canvas:
@@ -986,7 +998,8 @@ struct Renderer::Impl {
     }
 
     void drawOverlay(World& world, const DrawOptions& options) {
-        const OverlayLayout layout = OverlayLayout::forWindow(screen);
+        OverlayLayout layout = OverlayLayout::forWindow(screen);
+        layout.arrangeControls(world, options.stickBehaviour, options.controls);
         const CueClock clock{world.time().frameCount(), world.time().time(), options.triggerFrames};
         glDisable(GL_DEPTH_TEST);
         glDisable(GL_CULL_FACE);
@@ -1023,6 +1036,7 @@ struct Renderer::Impl {
                   Vec2(0.0f, screen.y * 0.5f - 90.0f * s), Vec2(screen.x, 60.0f * s), Align::Centre);
         }
         drawMeter(layout, options.meter);
+        drawPlate(layout, options.notice, options.meter.empty(), glm::vec4(1.0f)); // clear of the meter
         stats->drawCalls += overlay.flush(binds);
         binds.bindVertexArray(0);
         glDisable(GL_BLEND);
@@ -1030,13 +1044,37 @@ struct Renderer::Impl {
 
     // Top centre, clear of the HUD's corners and the pause button, on a dark plate.
     void drawMeter(const OverlayLayout& layout, const std::vector<std::string>& lines) {
+        drawPlate(layout, lines, true, glm::vec4(0.85f, 1.0f, 0.85f, 1.0f));
+    }
+
+    // Lines on a dark plate at the top or the bottom centre, narrowed to the screen.
+    void drawPlate(const OverlayLayout& layout, std::vector<std::string> lines, bool atTop,
+                   glm::vec4 colour) {
         if (lines.empty()) {
             return;
         }
         // The plate fits the widest line at the size it is drawn, which a small screen's
-        // text floor may raise above the layout's.
+        // text floor may raise above the layout's; a line wider than the screen takes a
+        // smaller font, and at the floor loses its middle.
         const float s = layout.scale;
-        const float fontPixels = std::max(22.0f * s, std::ceil(minTextPixels));
+        float fontPixels = std::max(22.0f * s, std::ceil(minTextPixels));
+        for (const std::string& line : lines) {
+            const TextTexture* t = text(line, static_cast<int>(std::lround(fontPixels)), 0);
+            if (t && t->width > 0 && static_cast<float>(t->width) + fontPixels > screen.x) {
+                fontPixels =
+                    std::max(std::ceil(minTextPixels),
+                             std::floor(fontPixels * (screen.x - fontPixels) / static_cast<float>(t->width)));
+            }
+        }
+        TTF_Font* face = font(static_cast<int>(std::lround(fontPixels)));
+        for (std::string& line : lines) {
+            line = elideMiddle(line, screen.x - 2.0f * fontPixels, [face](const std::string& shown) {
+                int width = 0;
+                return face && TTF_SizeUTF8(face, shown.c_str(), &width, nullptr) == 0
+                           ? static_cast<float>(width)
+                           : 0.0f;
+            });
+        }
         const float lineHeight = fontPixels * 1.36f;
         const float margin = 0.5f * fontPixels;
         float widest = 0.0f;
@@ -1046,12 +1084,12 @@ struct Renderer::Impl {
             }
         }
         const Vec2 size(widest + 2.0f * margin, lineHeight * static_cast<float>(lines.size()) + margin);
-        const Vec2 min((screen.x - size.x) * 0.5f, screen.y - size.y - 8.0f * s);
+        const Vec2 min((screen.x - size.x) * 0.5f, atTop ? screen.y - size.y - 8.0f * s : 24.0f * s);
         panel(min, size, glm::vec4(0.0f, 0.0f, 0.0f, 0.72f), 6.0f * s);
         for (std::size_t i = 0; i < lines.size(); ++i) {
             const float top = min.y + size.y - 0.5f * margin - lineHeight * static_cast<float>(i + 1);
-            label(lines[i], fontPixels, glm::vec4(0.85f, 1.0f, 0.85f, 1.0f), Vec2(min.x + margin, top),
-                  Vec2(widest, lineHeight), Align::Left);
+            label(lines[i], fontPixels, colour, Vec2(min.x + margin, top), Vec2(widest, lineHeight),
+                  Align::Left);
         }
     }
 };

@@ -22,6 +22,7 @@
 #include "platform/desktop/CameraShake.h"
 #include "platform/desktop/ClearViewLean.h"
 #include "platform/desktop/GlBinds.h"
+#include "platform/desktop/OverlayLayout.h"
 #include "platform/desktop/Particles.h"
 #include "platform/desktop/RenderEffects.h"
 #include "platform/desktop/WorldBars.h"
@@ -44,8 +45,10 @@ struct DrawOptions {
     float sceneScale = 1.0f;              // the 3D scene's share of the pixels each way (ScaledScene)
     float minTextPixels = 0.0f;           // no text drawn smaller (a small screen's floor)
     std::vector<std::string> meter;       // the frame meter's lines, on top of everything; none: hidden
+    std::vector<std::string> notice;      // a short message on top (a replay saved), below with the meter
     std::vector<std::string> turningTags; // objects so tagged (pickups) turn slowly where they lie
     std::string seenThroughTag;           // a figure so tagged shows through what stands before it
+    ControlArrangement controls;          // the player's size, side and opacity of the on-screen controls
     WatchedPointProbe watched;            // what a follow camera's image leans to keep from under a thumb
     std::vector<PoseHold> poseHolds; // figures whose pose stands still from this frame (a blow's hit-stop)
     ViewShake shake;                 // the drawn view's shake this frame (a heavy blow)

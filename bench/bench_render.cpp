@@ -8,7 +8,10 @@
 //   window draws it (its draw options, HUD and all);
 // - BM_DrawLevelWithout: the same at 1280 x 720 with one effect switched off, so its
 //   share of the frame is the difference from BM_DrawLevel.
-// Registered only where there is a display; run under `xvfb-run -a` on a machine without one.
+// Time is a frame's wall time; CPU the time of every thread of the process (most of it the
+// rasteriser's threads under Mesa), which a shared machine disturbs less; main_ms the
+// drawing thread's own. Registered only where there is a display; run under `xvfb-run -a` on a machine
+// without one.
 #if FISTFALL_HAS_DESKTOP
 #include <benchmark/benchmark.h>
 
@@ -24,6 +27,7 @@
 #include <sstream>
 #include <string>
 
+#include <time.h>
 #include <unistd.h>
 
 #include "app/Bot.h"
@@ -77,6 +81,12 @@ GlWindow* sharedWindow(std::string& error) {
 std::string rendererName() {
     const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     return name ? name : "";
+}
+
+double threadCpuMilliseconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
 }
 
 std::string freshFolder(const std::string& name) {
@@ -156,13 +166,16 @@ void drawBusyStretch(benchmark::State& state, int level, int width, int height, 
     double drawCalls = 0.0;
     double shadows = 0.0;
     double objects = 0.0;
+    double mainThread = 0.0;
     for (auto _ : state) {
         state.PauseTiming();
         played.step();
         target.bind();
         state.ResumeTiming();
+        const double start = threadCpuMilliseconds();
         renderer.draw(played.world, size, draw);
         glFinish();
+        mainThread += threadCpuMilliseconds() - start;
         drawCalls += renderer.stats().drawCalls;
         shadows += renderer.stats().shadows;
         objects += renderer.stats().objects;
@@ -173,6 +186,8 @@ void drawBusyStretch(benchmark::State& state, int level, int width, int height, 
     state.counters["draw_calls"] = average(drawCalls);
     state.counters["shadows"] = average(shadows);
     state.counters["objects"] = average(objects);
+    state.counters["main_ms"] =
+        average(mainThread); // the calling thread's CPU time (the rest is the rasteriser's)
     state.counters["figures"] = figuresShown(played.world);
     state.SetLabel("level " + std::to_string(level) + ", " + rendererName());
 }
@@ -182,7 +197,7 @@ void BM_DrawLevel(benchmark::State& state) {
                     static_cast<int>(state.range(2)), RenderEffects{});
 }
 
-enum Effect { kShadows, kBackdrop, kFog, kMaterials };
+enum Effect { kShadows, kBackdrop, kFog, kMaterials, kNone };
 
 void BM_DrawLevelWithout(benchmark::State& state) {
     RenderEffects effects;
@@ -199,6 +214,8 @@ void BM_DrawLevelWithout(benchmark::State& state) {
     case kMaterials:
         effects.materials = false;
         break;
+    case kNone:
+        break; // the same run's frame with everything, to take the others from
     }
     drawBusyStretch(state, static_cast<int>(state.range(0)), 1280, 720, effects);
 }
@@ -323,14 +340,14 @@ const bool registered = [] {
               std::pair{kPhoneLong, kPhoneShort}}) {
             levels->Args({level, width, height});
         }
-        for (const Effect effect : {kShadows, kBackdrop, kFog, kMaterials}) {
+        for (const Effect effect : {kNone, kShadows, kBackdrop, kFog, kMaterials}) {
             without->Args({level, effect});
         }
     }
     levels->ArgNames({"level", "width", "height"});
-    without->ArgNames({"level", "off"}); // off: 0 shadows, 1 backdrop, 2 fog, 3 materials
+    without->ArgNames({"level", "off"}); // off: 0 shadows, 1 backdrop, 2 fog, 3 materials, 4 none
     for (auto* b : {levels, without}) {
-        b->Iterations(kDrawnFrames)->Unit(benchmark::kMillisecond)->UseRealTime();
+        b->Iterations(kDrawnFrames)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
     }
     return true;
 }();

@@ -537,7 +537,10 @@ TEST(BlowFeelInTheWindow, AHeavyBlowShakesThePictureUnlessTheSaveAsksToReduceMot
     fistfall::PreferenceStore::setDataFolder("");
     std::string all;
     auto shot = [&](const std::filesystem::path& data, int frames) {
-        const std::string png = (data / ("f" + std::to_string(frames) + ".png")).string();
+        std::string name = "f"; // appended, not "f" + ...: g++ 12 Release warns falsely of overlap
+        name += std::to_string(frames);
+        name += ".png";
+        const std::string png = (data / name).string();
         all += "ASAN_OPTIONS=detect_leaks=0 " + std::string(FISTFALL_BINARY) + " --screenshot " + png +
                " --size 640x360 --scene 1 --autoplay --frames " + std::to_string(frames) + " --data-dir " +
                data.string() + " >/dev/null 2>&1 & ";

@@ -60,6 +60,16 @@ TEST(ResolutionScaler, SlowDeviceStepsDownToTheLowestAndStaysThere) {
     EXPECT_LT(scaler.screenShare(), 0.6f);
 }
 
+// A slow device that also stalls now and then (a long frame every 20): the stalls are left
+// out, the late frames between them still step it down.
+TEST(ResolutionScaler, SlowDeviceWithStallsStillStepsDown) {
+    ResolutionScaler scaler;
+    for (int i = 0; i < 10 * ResolutionScaler::kWindow; ++i) {
+        scaler.frameTook(i % 20 == 19 ? 0.4 : 0.1);
+    }
+    EXPECT_GE(scaler.step(), 5);
+}
+
 // A device that holds 60 at step 2 and not at step 1: the tries of step 1 come further
 // and further apart, and a load's long frame counts for nothing.
 TEST(ResolutionScaler, TriesUpAgainWithLongerAndLongerWaits) {

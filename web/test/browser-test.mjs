@@ -331,10 +331,49 @@ async function main() {
     check('the canvas follows the rotation to landscape',
       await run(() => { const c = document.getElementById('canvas'); return c.width > c.height; }));
 
+    // Frame times (requestAnimationFrame to the next, as the page records them) over 120 of
+    // the page's frames once the resolution scaler holds its step (it moves at most once in 30 of the
+    // page's frames, so a step unchanged over 45 of them has settled): a report, not a
+    // check, since a shared machine's load decides them.
+    const scalerStep = async () => {
+      const state = await query('state');
+      return `${state.sceneScale}/${state.screenShare}`;
+    };
+    const pageFrames = async (count) => {
+      await run(() => { Module.fistfallFrames.times = []; });
+      await waitUntil((n) => Module.fistfallFrames.times.length >= n, count, { timeout: 60000, polling: 100 });
+    };
+    const frameReport = async (where) => {
+      await waitFrames(60);
+      let step = await scalerStep();
+      for (let tries = 0; tries < 12; tries++) {
+        await pageFrames(45);
+        const now = await scalerStep();
+        if (now === step) break;
+        step = now;
+      }
+      await pageFrames(120);
+      const sorted = (await run(() => Module.fistfallFrames.times)).slice().sort((a, b) => a - b);
+      const state = await query('state');
+      return `${where}: rAF median ${sorted[Math.floor(sorted.length / 2)].toFixed(1)} ms, ` +
+        `95th percentile ${sorted[Math.floor(sorted.length * 0.95)].toFixed(1)} ms over ${sorted.length} frames, ` +
+        `scene drawn at ${state.sceneScale.toFixed(2)} of the ${await run(() => `${Module.canvas.width}x${Module.canvas.height}`)} canvas ` +
+        `(${state.screenShare.toFixed(2)} of its full size each way)`;
+    };
+    // A level's, once the player is in.
+    const levelReport = async (level) => {
+      await waitUntil(() => JSON.parse(Module.ccall('fistfall_query', 'string', ['string'], ['state'])).player !== null,
+        null, { timeout: 120000, polling: 100 });
+      return frameReport(`level ${level}`);
+    };
+    const reports = [];
+
     // A tap on "Level 1" loads the first level.
     const level1 = buttons.find((b) => b.text === 'Level 1');
     const view = page.viewportSize();
     const at = onPage(level1, view);
+    await closeAdvert();
+    reports.push(await frameReport(`menu (${view.width}x${view.height} CSS px)`));
     await closeAdvert();
     // A first start has the sound switched off (the game's rule): the player switches it on.
     const toggle = await query('widget Canvas/SoundToggle');
@@ -353,21 +392,7 @@ async function main() {
     check('a tap starts the sound', (await audio()) === 'running', await audio());
     check('the button\'s click was played', ((await query('state')).heard.click || 0) > 0, JSON.stringify((await query('state')).heard));
 
-    // The level's frame time, once the player is in and the resolution has settled.
-    const frameReport = async (level) => {
-      await waitUntil(() => JSON.parse(Module.ccall('fistfall_query', 'string', ['string'], ['state'])).player !== null,
-        null, { timeout: 120000, polling: 100 });
-      await waitFrames(420);
-      await run(() => { Module.fistfallFrames.times = []; });
-      await waitFrames(120);
-      const sorted = (await run(() => Module.fistfallFrames.times)).slice().sort((a, b) => a - b);
-      const state = await query('state');
-      return `level ${level}: rAF median ${sorted[Math.floor(sorted.length / 2)].toFixed(1)} ms, ` +
-        `95th percentile ${sorted[Math.floor(sorted.length * 0.95)].toFixed(1)} ms over ${sorted.length} frames, ` +
-        `scene drawn at ${state.sceneScale.toFixed(2)} of the ${await run(() => `${Module.canvas.width}x${Module.canvas.height}`)} canvas ` +
-        `(${state.screenShare.toFixed(2)} of its full size each way)`;
-    };
-    const reports = [await frameReport(1)];
+    reports.push(await levelReport(1));
 
     // Two fingers: one holds a spot on the screen, the other drags the stick; the player walks.
     const stick = await query('widget Canvas/Joystick');
@@ -436,7 +461,7 @@ async function main() {
     await page.goto(address + '?windowed&scene=3', { waitUntil: 'load' });
     await waitUntil(() => typeof Module !== 'undefined' && Module.calledRun && Module.fistfallFrames.first !== null,
       null, { timeout: 120000 });
-    reports.push(await frameReport(3));
+    reports.push(await levelReport(3));
 
     // The tab hidden (as when the phone switches app): the game pauses as on focus loss.
     await run(() => {

@@ -53,8 +53,7 @@ void runMainLoop(std::function<bool()> frame) {
 
 void ResolutionScaler::frameTook(double seconds) {
     if (seconds > 0.25) {
-        filled_ = 0;
-        return;
+        return; // left out: the window goes on with the frames either side of it
     }
     window_[static_cast<std::size_t>(filled_++)] = seconds;
     if (filled_ == kWindow) {

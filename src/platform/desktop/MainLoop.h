@@ -14,8 +14,9 @@ void runMainLoop(std::function<bool()> frame);
 // a window of 30 frames whose median is late (over 1.25 display frames) steps it down; a
 // calm stretch steps it back up to try, and a try that turns out late doubles the next
 // stretch (2 s, 4 s ... up to 32 s), so a device at its limit does not flicker between two
-// steps. A frame over a quarter second (a scene loading, the tab coming back) starts the
-// window again and counts for nothing. The first steps draw the scene smaller and the
+// steps. A frame over a quarter second (a scene loading, the tab coming back, a hitch) is
+// left out and counts for nothing, so a slow device's odd long frame does not keep its
+// window from ever filling. The first steps draw the scene smaller and the
 // HUD at the screen's size; the last ones, for a GPU that cannot even fill the screen's
 // pixels once a frame (a software renderer), make the screen's drawing buffer smaller
 // too, the scene staying at its smallest size.

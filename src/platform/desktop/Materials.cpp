@@ -20,6 +20,24 @@ SurfaceShading shadingOf(LookMaterial material) {
     return SurfaceShading::Plain;
 }
 
+int drawOrderOf(SurfaceShading shading) {
+    switch (shading) {
+    case SurfaceShading::Plain:
+        return 0;
+    case SurfaceShading::Wall:
+        return 1;
+    case SurfaceShading::Ground:
+        return 2;
+    case SurfaceShading::Water:
+        return 3;
+    case SurfaceShading::Void:
+        return 4;
+    case SurfaceShading::BlobShadow:
+        return 5;
+    }
+    return 0;
+}
+
 std::string sceneFragmentShader(SurfaceShading shading, const RenderEffects& effects) {
     const bool patterned = shading == SurfaceShading::Ground || shading == SurfaceShading::Wall ||
                            shading == SurfaceShading::Water;

@@ -18,6 +18,12 @@ constexpr int kShadingCount = 6;
 
 SurfaceShading shadingOf(LookMaterial material);
 
+// Where a shading's opaque surfaces come in the drawing order (lower first), so that what
+// usually stands in front is drawn first and what it hides fails the depth test rather than
+// being shaded and then covered: props and walls stand up in front of the yards and ground
+// behind them, so they come before the ground; the sea, under the whole level, last.
+int drawOrderOf(SurfaceShading shading);
+
 // The scene's fragment shader for one shading. Inputs: vNormal, vColour, vWorld
 // (world position) and vLocal (position in the mesh's unit shape). Without fog or
 // materials in `effects` the shader leaves them out (the patterned surfaces shade plain).

@@ -24,6 +24,7 @@
 #include "platform/desktop/Backdrop.h"
 #include "platform/desktop/CameraFraming.h"
 #include "platform/desktop/ElidedText.h"
+#include "platform/desktop/FaceCulling.h"
 #include "platform/desktop/GlBinds.h"
 #include "platform/desktop/InstancedShapes.h"
 #include "platform/desktop/Materials.h"
@@ -174,6 +175,7 @@ struct Renderer::Impl {
     int stillPart = 0;
     // What came with the scene: only that is merged (what the game makes later moves, mostly).
     ObjectRef sceneMarker;
+    const World* markerWorld = nullptr;
     std::unordered_set<const GameObject*> loadedWithScene;
     std::vector<ShadowCaster> casters;   // this frame's animated figures
     std::vector<ShadowSurface> surfaces; // and what they may stand on
@@ -193,6 +195,7 @@ struct Renderer::Impl {
     float minTextPixels = 0.0f;
     const World* world = nullptr;
     ScaledScene scaledScene;
+    FaceCulling culling;
 
     TTF_Font* font(int pixels) {
         pixels = std::clamp(pixels, 6, 256);
@@ -508,13 +511,17 @@ struct Renderer::Impl {
             ShadowCaster{feet, Vec2(size.x, glm::mix(size.z, size.y, lying)), t.eulerAngles().y});
     }
 
-    // Neighbours of one shading and shape share a run: one instanced call.
+    // Neighbours of one shading and shape share a run: one instanced call. A closed shape
+    // placed mirrored shows its faces wound the other way, so it keeps to runs of its own.
     struct Run {
         SurfaceShading shading;
         UnitShape shape;
+        bool mirrored;
         std::size_t first;
         std::size_t count;
     };
+
+    static bool mirroredClosed(const DrawItem& item) { return !isTwoSided(item.mesh) && mirrors(item.model); }
 
     bool outsideView(const DrawItem& item) const {
         const float low = item.mesh == UnitShape::Plane ? 0.0f : -0.5f;
@@ -529,17 +536,23 @@ struct Renderer::Impl {
                 continue;
             }
             const std::size_t at = shapes.add(item.model, item.colour);
-            if (!runs.empty() && runs.back().shading == item.shading && runs.back().shape == item.mesh) {
+            const bool mirrored = mirroredClosed(item);
+            if (!runs.empty() && runs.back().shading == item.shading && runs.back().shape == item.mesh &&
+                runs.back().mirrored == mirrored) {
                 ++runs.back().count;
             } else {
-                runs.push_back(Run{item.shading, item.mesh, at, 1});
+                runs.push_back(Run{item.shading, item.mesh, mirrored, at, 1});
             }
         }
         return runs;
     }
 
-    void drawRuns(const std::vector<Run>& runs, bool glow) {
+    // With `cull`, runs of closed shapes skip their far faces (opaque runs only).
+    void drawRuns(const std::vector<Run>& runs, bool glow, bool cull = false) {
         for (const Run& run : runs) {
+            if (cull) {
+                culling.before(!isTwoSided(run.shape), run.mirrored);
+            }
             usePass(run.shading, isTwoSided(run.shape), glow);
             shapes.draw(run.shape, run.first, run.count, binds);
             ++stats->drawCalls;
@@ -613,9 +626,12 @@ struct Renderer::Impl {
     // A new scene: note what came with it, the pieces the static batches may hold.
     void noteScene(const World& world) {
         const GameObject* first = world.roots().empty() ? nullptr : world.roots().front();
-        if (sceneMarker.get() == first && first != nullptr) {
+        // The marker is only read in the world it was taken in: another world may stand
+        // where the last one was freed.
+        if (markerWorld == &world && first != nullptr && sceneMarker.get() == first) {
             return;
         }
+        markerWorld = &world;
         sceneMarker = ObjectRef(first);
         loadedWithScene.clear();
         for (const GameObject* o : world.allObjects()) {
@@ -634,8 +650,12 @@ struct Renderer::Impl {
             lean.reset();
             return viewProjection;
         }
-        lean.update(viewProjection, watchedPoints(world, options.watched),
-                    thumbAreas(world, OverlayLayout::forWindow(screen)), seconds);
+        // The controls where the player arranged them (a left hand, a size), not where
+        // the scene puts them.
+        OverlayLayout layout = OverlayLayout::forWindow(screen);
+        layout.arrangeControls(world, options.stickBehaviour, options.controls);
+        lean.update(viewProjection, watchedPoints(world, options.watched), thumbAreas(world, layout),
+                    seconds);
         return lean.applied(viewProjection);
     }
 
@@ -691,9 +711,16 @@ struct Renderer::Impl {
         // Everything drawn as it is this frame goes to the GPU at once, in runs.
         binds.forget();
         shapes.clear();
-        // Grouped by shading, so each program is switched to once, and by shape, so each is one call.
+        // Grouped by shading, so each program is switched to once, in the order that hides most,
+        // and by shape and facing, so each is one call.
         std::stable_sort(opaque.begin(), opaque.end(), [](const DrawItem& a, const DrawItem& b) {
-            return a.shading != b.shading ? a.shading < b.shading : a.mesh < b.mesh;
+            if (a.shading != b.shading) {
+                return drawOrderOf(a.shading) < drawOrderOf(b.shading);
+            }
+            if (a.mesh != b.mesh) {
+                return a.mesh < b.mesh;
+            }
+            return mirroredClosed(a) < mirroredClosed(b);
         });
         const std::vector<Run> opaqueRuns = queueRuns(opaque);
         const std::vector<Run> shadowRuns = queueShadows(view);
@@ -727,10 +754,15 @@ struct Renderer::Impl {
         }
         const int worldCalls = statics.draw(
             viewProjection,
-            [this](SurfaceShading shading, bool twoSided) { usePass(shading, twoSided, false); }, binds);
+            [this](SurfaceShading shading, bool twoSided) {
+                culling.before(!twoSided);
+                usePass(shading, twoSided, false);
+            },
+            binds);
         stats->drawCalls += worldCalls;
         stats->worldCalls = worldCalls;
-        drawRuns(opaqueRuns, false);
+        drawRuns(opaqueRuns, false, true);
+        culling.off();
         const int figureCalls = skinned.draw(
             viewProjection, SceneLight{toLight, backdrop.sun, backdrop.ambient, drawn.eye}, binds);
         stats->drawCalls += figureCalls;

@@ -9,6 +9,7 @@
 
 #include <glm/gtc/matrix_inverse.hpp>
 
+#include "platform/desktop/FaceCulling.h"
 #include "platform/desktop/GlBinds.h"
 #include "platform/desktop/InstancedShapes.h"
 #include "platform/desktop/ViewBounds.h"
@@ -118,8 +119,13 @@ struct StaticBatches::Batch {
                 vertexData.insert(vertexData.end(), {at.x, at.y, at.z, n.x, n.y, n.z, piece.colour.x,
                                                      piece.colour.y, piece.colour.z, piece.colour.w});
             }
-            for (const std::uint32_t index : shape.indices) {
-                indexData.push_back(base + index);
+            // A closed shape's far faces are skipped by their winding: a mirrored piece's
+            // triangles are turned round, so the whole batch winds one way.
+            const bool turned = !twoSided && mirrors(piece.model);
+            for (std::size_t t = 0; t < shape.indices.size(); t += 3) {
+                indexData.push_back(base + shape.indices[t]);
+                indexData.push_back(base + shape.indices[t + (turned ? 2 : 1)]);
+                indexData.push_back(base + shape.indices[t + (turned ? 1 : 2)]);
             }
             chunk.indexCount += static_cast<std::uint32_t>(shape.indices.size());
         }
@@ -167,6 +173,12 @@ StaticBatches::StaticBatches() : known_(std::make_unique<Known>()) {
         batch->twoSided = b % 2 == 1;
         batches_.push_back(std::move(batch));
     }
+    for (int b = 0; b < kBatchCount; ++b) {
+        drawOrder_.push_back(batches_[static_cast<std::size_t>(b)].get());
+    }
+    std::stable_sort(drawOrder_.begin(), drawOrder_.end(), [](const Batch* a, const Batch* b) {
+        return drawOrderOf(a->shading) < drawOrderOf(b->shading);
+    });
 }
 
 StaticBatches::~StaticBatches() = default;
@@ -215,7 +227,7 @@ void StaticBatches::update(const std::vector<StaticPiece>& pieces, std::vector<S
 int StaticBatches::draw(const glm::mat4& viewProjection, const Prepare& prepare, GlBinds& binds) {
     int calls = 0;
     bool rested = false;
-    for (const auto& batch : batches_) {
+    for (const Batch* batch : drawOrder_) {
         const std::vector<Batch::Chunk>& chunks = batch->chunks;
         bool prepared = false;
         std::size_t i = 0;

@@ -45,8 +45,10 @@ class StaticBatches {
     // since they were merged go to `moving` (this frame and every later one).
     void update(const std::vector<StaticPiece>& pieces, std::vector<StaticPiece>& moving);
 
-    // Draws the chunks in view; `prepare` readies the program of a shading (and its sides).
-    // Returns the draw calls made.
+    // Draws the chunks in view, shadings in their drawing order (drawOrderOf); `prepare`
+    // readies the program of a shading (and its sides). Closed shapes are wound as the unit
+    // shapes are, mirrored pieces included, so their far faces may be culled. Returns the
+    // draw calls made.
     using Prepare = std::function<void(SurfaceShading shading, bool twoSided)>;
     int draw(const glm::mat4& viewProjection, const Prepare& prepare, GlBinds& binds);
 
@@ -58,6 +60,7 @@ class StaticBatches {
   private:
     struct Batch;
     std::vector<std::unique_ptr<Batch>> batches_;
+    std::vector<const Batch*> drawOrder_;
     struct Known;
     std::unique_ptr<Known> known_;
     std::uint64_t frame_ = 0;

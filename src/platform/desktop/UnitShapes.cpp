@@ -51,7 +51,7 @@ MeshData makeCylinder(int segments) {
         m.vertex(0.5f * n + Vec3(0, 0.5f, 0), n);
     }
     for (std::uint32_t s = 0; s < static_cast<std::uint32_t>(segments); ++s) {
-        m.quad(2 * s, 2 * s + 2, 2 * s + 3, 2 * s + 1);
+        m.quad(2 * s, 2 * s + 1, 2 * s + 3, 2 * s + 2); // counter-clockwise seen from outside
     }
     for (const float y : {-0.5f, 0.5f}) {
         const Vec3 n{0.0f, y * 2.0f, 0.0f};
@@ -62,7 +62,11 @@ MeshData makeCylinder(int segments) {
             m.vertex(Vec3(0.5f * std::cos(theta), y, 0.5f * std::sin(theta)), n);
         }
         for (std::uint32_t s = 0; s < static_cast<std::uint32_t>(segments); ++s) {
-            m.indices.insert(m.indices.end(), {centre, centre + 1 + s, centre + 2 + s});
+            if (y > 0.0f) {
+                m.indices.insert(m.indices.end(), {centre, centre + 2 + s, centre + 1 + s});
+            } else {
+                m.indices.insert(m.indices.end(), {centre, centre + 1 + s, centre + 2 + s});
+            }
         }
     }
     return m;

@@ -14,6 +14,17 @@ namespace desktop_test {
 
 std::vector<std::string> Probe::calls;
 
+std::unique_ptr<platform::desktop::GlWindow> openHiddenWindow(int width, int height, std::string& error) {
+    platform::desktop::GlWindowOptions options;
+    options.width = width;
+    options.height = height;
+    options.hidden = true;
+    options.resizable = false;
+    options.multisample = false;
+    options.needsScreen = false;
+    return platform::desktop::GlWindow::open(options, error);
+}
+
 GameRun runGame(const std::string& arguments, const std::string& environment) {
     // In sanitizer builds the system's GL driver and D-Bus leave allocations behind at
     // exit (in libraries already unloaded, so no suppression can name them).

@@ -2,11 +2,13 @@
 // A small scene for the front end's input tests: a stick, buttons bound to the
 // operations the keys look for, and buttons that are hidden, covered or under
 // a disabled canvas. The operations land on a probe that records them.
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/Behaviour.h"
 #include "platform/World.h"
+#include "platform/desktop/GlWindow.h"
 
 namespace desktop_test {
 
@@ -36,5 +38,9 @@ struct GameRun {
     std::string output;
 };
 GameRun runGame(const std::string& arguments, const std::string& environment = "");
+
+// A hidden window of that size for drawing offscreen, without a screen of its own;
+// null, with the reason in `error`, where none can be made.
+std::unique_ptr<platform::desktop::GlWindow> openHiddenWindow(int width, int height, std::string& error);
 
 } // namespace desktop_test

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "../support/SceneFixture.h"
+#include "DesktopTestSupport.h"
 #include "platform/World.h"
 #include "platform/desktop/GlWindow.h"
 #include "platform/desktop/OverlayLayout.h"
@@ -168,15 +169,8 @@ class HudDrawn : public HudLayout {
         // drawing allocates is not counted (the same code is leak-checked headless).
         __lsan_disable();
 #endif
-        GlWindowOptions options;
-        options.width = 64;
-        options.height = 64;
-        options.hidden = true;
-        options.resizable = false;
-        options.multisample = false;
-        options.needsScreen = false;
         std::string error;
-        window = GlWindow::open(options, error);
+        window = desktop_test::openHiddenWindow(64, 64, error);
         ASSERT_TRUE(window) << error;
         renderer = std::make_unique<Renderer>();
     }

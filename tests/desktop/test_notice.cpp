@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "../support/SceneFixture.h"
+#include "DesktopTestSupport.h"
 #include "platform/desktop/ElidedText.h"
 #include "platform/desktop/GlWindow.h"
 #include "platform/desktop/Renderer.h"
@@ -35,15 +36,8 @@ class NoticeDrawn : public testing_support::SceneTest {
 #if defined(__SANITIZE_ADDRESS__)
         __lsan_disable(); // the GL driver's own allocations, as the other drawing tests
 #endif
-        GlWindowOptions options;
-        options.width = 64;
-        options.height = 64;
-        options.hidden = true;
-        options.resizable = false;
-        options.multisample = false;
-        options.needsScreen = false;
         std::string error;
-        window = GlWindow::open(options, error);
+        window = desktop_test::openHiddenWindow(64, 64, error);
         ASSERT_TRUE(window) << error;
         renderer = std::make_unique<Renderer>();
         freshStart("notice");

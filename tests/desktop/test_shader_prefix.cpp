@@ -3,6 +3,8 @@
 // context the window gets (ES 3.0 where the driver offers it, else 3.3 core).
 #include <gtest/gtest.h>
 
+#include "DesktopTestSupport.h"
+
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/glcorearb.h>
 
@@ -27,14 +29,7 @@ std::unique_ptr<GlWindow> hiddenWindow(std::string& error) {
     // quick unwinder cannot walk its frames to the suppressions, so it is not counted.
     __lsan::ScopedDisabler driverAllocations;
 #endif
-    GlWindowOptions options;
-    options.width = 32;
-    options.height = 32;
-    options.hidden = true;
-    options.resizable = false;
-    options.multisample = false;
-    options.needsScreen = false;
-    return GlWindow::open(options, error);
+    return desktop_test::openHiddenWindow(32, 32, error);
 }
 
 GLuint compileBody(GLenum kind, const std::string& body, std::string& log) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "../support/SceneFixture.h"
+#include "DesktopTestSupport.h"
 #include "platform/World.h"
 #include "platform/desktop/GlWindow.h"
 #include "platform/desktop/Renderer.h"
@@ -50,15 +51,8 @@ class OffscreenDrawing : public testing_support::SceneTest {
         // The driver's allocations while it draws go uncounted (the same code is leak-checked headless).
         __lsan_disable();
 #endif
-        GlWindowOptions options;
-        options.width = 64;
-        options.height = 64;
-        options.hidden = true;
-        options.resizable = false;
-        options.multisample = false;
-        options.needsScreen = false;
         std::string error;
-        window = GlWindow::open(options, error);
+        window = desktop_test::openHiddenWindow(64, 64, error);
         ASSERT_TRUE(window) << error;
         renderer = std::make_unique<Renderer>();
         target = std::make_unique<OffscreenTarget>(kWidth, kHeight);

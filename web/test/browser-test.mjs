@@ -201,7 +201,9 @@ async function main() {
   const encodings = {};
   page.on('response', (r) => {
     const name = new URL(r.url()).pathname.split('/').pop();
-    if (!encodings[name]) {
+    // A file the service worker answered from its cache says nothing of the wire: on a slow
+    // machine the worker can claim the page before the page asks for its larger files.
+    if (!encodings[name] && !r.fromServiceWorker()) {
       // What the browser's network stack sent and got (past playwright's own view of it).
       encodings[name] = Promise.all([r.request().allHeaders(), r.allHeaders()]).then(([sent, got]) => ({
         asked: sent['accept-encoding'] || '', encoding: got['content-encoding'] || 'identity',
@@ -260,7 +262,10 @@ async function main() {
     const firstFrame = await run(() => Module.fistfallFrames.first);
     check('the page loads and the game draws its first frame', true);
     for (const name of ['index.wasm', 'index.data', 'index.js']) {
-      const got = (await encodings[name]) || {};
+      // Only the worker's copy reached the page: the same question asked straight.
+      const got = (await encodings[name]) || await ask(address + name, { 'accept-encoding': 'gzip, deflate, br, zstd' })
+        .then((r) => ({ asked: 'gzip, deflate, br, zstd', encoding: r.headers['content-encoding'] || 'identity',
+          type: r.headers['content-type'], cache: r.headers['cache-control'] }));
       // Chromium offers brotli on secure origins (localhost is one), else gzip.
       const best = /\bbr\b/.test(got.asked) ? 'br' : 'gzip';
       check(`${name} comes compressed (${best}), with its own type and no-cache`,

@@ -95,13 +95,9 @@ double reduce(double x, int& quadrant) {
     return ((folded - k * kHalfPiFirst) - k * kHalfPiSecond) - k * kHalfPiThird;
 }
 
-double sineOf(double x) {
-    if (!std::isfinite(x)) {
-        return x - x;
-    }
-    int quadrant = 0;
-    const double r = reduce(x, quadrant);
-    switch (quadrant) {
+// The sine of r plus `quadrant` quarter turns.
+double turnedSine(double r, int quadrant) {
+    switch (quadrant & 3) {
     case 0:
         return sineNear(r);
     case 1:
@@ -113,22 +109,23 @@ double sineOf(double x) {
     }
 }
 
+double sineOf(double x) {
+    if (!std::isfinite(x)) {
+        return x - x;
+    }
+    int quadrant = 0;
+    const double r = reduce(x, quadrant);
+    return turnedSine(r, quadrant);
+}
+
+// cos x = sin(x + a quarter turn).
 double cosineOf(double x) {
     if (!std::isfinite(x)) {
         return x - x;
     }
     int quadrant = 0;
     const double r = reduce(x, quadrant);
-    switch (quadrant) {
-    case 0:
-        return cosineNear(r);
-    case 1:
-        return -sineNear(r);
-    case 2:
-        return -cosineNear(r);
-    default:
-        return sineNear(r);
-    }
+    return turnedSine(r, quadrant + 1);
 }
 
 // atan on [0, 1]: three halvings of the angle (atan t = 2 atan(t / (1 + sqrt(1 + t^2))))

@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 #include <type_traits>
+#include <typeinfo>
 #include <unordered_map>
 #include <vector>
 
@@ -206,6 +207,15 @@ struct FieldInfo {
     std::function<void(Behaviour&, const Json&, const LoadContext&)> load;
     std::function<Json(const Behaviour&)> dump;
     std::function<void(Behaviour&, const Behaviour&, const RemapTable&)> copy;
+    // The value in place, for a behaviour that reads another's field every frame: its
+    // dump would make a document of it each time.
+    const std::type_info* valueType = nullptr;
+    std::function<const void*(const Behaviour&)> address;
+
+    // The field's value in `b` where the field holds a T, else null.
+    template <class T> const T* valueIn(const Behaviour& b) const {
+        return valueType && *valueType == typeid(T) ? static_cast<const T*>(address(b)) : nullptr;
+    }
 };
 
 struct OperationInfo {
@@ -254,7 +264,9 @@ template <class T, class M> FieldInfo field(std::string name, M T::*member) {
         [member](const Behaviour& b) { return FieldCodec<M>::dump(static_cast<const T&>(b).*member); },
         [member](Behaviour& d, const Behaviour& s, const RemapTable& r) {
             FieldCodec<M>::copy(static_cast<T&>(d).*member, static_cast<const T&>(s).*member, r);
-        }};
+        },
+        &typeid(M),
+        [member](const Behaviour& b) -> const void* { return &(static_cast<const T&>(b).*member); }};
 }
 
 // A run-time value worth seeing in state dumps; scene data cannot set it.

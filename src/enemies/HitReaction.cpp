@@ -90,17 +90,19 @@ void HitReaction::findSiblingFields() {
     }
     behavioursSeen_ = count;
     health_ = siblingField(*this, "health");
-    isDead_ = siblingField(*this, "isDead");
+    healthInPlace_ = health_.field ? health_.field->valueIn<float>(*health_.owner) : nullptr;
+    const SiblingField isDead = siblingField(*this, "isDead");
+    isDeadInPlace_ = isDead.field ? isDead.field->valueIn<bool>(*isDead.owner) : nullptr;
 }
 
 bool HitReaction::readHealth(float& health) {
     findSiblingFields();
+    if (healthInPlace_) {
+        health = *healthInPlace_;
+        return true;
+    }
     if (!health_.field) {
         return false;
-    }
-    if (const float* value = health_.field->valueIn<float>(*health_.owner)) {
-        health = *value;
-        return true;
     }
     const platform::Json value = health_.field->dump(*health_.owner); // another kind of number
     if (value.is_number()) {
@@ -112,8 +114,8 @@ bool HitReaction::readHealth(float& health) {
 
 bool HitReaction::readIsDead(bool& flag) {
     findSiblingFields();
-    if (const bool* value = isDead_.field ? isDead_.field->valueIn<bool>(*isDead_.owner) : nullptr) {
-        flag = *value;
+    if (isDeadInPlace_) {
+        flag = *isDeadInPlace_;
         return true;
     }
     return false;

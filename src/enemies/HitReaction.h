@@ -46,7 +46,8 @@ class HitReaction : public platform::Behaviour {
         const platform::FieldInfo* field = nullptr;
     };
     SiblingField health_;
-    SiblingField isDead_;
+    const float* healthInPlace_ = nullptr; // the field itself, where it holds a float
+    const bool* isDeadInPlace_ = nullptr;
     std::size_t behavioursSeen_ = 0; // how many the body had when the two were looked up
 
     static SiblingField siblingField(const platform::Behaviour& self, const std::string& name);

@@ -12,9 +12,10 @@ namespace fistfall {
 
 namespace {
 
+// The body first: most of a scene has none, and the tag is a text to compare.
 bool standing(const platform::GameObject& o) {
     const platform::Collider* body = o.collider();
-    return o.activeInHierarchy() && !o.isDestroyed() && o.compareTag(tags::Enemy) && body && body->enabled();
+    return body && body->enabled() && o.activeInHierarchy() && !o.isDestroyed() && o.compareTag(tags::Enemy);
 }
 
 } // namespace

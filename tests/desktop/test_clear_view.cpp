@@ -48,15 +48,15 @@ struct Level {
     double maxShare; // what its framing reaches
 };
 
-// The shares reached (seed 1), with a point of room for the bot's own changes. What
-// is left is what the lean cannot clear without covering something else: a pickup
-// near the stick while an enemy walks in under the button column, enemies on
-// both sides at once.
+// The shares reached (seed 1: 0, 0, 0, 0, 0.04, 0.17, 0.30, 0.42, 0.31, 0 %), with
+// about a third of a point of room for the bot's own changes. What is left is
+// mostly a pickup passing under the Fire button as the player walks up to it,
+// and a far-side pickup under the conversation's next button.
 const Level kLevels[] = {
-    {"level1.json", 6000, 0.010},  {"level2.json", 6000, 0.012}, {"level3.json", 6000, 0.013},
-    {"level4.json", 6000, 0.012},  {"level5.json", 5000, 0.019}, {"level6.json", 7000, 0.025},
-    {"level7.json", 4500, 0.057},  {"level8.json", 6000, 0.028}, {"level9.json", 6000, 0.043},
-    {"level10.json", 4000, 0.047},
+    {"level1.json", 6000, 0.003},  {"level2.json", 6000, 0.003}, {"level3.json", 6000, 0.003},
+    {"level4.json", 6000, 0.003},  {"level5.json", 5000, 0.004}, {"level6.json", 7000, 0.005},
+    {"level7.json", 4500, 0.006},  {"level8.json", 6000, 0.007}, {"level9.json", 6000, 0.006},
+    {"level10.json", 4000, 0.003},
 };
 
 constexpr int kEvery = 20;

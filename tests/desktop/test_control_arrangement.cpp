@@ -194,7 +194,8 @@ TEST_F(ControlArrangementTest, EveryLevelsControlsFitInEveryArrangement) {
                 continue;
             }
             const bool isControl = o->parent() && o->parent()->name() == "Canvas" && !o->parent()->parent() &&
-                                   w->anchor.y == 0.0f && (w->anchor.x == 0.0f || w->anchor.x == 1.0f);
+                                   w->anchor.y >= 0.0f && w->anchor.y < 0.5f &&
+                                   (w->anchor.x == 0.0f || w->anchor.x == 1.0f);
             if (isControl && o->name() != "Joystick") {
                 controls.push_back(o);
             } else if (!isControl &&

@@ -67,9 +67,13 @@ Frame frameOf(const GameObject& object, const OverlayLayout& layout) {
     return frame;
 }
 
+// Anchored to a side and in the lower half of the anchor's range: a control of that
+// bottom corner. One anchored a little up the side stays at the bottom on a wide
+// screen and rises upright, above the corner's other controls (the upright screen's
+// width holds the two corners' bottom rows only side by side).
 bool isBottomCornerWidget(const GameObject& object) {
     const Widget* w = object.widget();
-    return w && w->kind != Widget::Kind::Canvas && !w->stretch && w->anchor.y == 0.0f &&
+    return w && w->kind != Widget::Kind::Canvas && !w->stretch && w->anchor.y >= 0.0f && w->anchor.y < 0.5f &&
            (w->anchor.x == 0.0f || w->anchor.x == 1.0f);
 }
 

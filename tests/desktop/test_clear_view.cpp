@@ -48,14 +48,14 @@ struct Level {
     double maxShare; // what its framing reaches
 };
 
-// The shares reached (seed 1: 0, 0, 0, 0, 0.04, 0.17, 0.30, 0.42, 0.31, 0 %), with
+// The shares reached (seed 1: 0, 0, 0, 0, 0.04, 0.17, 0.30, 0.11, 0.31, 0 %), with
 // about a third of a point of room for the bot's own changes. What is left is
 // mostly a pickup passing under the Fire button as the player walks up to it,
 // and a far-side pickup under the conversation's next button.
 const Level kLevels[] = {
     {"level1.json", 6000, 0.003},  {"level2.json", 6000, 0.003}, {"level3.json", 6000, 0.003},
     {"level4.json", 6000, 0.003},  {"level5.json", 5000, 0.004}, {"level6.json", 7000, 0.005},
-    {"level7.json", 4500, 0.006},  {"level8.json", 6000, 0.007}, {"level9.json", 6000, 0.006},
+    {"level7.json", 4500, 0.006},  {"level8.json", 6000, 0.004}, {"level9.json", 6000, 0.006},
     {"level10.json", 4000, 0.003},
 };
 

@@ -845,16 +845,17 @@ def brute_discus(u):
 
 
 def brute_slam(u):
-    """The second special: both fists climb high over the head (0.32 s of clip is its
+    """The second special: arms flung wide and high with a roar (0.32 s of clip is its
     0.8 s wind-up at 0.4 of the pace), hammer the ground for the shock wave, then it
     stoops for a rock and lifts it behind its head for the barrage's first throw,
     1.5 s after the blow."""
     t = u * 1.9
+    # Unlike the double hammer's fists together overhead: arms flung wide, head back, feet apart.
     high = h_idle("fists")(0)
-    high.update(upperArmL=(-175, 0, -8), foreArmL=(-25, 0, 0), upperArmR=(-175, 0, 8), foreArmR=(-25, 0, 0))
-    high.update(spine=(-8, 0, 0), chest=(-15, 0, 0), head=(-15, 0, 0), hips=(0, 0, 0))
-    high.update(thighL=(-5, 0, -6), thighR=(-5, 0, 6))
-    high["root"] = (0, 0.05, -0.05)
+    high.update(upperArmL=(-145, 0, -55), foreArmL=(-30, 0, 0), upperArmR=(-145, 0, 55), foreArmR=(-30, 0, 0))
+    high.update(spine=(-10, 0, 0), chest=(-18, 0, 0), head=(-30, 0, 0), hips=(0, 0, 0))
+    high.update(thighL=(-5, 0, -18), shinL=(5, 0, 0), thighR=(-5, 0, 18), shinR=(5, 0, 0))
+    high["root"] = (0, 0.0, -0.05)
     down = h_idle("fists")(0)
     down.update(upperArmL=(-85, 0, -5), foreArmL=(-10, 0, 0), upperArmR=(-85, 0, 5), foreArmR=(-10, 0, 0))
     down.update(spine=(55, 0, 0), chest=(25, 0, 0), head=(-35, 0, 0), hips=(0, 0, 0))

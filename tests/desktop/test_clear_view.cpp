@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "../platform/TestSupport.h"
+#include "../support/BotPlay.h"
 #include "app/Bot.h"
 #include "app/Runner.h"
 #include "app/desktop/FightPoints.h"
@@ -145,21 +146,14 @@ class ClearView : public ::testing::TestWithParam<Level> {};
 TEST_P(ClearView, NothingToFightOrFetchLiesUnderAThumb) {
     const Level& level = GetParam();
     const std::string number = std::string(level.file).substr(5, std::string(level.file).find('.') - 5);
-    platform::StaticRegistry::instance().restoreStartValues();
-    fistfall::RunOptions options;
-    options.scene = std::string(FISTFALL_ASSETS_DIR) + "/scenes/" + level.file;
-    options.dataDir = testing_support::freshFolder("clear-view-" + number).string();
-    options.autoplay = true;
-    platform::World world(fistfall::worldOptionsFor(options));
-    fistfall::prepareWorld(world, options);
-    for (int before = 1; before < std::stoi(number); ++before) {
-        fistfall::PreferenceStore::SetBool("level" + std::to_string(before) + "clear", true);
-    }
-    fistfall::PreferenceStore::Flush();
-    fistfall::PreferenceStore::reset();
-    fistfall::loadStartScene(world, options.scene);
-    std::ostringstream log;
-    std::optional<fistfall::Bot> bot(fistfall::makeBot(options, log).value());
+    testing_support::BotPlay bot(level.file, "clear-view-" + number, 1, [&] {
+        for (int before = 1; before < std::stoi(number); ++before) {
+            fistfall::PreferenceStore::SetBool("level" + std::to_string(before) + "clear", true);
+        }
+        fistfall::PreferenceStore::Flush();
+        fistfall::PreferenceStore::reset();
+    });
+    platform::World& world = bot.world();
 
     int watched = 0;
     int covered = 0;
@@ -168,8 +162,7 @@ TEST_P(ClearView, NothingToFightOrFetchLiesUnderAThumb) {
     ClearViewLean leans[3];
     double leanClock = -1.0;
     for (int frame = 1; frame <= level.frames; ++frame) {
-        bot->beforeFrame(world);
-        world.runFrame(testing_support::kFrame);
+        bot.frame();
         const GameObject* eye = shownEye(world);
         // Each size's image leans as the window's would, drawing every frame.
         const float seconds = static_cast<float>(world.time().time() - leanClock);

@@ -26,8 +26,9 @@ constexpr float kGroundProbe = 0.03f;  // how far below a standing character sti
 constexpr float kGroundNormalY = 0.7f; // about 45 degrees of slope
 constexpr int kSlideIterations = 4;
 
-// Switching off more pairs than this in one step (and an eighth of all pairs) drops
-// them together before the next step, in one walk of the pair store.
+// Switching off more pairs than this in one step (and a 32nd of all pairs: a walk
+// past a pair costs a few per cent of a look-up) drops them together before the
+// next step, in one walk of the pair store.
 constexpr std::size_t kBatchedRemoval = 4096;
 
 constexpr float kMinExtent = 1e-4f;
@@ -619,7 +620,7 @@ struct PhysicsWorld::Impl {
             std::vector<btBroadphaseProxy*>& near = neighbours(proxy);
             pairsSwitchedOff += near.size();
             if (mask == 0 && pairsSwitchedOff >= kBatchedRemoval &&
-                pairsSwitchedOff * 8 >= static_cast<std::size_t>(pairs.getNumOverlappingPairs())) {
+                pairsSwitchedOff * 32 >= static_cast<std::size_t>(pairs.getNumOverlappingPairs())) {
                 batchRemovalDue = true;
             } else {
                 for (btBroadphaseProxy* other : near) {

@@ -615,6 +615,9 @@ struct PhysicsWorld::Impl {
         // the batch removal, which now keeps them): there is nothing of its own to drop,
         // and one pair kept meanwhile is found again as is.
         const bool wasOff = proxy->m_collisionFilterMask == 0;
+        if (wasOff && mask != 0) {
+            world.updateSingleAabb(c.object.get()); // moves while it was off left its box behind
+        }
         // Once switched off, none of its pairs passes the filter: the batch finds them all.
         if (!wasOff && !(batchRemovalDue && mask == 0)) {
             std::vector<btBroadphaseProxy*>& near = neighbours(proxy);
@@ -1148,7 +1151,9 @@ void PhysicsWorld::setPose(PhysicsHandle handle, const Pose& pose) {
     const btTransform transform = Impl::worldTransform(*c);
     c->object->setWorldTransform(transform);
     c->object->setInterpolationWorldTransform(transform);
-    if (c->inWorld) {
+    // A collider switched off meets nothing, yet a move would have Bullet look its box
+    // up in the trees; it is put where it stands when it is switched on again.
+    if (c->inWorld && c->enabled) {
         impl_->world.updateSingleAabb(c->object.get());
     }
 }

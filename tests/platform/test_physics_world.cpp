@@ -357,6 +357,32 @@ TEST(PhysicsWorldTest, ACrowdSwitchedOffTogetherEndsSilentlyAndEntersAgainAsOne)
     EXPECT_EQ(countOf(Kind::TriggerStay), pairsOf(kLeftOn));
 }
 
+// Moves while switched off reach the trees only when it is switched on again: then it
+// meets what stands where it is, and nothing where it was.
+TEST(PhysicsWorldTest, AColliderMovedWhileOffMeetsWhatStandsWhereItIsSwitchedOnAgain) {
+    for (const bool solid : {false, true}) {
+        SCOPED_TRACE(solid ? "solid mover" : "trigger mover");
+        PhysicsWorld world;
+        world.addCollider(1, box(glm::vec3(1.0f)), glm::vec3(1.0f), at({0.0f, 0.0f, 0.0f}), true, true);
+        world.addCollider(2, box(glm::vec3(1.0f)), glm::vec3(1.0f), at({10.0f, 0.0f, 0.0f}), true, true);
+        const PhysicsHandle mover =
+            world.addCollider(3, sphere(0.4f), glm::vec3(1.0f), at({0.3f, 0.0f, 0.0f}), !solid, true);
+        world.step(kStep);
+        ASSERT_EQ(kindFor(world, 1, 3), Kind::TriggerEnter);
+        world.setEnabled(mover, false);
+        world.setPose(mover, at({5.0f, 0.0f, 0.0f}));
+        world.setPose(mover, at({10.3f, 0.0f, 0.0f}));
+        world.step(kStep);
+        EXPECT_TRUE(world.events().empty());
+        world.setEnabled(mover, true);
+        world.step(kStep);
+        EXPECT_EQ(kindFor(world, 2, 3), Kind::TriggerEnter);
+        EXPECT_EQ(kindFor(world, 1, 3), std::nullopt);
+        world.step(kStep);
+        EXPECT_EQ(kindFor(world, 2, 3), Kind::TriggerStay);
+    }
+}
+
 TEST(PhysicsWorldTest, RestingOverlapStaysUntilATeleportEndsIt) {
     PhysicsWorld world;
     world.addCollider(1, box(glm::vec3(1.0f)), glm::vec3(1.0f), at({}), true, true);

@@ -459,6 +459,14 @@ struct Pair {
     glm::vec3 point;
 };
 
+// Room for at least `size`, growing at least twofold, so that a bound creeping up
+// step by step does not move the buffer every step.
+template <class T> void makeRoom(std::vector<T>& buffer, std::size_t size) {
+    if (size > buffer.capacity()) {
+        buffer.reserve(std::max(size, 2 * buffer.capacity()));
+    }
+}
+
 bool pairLess(const Pair& x, const Pair& y) {
     return std::tie(x.keyA, x.keyB, x.a, x.b, x.trigger) < std::tie(y.keyA, y.keyB, y.a, y.b, y.trigger);
 }
@@ -798,6 +806,10 @@ struct PhysicsWorld::Impl {
     void collectPairs() {
         current.clear();
         const int count = dispatcher.getNumManifolds();
+        // A crowd striking at once takes the step's pairs from thousands to a hundred
+        // thousand: room for all that may touch at once, not a copy at each doubling.
+        makeRoom(current,
+                 static_cast<std::size_t>(count) + static_cast<std::size_t>(pairs.getNumOverlappingPairs()));
         for (int i = 0; i < count; ++i) {
             const btPersistentManifold* manifold = dispatcher.getManifoldByIndexInternal(i);
             if (manifold->getNumContacts() == 0) {
@@ -915,6 +927,7 @@ struct PhysicsWorld::Impl {
 
     void diffPairs() {
         events.clear();
+        makeRoom(events, previous.size() + current.size());
         std::size_t i = 0;
         std::size_t j = 0;
         while (i < previous.size() || j < current.size()) {

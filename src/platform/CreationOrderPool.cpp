@@ -56,7 +56,7 @@ void* poolAllocate(std::size_t size) {
     }
     const std::size_t block = (classOf(size) + 1) * kGrain;
     if (c.next == nullptr || static_cast<std::size_t>(c.end - c.next) < block) {
-        pool().slabs.push_back(std::make_unique_for_overwrite<std::byte[]>(kSlab));
+        pool().slabs.push_back(std::unique_ptr<std::byte[]>(new std::byte[kSlab]));
         c.next = pool().slabs.back().get();
         c.end = c.next + kSlab;
     }

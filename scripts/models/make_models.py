@@ -774,16 +774,120 @@ def boss_wind(n):
     return clip
 
 
-def boss_special(u):
-    # Gathered at a fifth of the pace: the release comes 0.2 s into the clip.
+def mix(a, b, t):
+    """Pose a turned toward pose b by t, joint by joint."""
+    out = dict(a)
+    for joint in set(a) | set(b):
+        va, vb = a.get(joint, (0, 0, 0)), b.get(joint, (0, 0, 0))
+        out[joint] = tuple(x + (y - x) * t for x, y in zip(va, vb))
+    return out
+
+
+def brute_charge_crouch():
+    """Sunk low, leaning in, fists back: the dash is coming."""
     p = h_idle("fists")(0)
-    t = keyed(u, [(0, 0), (0.17, 1), (0.3, -1), (1, -0.6)])
-    up, down = max(t, 0), max(-t, 0)
-    p["upperArmL"] = (-30 - 80 * up + 20 * down, 0, -60 * up - 10)
-    p["upperArmR"] = (-30 - 80 * up + 20 * down, 0, 60 * up + 10)
-    p["chest"] = (-15 * up + 30 * down, 0, 0)
-    p["head"] = (-20 * up, 0, 0)
-    p["root"] = (0, -0.04 - 0.15 * down, 0)
+    p.update(spine=(30, 0, 0), chest=(10, 0, 0), head=(-25, 0, 0))
+    p.update(upperArmL=(35, 0, -20), foreArmL=(-40, 0, 0), upperArmR=(35, 0, 20), foreArmR=(-40, 0, 0))
+    p.update(thighL=(-55, 0, -6), shinL=(70, 0, 0), thighR=(-10, 0, 6), shinR=(55, 0, 0))
+    p["hips"] = (0, 0, 0)
+    p["root"] = (0, -0.2, 0)
+    return p
+
+
+def brute_rock_overhead():
+    """Both hands behind the head with a rock, leaning back: the next throw is coming."""
+    p = h_idle("fists")(0)
+    p.update(upperArmL=(-165, 0, -15), foreArmL=(-95, 0, 0), upperArmR=(-165, 0, 15), foreArmR=(-95, 0, 0))
+    p.update(spine=(-10, 0, 0), chest=(-12, 0, 0), head=(-8, 0, 0), hips=(0, 0, 0))
+    p.update(thighL=(-25, 0, -4), shinL=(15, 0, 0), thighR=(12, 0, 4), shinR=(10, 0, 0))
+    p["root"] = (0, -0.02, -0.04)
+    return p
+
+
+def brute_rock_released():
+    """Arms flung forward and down after the rock, the body following through."""
+    p = h_idle("fists")(0)
+    p.update(upperArmL=(-70, 0, -10), foreArmL=(-10, 0, 0), upperArmR=(-70, 0, 10), foreArmR=(-10, 0, 0))
+    p.update(spine=(25, 0, 0), chest=(15, 0, 0), head=(-15, 0, 0), hips=(0, 0, 0))
+    p.update(thighL=(-40, 0, -4), shinL=(35, 0, 0), thighR=(15, 0, 4), shinR=(20, 0, 0))
+    p["root"] = (0, -0.1, 0.15)
+    return p
+
+
+def brute_stoop():
+    """Bent to the ground for a rock."""
+    p = h_idle("fists")(0)
+    p.update(spine=(45, 0, 0), chest=(20, 0, 0), head=(-30, 0, 0), hips=(0, 0, 0))
+    p.update(upperArmL=(-50, 0, -10), foreArmL=(-20, 0, 0), upperArmR=(-50, 0, 10), foreArmR=(-20, 0, 0))
+    p.update(thighL=(-60, 0, -8), shinL=(80, 0, 0), thighR=(-60, 0, 8), shinR=(80, 0, 0))
+    p["root"] = (0, -0.3, 0)
+    return p
+
+
+def brute_discus(u):
+    """The first special: coils round with the disc held out behind it (gathered at a
+    fifth of the pace, so its 1 s wind-up is 0.2 s of clip), whips it out flat across
+    the chest with a stamp of the left foot, then sinks into a crouch for the dash."""
+    t = u * 1.2
+    p = h_idle("fists")(0)
+    coil = keyed(t, [(0, 0), (0.17, 1), (0.21, -1), (0.5, -0.7), (0.7, 0), (1.2, 0)])
+    back, across = max(coil, 0), max(-coil, 0)
+    p["hips"] = (0, 18 + 25 * back - 30 * across, 0)
+    p["chest"] = (5 + 12 * across, -14 + 60 * back - 55 * across, 0)
+    p["head"] = (0, -6 - 30 * back + 20 * across, 0)
+    p["upperArmR"] = (-30 + 45 * back - 55 * across, 0, 12 + 75 * back + 45 * across)
+    p["foreArmR"] = (-100 + 95 * back + 85 * across, 0, 0)
+    p["upperArmL"] = (-35 - 50 * back + 25 * across, 0, -12 - 25 * back)
+    p["thighL"] = (-14 - 55 * back + 10 * across, 0, -4)
+    p["shinL"] = (18 + 60 * back, 0, 0)
+    p["root"] = (0, -0.04 - 0.05 * back - 0.12 * across, 0.18 * across)
+    return mix(p, brute_charge_crouch(), keyed(t, [(0, 0), (0.65, 0), (1.05, 1), (1.2, 1)]))
+
+
+def brute_slam(u):
+    """The second special: arms flung wide and high with a roar (0.32 s of clip is its
+    0.8 s wind-up at 0.4 of the pace), hammer the ground for the shock wave, then it
+    stoops for a rock and lifts it behind its head for the barrage's first throw,
+    1.5 s after the blow."""
+    t = u * 1.9
+    # Unlike the double hammer's fists together overhead: arms flung wide, head back, feet apart.
+    high = h_idle("fists")(0)
+    high.update(upperArmL=(-145, 0, -55), foreArmL=(-30, 0, 0), upperArmR=(-145, 0, 55), foreArmR=(-30, 0, 0))
+    high.update(spine=(-10, 0, 0), chest=(-18, 0, 0), head=(-30, 0, 0), hips=(0, 0, 0))
+    high.update(thighL=(-5, 0, -18), shinL=(5, 0, 0), thighR=(-5, 0, 18), shinR=(5, 0, 0))
+    high["root"] = (0, 0.0, -0.05)
+    down = h_idle("fists")(0)
+    down.update(upperArmL=(-85, 0, -5), foreArmL=(-10, 0, 0), upperArmR=(-85, 0, 5), foreArmR=(-10, 0, 0))
+    down.update(spine=(55, 0, 0), chest=(25, 0, 0), head=(-35, 0, 0), hips=(0, 0, 0))
+    down.update(thighL=(-70, 0, -10), shinL=(85, 0, 0), thighR=(-70, 0, 10), shinR=(85, 0, 0))
+    down["root"] = (0, -0.42, 0.2)
+    stand = boss_combat_idle(0)
+    keys = [(0.0, stand, high), (0.3, high, down), (0.34, down, down), (0.75, down, stand), (1.0, stand, brute_stoop()),
+            (1.25, brute_stoop(), brute_rock_overhead()), (1.65, brute_rock_overhead(), brute_rock_overhead())]
+    for (t0, a, b), (t1, _, _) in zip(keys, keys[1:] + [(1.9, None, None)]):
+        if t <= t1:
+            return mix(a, b, ease((t - t0) / max(t1 - t0, 1e-6)))
+    return brute_rock_overhead()
+
+
+def brute_hurl(u):
+    """One throw of the barrage, from the release: the rock flung from behind the
+    head, then it stoops for the next and has it up behind its head again by the next
+    throw, 2.5 s on, pumping as it aims."""
+    t = u * 2.6
+    over, gone, stoop = brute_rock_overhead(), brute_rock_released(), brute_stoop()
+    # Starts flung: the cross-fade from the raised pose is the throw itself.
+    if t < 0.45:
+        return gone
+    if t < 1.0:
+        return mix(gone, stoop, ease((t - 0.45) / 0.55))
+    if t < 1.6:
+        return mix(stoop, over, ease((t - 1.0) / 0.6))
+    p = over
+    pump = max(0.0, math.sin(math.pi * (t - 1.6) / 0.3)) if t < 2.5 else 0.0
+    p = dict(p)
+    p["chest"] = (-12 - 10 * pump, 0, 0)
+    p["root"] = (0, -0.02 - 0.05 * pump, -0.04)
     return p
 
 
@@ -986,18 +1090,41 @@ def q_wings_folded(clip):
     return folded
 
 
-def q_rear(u):
-    """The mount's own blow: rears up and stamps."""
-    k = keyed(u, [(0, 0), (0.45, 1), (0.65, -0.4), (1, 0)])
-    up = max(k, 0)
-    p = {"body": (-35 * up, 0, 0), "frontLegL": (-70 * up, 0, 0), "frontLegR": (-60 * up, 0, 0), "neck": (-20 * up, 0, 0), "jaw": (30 * up, 0, 0)}
-    p["root"] = (0, 0.3 * up, -0.1 * up)
+def mount_reared():
+    """Up on its hind legs, forefeet high, wings thrown open, jaws wide."""
+    p = {"body": (-38, 0, 0), "frontLegL": (-80, 0, 0), "frontLegR": (-65, 0, 0), "frontShinL": (-60, 0, 0), "frontShinR": (-45, 0, 0)}
+    p.update(backLegL=(20, 0, 0), backLegR=(20, 0, 0), neck=(-25, 0, 0), head=(-10, 0, 0), jaw=(35, 0, 0), tail=(25, 0, 0))
+    for side, x in (("L", -1), ("R", 1)):
+        p["wing" + side] = (0, x * 10, x * -35)
+        p["wingTip" + side] = (0, 0, x * -25)
+    p["root"] = (0, 0.35, -0.15)
     return p
 
 
+def mount_gather(u):
+    """The mount's wind-up, from the attack's start to its blow: it rears up and holds there."""
+    return mix(mount_idle(0), mount_reared(), keyed(u, [(0, 0), (0.7, 1), (1, 1)]))
+
+
+def mount_stamp(u):
+    """The blow: from rearing, both forefeet crash down ahead with the head, then it
+    settles back onto four feet."""
+    down = {"body": (10, 0, 0), "frontLegL": (-35, 0, 0), "frontLegR": (-30, 0, 0), "frontShinL": (10, 0, 0), "frontShinR": (10, 0, 0)}
+    down.update(backLegL=(-10, 0, 0), backLegR=(-10, 0, 0), neck=(30, 0, 0), head=(15, 0, 0), jaw=(30, 0, 0), tail=(-20, 0, 0))
+    for side, x in (("L", -1), ("R", 1)):
+        down["wing" + side] = (0, x * 25, x * 30)
+        down["wingTip" + side] = (0, x * 10, x * 20)
+    down["root"] = (0, -0.12, 0.35)
+    t = u * 0.9
+    if t < 0.12:
+        return mix(mount_reared(), down, ease(t / 0.12))
+    if t < 0.4:
+        return down
+    return mix(down, mount_idle(0), ease((t - 0.4) / 0.5))
+
+
 def mount_idle(u):
-    """The mount standing: head low, a forefoot pawing, wings half open, tail
-    lashing; what it shows while it gathers itself to strike."""
+    """The mount standing: head low, a forefoot pawing, wings half open, tail lashing."""
     paw = max(0.0, wave(u, 2))
     p = {"neck": (18 + 4 * wave(u, 2), 8 * wave(u), 0), "head": (10, 0, 0), "jaw": (12 * max(0.0, wave(u, 2, 0.25)), 0, 0)}
     p.update(frontLegR=(-35 * paw, 0, 0), frontShinR=(-50 * paw, 0, 0))
@@ -1240,11 +1367,17 @@ def states_table():
             "states": [
                 {"when": "IsDying", "clip": "Dying", "hold": True}, {"when": "IsStunned", "clip": "Stun"},
                 {"trigger": "NormalAttack1", "clip": "WindUp1"}, {"trigger": "NormalAttack2", "clip": "WindUp2"},
-                {"trigger": "NormalAttack3", "clip": "WindUp3"}, {"trigger": "SpecialAttack1", "clip": "Special"},
+                {"trigger": "NormalAttack3", "clip": "WindUp3"},
+                # One trigger opens the disc throw (wound up at 0.2 of the pace), the ground
+                # slam (at 0.4) and each throw of the barrage (at full pace).
+                {"trigger": "SpecialAttack1", "startsSlowerThan": 0.3, "clip": "Discus"},
+                {"trigger": "SpecialAttack1", "startsSlowerThan": 0.6, "clip": "Slam"},
+                {"trigger": "SpecialAttack1", "clip": "Hurl", "standing": True},
                 {"whenFaster": 2.0, "clip": "Dash"}, {"when": "IsCombat", "clip": "CombatIdle", "standing": True}]},
         "BossLevel2": {"locomotion": quad, "states": [
             {"when": "IsDying", "clip": "Dying", "hold": True}, {"whenAbove": 2.0, "clip": "Fly"},
-            {"trigger": "Attack", "clip": "Rear"}]},
+            {"trigger": "Attack", "clip": "Stamp"},
+            {"whenField": "BossLevel2.isAttacking", "until": "Attack", "clip": "Gather", "hold": True}]},
         "BossLevel2Rider": {"locomotion": {"idle": "Sit", "speedParameters": []}, "states": [
             {"when": "IsDying", "clip": "Dying", "hold": True}, hit, {"trigger": "Throw", "clip": "Throw"}]},
         "Dog": {"locomotion": runner, "states": [
@@ -1290,7 +1423,8 @@ def main():
     cast.append(("EnemyCharger", lambda: humanoid_model("EnemyCharger", "thug", "fists", [],
                                                         {"Attack": (h_swing("fists"), 0.7, False), "Charge": (boss_dash, 0.5, True)}, bulk=1.2)))
     boss_extra = {f"WindUp{n}": (boss_wind(n), 1.0, False) for n in (1, 2, 3)}
-    boss_extra.update({"Special": (boss_special, 1.2, False), "Dash": (boss_dash, 0.6, True), "CombatIdle": (boss_combat_idle, 1.4, True),
+    boss_extra.update({"Discus": (brute_discus, 1.2, False), "Slam": (brute_slam, 1.9, False), "Hurl": (brute_hurl, 2.6, False),
+                       "Dash": (boss_dash, 0.6, True), "CombatIdle": (boss_combat_idle, 1.4, True),
                        "Idle": (h_idle("none"), 2.0, True), "Walk": (brute_walk, 1.2, True), "Stun": (brute_stun, 1.6, True),
                        "Dying": (brute_dying, 1.6, False)})
     cast.append(("BossLevel1", lambda: humanoid_model("BossLevel1", "boss", "fists", [], boss_extra, scale=1.5, bulk=1.45, big_fists=True,
@@ -1324,7 +1458,8 @@ def main():
     cast.append(("EnemyAnimalCharge", lambda: beast("EnemyAnimalCharge", four_legged((1.0, 1.0, 1.0), (0.4, 0.38, 0.36), (0.12, 0.1, 0.1)), 0.75, 1.5, 0.75,
                                                     quad_clips(0.75, {}), snout=0.16, horns=True, ears=False)))
     cast.append(("BossLevel2", lambda: beast("BossLevel2", four_legged((1.0, 1.0, 1.0), (0.6, 0.5, 0.4), (0.2, 0.15, 0.12), wing=(0.55, 0.3, 0.25)), 1.0, 2.6, 1.1,
-                                             quad_clips(1.0, {"Fly": (q_fly, 0.9, True), "Rear": (q_rear, 1.0, False), "Idle": (mount_idle, 1.6, True),
+                                             quad_clips(1.0, {"Fly": (q_fly, 0.9, True), "Gather": (mount_gather, 0.6, False),
+                                                              "Stamp": (mount_stamp, 0.9, False), "Idle": (mount_idle, 1.6, True),
                                                               "Dying": (mount_dying(1.0), 1.2, False)}), snout=0.14, horns=True, ears=False, wings=True, mane=True, saddle=True)))
     only = set(sys.argv[1:])
     for name, make in cast:

@@ -16,9 +16,7 @@
 #include "platform/JsonValues.h"
 #include "platform/World.h"
 
-#ifndef FISTFALL_BUILD_VERSION
-#define FISTFALL_BUILD_VERSION "unknown"
-#endif
+#include "BuildVersion.h"
 
 namespace fistfall {
 

@@ -20,6 +20,7 @@
 #include <nlohmann/json.hpp>
 
 #include "../platform/TestSupport.h"
+#include "../support/BotPlay.h"
 #include "../support/SceneFixture.h"
 #include "app/Bot.h"
 #include "app/Runner.h"
@@ -367,24 +368,14 @@ TEST_F(BlowFeelTest, ReduceMotionStillsTheShakeButKeepsTheHold) {
 // looks: a block behind the guard, a hurt without), and the game plays exactly
 // as it does without anyone looking.
 TEST(BlowFeelInPlay, TheBotsFightInLevelOneFeelsItsBlowsAndPlaysAsWithout) {
-    const std::string scene = std::string(FISTFALL_ASSETS_DIR) + "/scenes/level1.json";
     auto play = [&](bool looking, std::map<std::string, int>& seen) {
-        platform::StaticRegistry::instance().restoreStartValues();
-        fistfall::RunOptions options;
-        options.scene = scene;
-        options.dataDir = testing_support::freshFolder(looking ? "feel-on" : "feel-off").string();
-        options.autoplay = true;
-        platform::World world;
-        fistfall::prepareWorld(world, options);
-        fistfall::loadStartScene(world, scene);
-        std::ostringstream log;
-        std::optional<fistfall::Bot> bot(fistfall::makeBot(options, log).value());
+        testing_support::BotPlay bot("level1.json", looking ? "feel-on" : "feel-off");
+        platform::World& world = bot.world();
         BlowFeel feel;
         DrawOptions draw;
         platform::desktop::SoundCues listener;
         for (int frame = 0; frame < 2400; ++frame) {
-            bot->beforeFrame(world);
-            world.runFrame(testing_support::kFrame);
+            bot.frame();
             if (!looking) {
                 continue;
             }
@@ -503,24 +494,14 @@ TEST(BlowFeelInTheWindow, AHeavyBlowShakesThePictureUnlessTheSaveAsksToReduceMot
         GTEST_SKIP() << "no display for the window: run under xvfb-run -a";
     }
     // The frame of the bot's first heavy blow in level 1, as the window will play it.
-    const std::string scene = std::string(FISTFALL_ASSETS_DIR) + "/scenes/level1.json";
     int heavyAt = 0;
     {
-        platform::StaticRegistry::instance().restoreStartValues();
-        fistfall::RunOptions options;
-        options.scene = scene;
-        options.dataDir = testing_support::freshFolder("feel-find").string();
-        options.autoplay = true;
-        platform::World world;
-        fistfall::prepareWorld(world, options);
-        fistfall::loadStartScene(world, scene);
-        std::ostringstream log;
-        std::optional<fistfall::Bot> bot(fistfall::makeBot(options, log).value());
+        testing_support::BotPlay bot("level1.json", "feel-find");
+        platform::World& world = bot.world();
         BlowFeel feel;
         DrawOptions draw;
         for (int frame = 1; frame <= 3600 && heavyAt == 0; ++frame) {
-            bot->beforeFrame(world);
-            world.runFrame(testing_support::kFrame);
+            bot.frame();
             for (const BlowFeel::Blow& blow : feel.look(world, draw)) {
                 heavyAt = blow.heavy ? frame : heavyAt;
             }

@@ -90,8 +90,13 @@ std::vector<Pose> posesOf(const AnimationStateTable& table, const SkinnedModel& 
         case StateRule::When::BoolOn:
             pose.parameters[rule.parameter] = true;
             break;
+        case StateRule::When::FieldOn:
+            continue; // a figure of the sheet has no behaviours to hold the field
         case StateRule::When::TriggerFired: {
             pose.trigger = rule.parameter;
+            if (rule.startsSlowerThan > 0.0f) {
+                pose.speed = rule.startsSlowerThan * 0.5f;
+            }
             const int clip = model.clipIndex(rule.clip);
             pose.triggerClip = clip >= 0 ? model.clips[static_cast<std::size_t>(clip)].duration : 0.0f;
             break;

@@ -20,6 +20,7 @@
 #include "platform/World.h"
 #include "platform/desktop/GlWindow.h"
 #include "platform/desktop/OverlayLayout.h"
+#include "platform/desktop/PanelWayIn.h"
 #include "platform/desktop/Renderer.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -116,24 +117,24 @@ TEST_F(HudLayout, NothingOfTheHudUnderTheDialogueBoxOrThePauseButton) {
     }
 }
 
-// The dialogue box slides in from the top edge and out again, drawn under the HUD's
-// canvas: on a landscape screen nothing of the HUD may lie on its way, or a label is
-// written across the speaker's name (levels 4 and 8 put the boss's gauge there).
-// Upright the box spans nearly the whole width, so the top-left column meets it on
-// every level; only its resting place is kept clear there (above).
+// The dialogue box comes in its way (from the top edge, or upright where it stands) and
+// goes again, drawn under the HUD's canvas: nothing of the HUD may lie on that way, or a
+// label is written across the speaker's name (levels 4 and 8 put the boss's gauge there;
+// upright the box spans nearly the whole width, so the top-left column stands on any way
+// down from the edge).
 TEST_F(HudLayout, NothingOfTheHudOnTheDialogueBoxsWayIn) {
-    const Vec2 landscape[] = {{2400, 1080}, {1280, 720}, {480, 320}};
     for (int level = 1; level <= 10; ++level) {
         openLevel(level);
         const platform::World& world = currentWorld();
         const GameObject* box = world.findPath("DialogueBox/Box");
         ASSERT_NE(box, nullptr) << "level " << level;
-        ASSERT_GT(box->widget()->anchor.y, 0.5f) << "level " << level << ": the box comes in from the top";
         const std::vector<const GameObject*> hud = hudElements(world);
-        for (const Vec2 size : landscape) {
+        for (const Vec2 size : kSizes) {
             const OverlayLayout layout = OverlayLayout::forWindow(size);
-            Box way = windowBox(*box, layout);
-            way.max.y = size.y;
+            const PanelWayIn wayIn = panelWayIn(displayedRect(*box, layout), box->widget()->anchor, layout);
+            const Box place = windowBox(*box, layout);
+            const Box start{place.min + wayIn.away * layout.scale, place.max + wayIn.away * layout.scale};
+            const Box way{glm::min(place.min, start.min), glm::max(place.max, start.max)};
             for (const GameObject* element : hud) {
                 EXPECT_FALSE(windowBox(*element, layout).overlaps(way))
                     << "level " << level << " at " << sizeName(size) << ": " << element->path()

@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/desktop/AnimationStateTable.h"
+#include "bosses/BossLevel2.h"
 #include "platform/Components.h"
 #include "platform/SceneLoader.h"
 #include "platform/World.h"
@@ -395,6 +396,92 @@ TEST_F(Playback, AHoldCanWaitAndHoldsGivenTogetherMakeOneFromTheSoonerStartToThe
     }
 }
 
+// The bosses' shipped tables against their models: each attack and wind-up a player
+// must read shows its own clip.
+class BossPlayback : public ::testing::Test {
+  protected:
+    std::string shown(const AnimationPlayback& p, const std::string& model) const {
+        const int state = p.state();
+        return state < 0 ? "locomotion"
+                         : fistfall::animationStates(kAssets)
+                               .at(model)
+                               .states[static_cast<std::size_t>(state)]
+                               .clip;
+    }
+    void run(AnimationPlayback& p, const Animator& animator, const std::string& model, float seconds,
+             const platform::GameObject* figure = nullptr) {
+        const float step = 1.0f / 60.0f;
+        for (float t = 0.0f; t < seconds - 1e-6f; t += step) {
+            p.update(animator, fistfall::animationStates(kAssets).at(model), shipped(model), step, 0.0f,
+                     figure);
+        }
+    }
+};
+
+// One trigger opens the disc throw, the ground slam and each throw of the barrage;
+// the pace each is wound up at picks its clip.
+TEST_F(BossPlayback, TheBrutesOneSpecialTriggerPlaysTheMoveItsPaceWindsUp) {
+    const struct {
+        float pace;
+        const char* clip;
+    } cases[] = {{0.2f, "Discus"}, {0.4f, "Slam"}, {1.0f, "Hurl"}};
+    for (const auto& c : cases) {
+        Animator animator;
+        animator.setBool("IsCombat", true);
+        animator.setFloat("CombatMoveSpeed", 0.0f);
+        AnimationPlayback playback;
+        run(playback, animator, "BossLevel1", 0.2f);
+        ASSERT_EQ(shown(playback, "BossLevel1"), "CombatIdle");
+        animator.speed = c.pace;
+        animator.setTrigger("SpecialAttack1");
+        run(playback, animator, "BossLevel1", 0.2f);
+        EXPECT_EQ(shown(playback, "BossLevel1"), c.clip) << "wound up at " << c.pace;
+    }
+    // A throw fired during the slam takes over from it: a fire goes to the move it opens.
+    Animator animator;
+    animator.setBool("IsCombat", true);
+    AnimationPlayback playback;
+    run(playback, animator, "BossLevel1", 0.2f);
+    animator.speed = 0.4f;
+    animator.setTrigger("SpecialAttack1");
+    run(playback, animator, "BossLevel1", 0.5f);
+    animator.speed = 1.0f;
+    animator.setTrigger("SpecialAttack1");
+    run(playback, animator, "BossLevel1", 0.2f);
+    EXPECT_EQ(shown(playback, "BossLevel1"), "Hurl");
+}
+
+// The mount fires its trigger at the blow; its wind-up is read from its attack under way,
+// from the attack's start until the blow, and not again while it recovers.
+TEST_F(BossPlayback, TheMountRearsFromItsAttacksStartToItsBlowAndNotAfter) {
+    platform::World world;
+    platform::GameObject& figure = world.createObject("Mount");
+    auto& mount = static_cast<fistfall::BossLevel2&>(figure.addBehaviour("BossLevel2"));
+    Animator animator;
+    AnimationPlayback playback;
+    run(playback, animator, "BossLevel2", 0.3f, &figure);
+    EXPECT_EQ(shown(playback, "BossLevel2"), "locomotion");
+    mount.isAttacking = true;
+    run(playback, animator, "BossLevel2", 0.3f, &figure);
+    EXPECT_EQ(shown(playback, "BossLevel2"), "Gather");
+    run(playback, animator, "BossLevel2", 0.6f, &figure);
+    EXPECT_EQ(shown(playback, "BossLevel2"), "Gather") << "a late blow finds it still reared";
+    animator.setTrigger("Attack");
+    run(playback, animator, "BossLevel2", 0.2f, &figure);
+    EXPECT_EQ(shown(playback, "BossLevel2"), "Stamp");
+    run(playback, animator, "BossLevel2", 1.0f, &figure);
+    EXPECT_EQ(shown(playback, "BossLevel2"), "locomotion") << "recovering, the attack still under way";
+    mount.isAttacking = false;
+    run(playback, animator, "BossLevel2", 1.0f / 60.0f, &figure);
+    mount.isAttacking = true;
+    run(playback, animator, "BossLevel2", 0.2f, &figure);
+    EXPECT_EQ(shown(playback, "BossLevel2"), "Gather") << "the next attack winds up again";
+    // Without the figure to read, the wind-up never shows.
+    AnimationPlayback blind;
+    run(blind, animator, "BossLevel2", 0.3f);
+    EXPECT_EQ(shown(blind, "BossLevel2"), "locomotion");
+}
+
 TEST(FigureCulling, OnlyAFigureWhollyOutOfViewIsSkipped) {
     // An eye at the origin looking along +Z, 60 degrees high, 16:9.
     const glm::mat4 toClip = glm::perspectiveLH_NO(glm::radians(60.0f), 16.0f / 9.0f, 0.1f, 100.0f);
@@ -428,6 +515,21 @@ TEST(AnimationStateTables, FaultsNameTheModelAndTheKey) {
          "'clip' is missing"},
         {Json{{"Hero", {{"locomotion", locomotion}, {"colour", 1}}}}, "unknown key 'colour'"},
         {Json{{"Hero", {{"locomotion", {{"idle", "Idle"}, {"walkAt", 2}, {"runAt", 1}}}}}}, "walkAt < runAt"},
+        {Json{{"Hero",
+               {{"locomotion", locomotion}, {"states", {{{"whenField", "isAttacking"}, {"clip", "C"}}}}}}},
+         "'Behaviour.field'"},
+        {Json{{"Hero",
+               {{"locomotion", locomotion},
+                {"states", {{{"trigger", "Attack"}, {"until", "Attack"}, {"clip", "C"}}}}}}},
+         "'until' ends a 'when' or 'whenField' state"},
+        {Json{{"Hero",
+               {{"locomotion", locomotion},
+                {"states", {{{"when", "IsCombat"}, {"startsSlowerThan", 0.5}, {"clip", "C"}}}}}}},
+         "for a 'trigger' state"},
+        {Json{{"Hero",
+               {{"locomotion", locomotion},
+                {"states", {{{"trigger", "Attack"}, {"startsSlowerThan", 0}, {"clip", "C"}}}}}}},
+         "a pace above zero"},
     };
     for (const Case& c : cases) {
         try {

@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "../platform/TestSupport.h"
+#include "../support/BotPlay.h"
 #include "app/Bot.h"
 #include "app/Runner.h"
 #include "app/desktop/CueTable.h"
@@ -263,22 +264,12 @@ TEST_F(SoundCuesTest, WhatIsAlreadySoWhenFirstSeenMakesNoSound) {
 
 TEST(SoundCuesInPlay, TheBotsFightInLevelFiveSoundsLikeOne) {
     // Steps, landed blows, deaths, and the conversation after the third kill being typed.
-    platform::StaticRegistry::instance().restoreStartValues();
-    const std::string scene = std::string(FISTFALL_ASSETS_DIR) + "/scenes/level5.json";
-    fistfall::RunOptions options;
-    options.scene = scene;
-    options.dataDir = testing_support::freshFolder("sound-bot").string();
-    options.autoplay = true;
-    platform::World world;
-    fistfall::prepareWorld(world, options);
-    fistfall::loadStartScene(world, scene);
-    std::ostringstream log;
-    std::optional<fistfall::Bot> bot(fistfall::makeBot(options, log).value());
+    testing_support::BotPlay bot("level5.json", "sound-bot");
+    platform::World& world = bot.world();
     SoundCues listener;
     std::map<std::string, int> heard;
     for (int frame = 0; frame < 3600; ++frame) {
-        bot->beforeFrame(world);
-        world.runFrame(testing_support::kFrame);
+        bot.frame();
         for (const AudioPlay& play : listener.listen(world, fistfall::soundTable(), fistfall::cueTable())) {
             ++heard[play.clip];
             EXPECT_GT(play.volume, 0.0f) << play.clip;

@@ -11,6 +11,7 @@
 #include <glm/geometric.hpp>
 
 #include "../platform/TestSupport.h"
+#include "../support/BotPlay.h"
 #include "../support/GameRecords.h"
 #include "app/Bot.h"
 #include "app/Runner.h"
@@ -67,29 +68,19 @@ class BotWinsLevel : public ::testing::TestWithParam<LevelRun> {};
 
 TEST_P(BotWinsLevel, FromItsSaveToTheWinMenuWithTheWinSaved) {
     const LevelRun& level = GetParam();
-    platform::StaticRegistry::instance().restoreStartValues();
-    const std::string scene = std::string(FISTFALL_ASSETS_DIR) + "/scenes/" + level.file;
-    fistfall::RunOptions options;
-    options.scene = scene;
-    options.seed = level.seed;
-    options.dataDir = testing_support::freshFolder("level-bot").string();
-    options.autoplay = true;
-    platform::WorldOptions worldOptions;
-    worldOptions.seed = level.seed;
-    platform::World world(worldOptions);
-    fistfall::prepareWorld(world, options);
     // The save the scene then finds.
-    if (level.clearedBefore > 0) {
-        for (int before = 1; before <= level.clearedBefore; ++before) {
-            fistfall::PreferenceStore::SetBool("level" + std::to_string(before) + "clear", true);
+    testing_support::BotPlay bot(level.file, "level-bot", level.seed, [&] {
+        if (level.clearedBefore > 0) {
+            for (int before = 1; before <= level.clearedBefore; ++before) {
+                fistfall::PreferenceStore::SetBool("level" + std::to_string(before) + "clear", true);
+            }
+            fistfall::PreferenceStore::SetInt("killcount", kKillsBefore);
+            fistfall::PreferenceStore::Flush();
+            fistfall::PreferenceStore::reset();
         }
-        fistfall::PreferenceStore::SetInt("killcount", kKillsBefore);
-        fistfall::PreferenceStore::Flush();
-        fistfall::PreferenceStore::reset();
-    }
-    fistfall::loadStartScene(world, scene);
-    std::ostringstream log;
-    std::optional<fistfall::Bot> bot(fistfall::makeBot(options, log).value());
+    });
+    platform::World& world = bot.world();
+    const fistfall::RunOptions& options = bot.options();
 
     const std::filesystem::path save = std::filesystem::path(options.dataDir) / "Tallybook.txt";
     const std::string savedBefore = testing_support::fileText(save); // empty for a fresh save
@@ -97,8 +88,7 @@ TEST_P(BotWinsLevel, FromItsSaveToTheWinMenuWithTheWinSaved) {
     int frames = 0;
     std::optional<int> savedFrame;
     while (!winMenu()->activeInHierarchy() && frames < level.budget) {
-        bot->beforeFrame(world);
-        world.runFrame(testing_support::kFrame);
+        bot.frame();
         ++frames;
         ASSERT_FALSE(fistfall::PlayerStatus::isDead) << "died at frame " << frames;
         if (!savedFrame && testing_support::fileText(save) != savedBefore) {

@@ -66,7 +66,7 @@ const platform::desktop::SoundTable& soundTable() {
         {Hear::TriggerFired, p::Shoot, "pistol", 0.6f, "", "", anywhere},
         {Hear::TurnsOn, p::IsOpen, "door", 0.8f, "", "", Where::InWorld},
         {Hear::TurnsOff, p::IsOpen, "door", 0.6f, "", "", Where::InWorld},
-        {Hear::TurnsOn, p::IsOpen, "click", 0.35f, "", "", Where::OnScreen}, // the dialogue box slides in
+        {Hear::TurnsOn, p::IsOpen, "click", 0.35f, "", "", Where::OnScreen}, // the dialogue box comes in
         {Hear::TextTyped, "DialogueManager.dialogueText", "type", 0.3f, "", "", anywhere},
     };
     return table;

@@ -36,7 +36,7 @@ enum class Cue : std::uint8_t {
     Lean,        // charging: leaning into the run
     Sit,         // sitting: squashed down
     Spin,        // dancing: turning on the spot
-    Open,        // a door: swung a quarter turn about its hinge (its origin); a panel: slid in
+    Open,        // a door: swung a quarter turn about its hinge (its origin); a panel: comes in (PanelWayIn)
     Flinch,      // struck: rocked back and flashed pale
 };
 

@@ -6,7 +6,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/Behaviour.h"
 #include "platform/Components.h"
+#include "platform/GameObject.h"
+#include "platform/Registry.h"
 
 namespace platform::desktop {
 
@@ -64,12 +67,24 @@ StateRule readRule(const Json& j, const std::string& where) {
     if (!j.is_object()) {
         fault(where, "a state is an object");
     }
-    onlyKeys(j, {"when", "trigger", "whenFaster", "whenAbove", "clip", "hold", "then", "standing"}, where);
+    onlyKeys(j,
+             {"when", "whenField", "trigger", "whenFaster", "whenAbove", "clip", "hold", "then", "standing",
+              "until", "startsSlowerThan"},
+             where);
     StateRule rule;
     int conditions = 0;
     if (j.contains("when")) {
         rule.when = StateRule::When::BoolOn;
         rule.parameter = text(j, "when", where);
+        ++conditions;
+    }
+    if (j.contains("whenField")) {
+        rule.when = StateRule::When::FieldOn;
+        rule.parameter = text(j, "whenField", where);
+        const std::size_t dot = rule.parameter.find('.');
+        if (dot == 0 || dot == std::string::npos || dot + 1 == rule.parameter.size()) {
+            fault(where, "'whenField' names a field as 'Behaviour.field'");
+        }
         ++conditions;
     }
     if (j.contains("trigger")) {
@@ -88,12 +103,23 @@ StateRule readRule(const Json& j, const std::string& where) {
         ++conditions;
     }
     if (conditions != 1) {
-        fault(where, "a state needs exactly one of 'when', 'trigger', 'whenFaster' and 'whenAbove'");
+        fault(where,
+              "a state needs exactly one of 'when', 'whenField', 'trigger', 'whenFaster' and 'whenAbove'");
     }
     rule.clip = text(j, "clip", where, true);
     rule.hold = flag(j, "hold", where);
     rule.then = text(j, "then", where);
     rule.standing = flag(j, "standing", where);
+    rule.until = text(j, "until", where);
+    if (!rule.until.empty() && rule.when != StateRule::When::BoolOn &&
+        rule.when != StateRule::When::FieldOn) {
+        fault(where, "'until' ends a 'when' or 'whenField' state");
+    }
+    rule.startsSlowerThan = number(j, "startsSlowerThan", 0.0f, where);
+    if (j.contains("startsSlowerThan") &&
+        (rule.when != StateRule::When::TriggerFired || rule.startsSlowerThan <= 0.0f)) {
+        fault(where, "'startsSlowerThan' is a pace above zero, for a 'trigger' state");
+    }
     return rule;
 }
 
@@ -108,6 +134,11 @@ float speedOf(const Animator& animator, const Locomotion& locomotion) {
         speed = std::max(speed, locomotion.runAt);
     }
     return speed;
+}
+
+int firedCount(const Animator& animator, const std::string& trigger) {
+    const Animator::Parameter* p = animator.find(trigger);
+    return p ? p->fired : 0;
 }
 
 float clipLength(const SkinnedModel& model, const std::string& clip) {
@@ -197,13 +228,34 @@ std::vector<std::string> missingClips(const AnimationStateTable& table, const Sk
     return missing;
 }
 
+bool fieldOn(const GameObject& figure, const std::string& name) {
+    const std::size_t dot = name.find('.');
+    if (dot == std::string::npos) {
+        return false;
+    }
+    const std::string type = name.substr(0, dot);
+    for (const auto& b : figure.behaviours()) {
+        if (b->type().name != type) {
+            continue;
+        }
+        const FieldInfo* f = b->type().field(name.substr(dot + 1));
+        if (!f) {
+            return false;
+        }
+        const Json value = f->dump(*b);
+        return value.is_boolean() && value.get<bool>();
+    }
+    return false;
+}
+
 bool propShown(const AnimationStateTable& table, const Animator& animator, const std::string& prop) {
     const auto it = table.props.find(prop);
     return it == table.props.end() || animator.getBool(it->second);
 }
 
 void AnimationPlayback::update(const Animator& animator, const AnimationStateTable& table,
-                               const SkinnedModel& model, float seconds, float height) {
+                               const SkinnedModel& model, float seconds, float height,
+                               const GameObject* figure) {
     if (model_ != &model || table_ != &table) {
         *this = AnimationPlayback{};
         model_ = &model;
@@ -219,19 +271,40 @@ void AnimationPlayback::update(const Animator& animator, const AnimationStateTab
     const float dt = (passed - held) * pace;
     triggers_.resize(table.states.size());
 
-    // Triggers: the newest fire wins over any still playing.
+    const auto holds = [&](const StateRule& rule) {
+        return rule.when == StateRule::When::FieldOn ? figure && fieldOn(*figure, rule.parameter)
+                                                     : animator.getBool(rule.parameter);
+    };
+    // Triggers: the newest fire wins over any still playing. A fire goes to the first of
+    // its trigger's states that takes the pace its clip starts at.
+    std::vector<const std::string*> taken;
+    // A wind-up ends at its blow: a state with `until` is off once that trigger has fired
+    // since the state came on.
+    std::vector<bool> cut(table.states.size(), false);
     for (std::size_t i = 0; i < table.states.size(); ++i) {
         const StateRule& rule = table.states[i];
         TriggerSeen& seen = triggers_[i];
         seen.elapsed += dt;
+        if (!rule.until.empty()) {
+            const bool on = holds(rule);
+            const int fired = firedCount(animator, rule.until);
+            if (on && !seen.wasOn) {
+                seen.untilFired = fired;
+            }
+            seen.wasOn = on;
+            cut[i] = on && fired != seen.untilFired;
+        }
         if (rule.when != StateRule::When::TriggerFired) {
             continue;
         }
-        const Animator::Parameter* p = animator.find(rule.parameter);
-        const int fired = p ? p->fired : 0;
-        if (fired > seen.fired && started_) {
+        const int fired = firedCount(animator, rule.parameter);
+        const bool paced = rule.startsSlowerThan <= 0.0f || pace < rule.startsSlowerThan;
+        const bool claimed = std::any_of(taken.begin(), taken.end(),
+                                         [&](const std::string* name) { return *name == rule.parameter; });
+        if (fired > seen.fired && started_ && paced && !claimed) {
             seen.elapsed = 0.0f;
             latestTrigger_ = static_cast<int>(i);
+            taken.push_back(&rule.parameter);
         }
         seen.fired = fired;
     }
@@ -243,7 +316,8 @@ void AnimationPlayback::update(const Animator& animator, const AnimationStateTab
         bool on = false;
         switch (rule.when) {
         case StateRule::When::BoolOn:
-            on = animator.getBool(rule.parameter);
+        case StateRule::When::FieldOn:
+            on = holds(rule) && !cut[i];
             break;
         case StateRule::When::TriggerFired:
             on = latestTrigger_ == static_cast<int>(i) && triggers_[i].elapsed < clipLength(model, rule.clip);

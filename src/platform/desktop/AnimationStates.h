@@ -4,9 +4,10 @@
 // and the playback that follows it frame by frame with cross-fades.
 //
 // A table lists states, first match first: a bool parameter that is on, a
-// trigger fired within its clip's length, a playback speed at or above a
-// value, or a height above one. When none matches, idle, walk and run are
-// blended by the speed parameters. Everything plays at the animator's speed.
+// bool field of the figure's behaviours that is on, a trigger fired within its
+// clip's length, a playback speed at or above a value, or a height above one.
+// When none matches, idle, walk and run are blended by the speed parameters.
+// Everything plays at the animator's speed.
 #include <cstdint>
 #include <map>
 #include <string>
@@ -19,7 +20,8 @@
 
 namespace platform {
 class Animator;
-}
+class GameObject;
+} // namespace platform
 
 namespace platform::desktop {
 
@@ -32,14 +34,19 @@ struct Locomotion {
 };
 
 struct StateRule {
-    enum class When : std::uint8_t { BoolOn, TriggerFired, FasterThan, HigherThan };
+    enum class When : std::uint8_t { BoolOn, FieldOn, TriggerFired, FasterThan, HigherThan };
     When when = When::BoolOn;
-    std::string parameter;  // bools and triggers
+    std::string parameter;  // bools, triggers, and fields as "Behaviour.field"
     float threshold = 0.0f; // playback speed or world height
     std::string clip;
     bool hold = false;     // plays once and keeps its last pose (dying)
     std::string then;      // played in a loop once `clip` has ended (a jump's fall)
     bool standing = false; // only while the speed parameters are zero
+    // A bool or field's state ends early once this trigger fires (a wind-up, at its blow).
+    std::string until;
+    // A trigger's state takes only fires whose clip starts slower than this: one trigger
+    // serves several moves, each wound up at its own pace.
+    float startsSlowerThan = 0.0f; // 0: any pace
 };
 
 struct AnimationStateTable {
@@ -65,6 +72,9 @@ AnimationStateTables parseAnimationStates(const nlohmann::json& document);
 // The clip names a table uses that the model does not have.
 std::vector<std::string> missingClips(const AnimationStateTable& table, const SkinnedModel& model);
 
+// Whether a bool field, named "Behaviour.field", is on in one of the figure's behaviours.
+bool fieldOn(const GameObject& figure, const std::string& name);
+
 // Whether a prop (a mesh "Prop:<Name>") shows: always, unless the table ties it to a bool.
 bool propShown(const AnimationStateTable& table, const Animator& animator, const std::string& prop);
 
@@ -78,9 +88,9 @@ struct WeightedClip {
 class AnimationPlayback {
   public:
     // Moves on by `seconds` of game time and follows the parameters. `height`
-    // is the character's world height.
+    // is the character's world height; `figure` is read for the fields a table names.
     void update(const Animator& animator, const AnimationStateTable& table, const SkinnedModel& model,
-                float seconds, float height = 0.0f);
+                float seconds, float height = 0.0f, const GameObject* figure = nullptr);
     // What to blend now; weights add up to 1.
     std::vector<WeightedClip> clips() const;
     SkeletonPose pose(const SkinnedModel& model) const;
@@ -105,6 +115,8 @@ class AnimationPlayback {
     struct TriggerSeen {
         int fired = 0;
         float elapsed = 1e9f; // animation seconds since the last fire
+        bool wasOn = false;   // a bool or field rule: on in the frame before
+        int untilFired = 0;   // and its `until` trigger's count when it came on
     };
     std::vector<WeightedClip> layerClips(const Layer& layer) const;
 

@@ -30,6 +30,7 @@
 #include "platform/desktop/Materials.h"
 #include "platform/desktop/OverlayLayout.h"
 #include "platform/desktop/OverlayQuads.h"
+#include "platform/desktop/PanelWayIn.h"
 #include "platform/desktop/Particles.h"
 #include "platform/desktop/ScaledScene.h"
 #include "platform/desktop/ShaderPrefix.h"
@@ -845,10 +846,14 @@ struct Renderer::Impl {
         overlay.text(at, textSize, colour, t->texture, t->uv);
     }
 
-    // A panel whose animator has the cue that opens it slides in from the screen
-    // edge its anchor points at, and away again; its children ride along.
-    Vec2 slideOffset(const GameObject& object, const OverlayLayout& layout, const CueClock& clock) {
+    // A panel whose animator has the cue that opens it comes in its way (PanelWayIn),
+    // and goes again; its children ride along.
+    struct Opening {
         Vec2 offset{0.0f};
+        float opacity = 1.0f;
+    };
+    Opening opening(const GameObject& object, const OverlayLayout& layout, const CueClock& clock) {
+        Opening out;
         for (const GameObject* o = &object; o != nullptr; o = o->parent()) {
             const Animator* animator = o->animator();
             if (!animator || !o->widget()) {
@@ -858,24 +863,13 @@ struct Renderer::Impl {
             if (open < 0.0f || open >= 1.0f) {
                 continue;
             }
-            const OverlayRect rect = displayedRect(*o, layout);
-            const Vec2 anchor = o->widget()->anchor;
-            Vec2 away{0.0f, -rect.max().y}; // out past the bottom edge
-            if (anchor.y > 0.5f) {
-                away = {0.0f, layout.logical.y - rect.min().y};
-            } else if (anchor.y == 0.5f && anchor.x < 0.5f) {
-                away = {-rect.max().x, 0.0f};
-            } else if (anchor.y == 0.5f && anchor.x > 0.5f) {
-                away = {layout.logical.x - rect.min().x, 0.0f};
+            const PanelWayIn way = panelWayIn(displayedRect(*o, layout), o->widget()->anchor, layout);
+            out.offset += way.away * (1.0f - open);
+            if (way.fades) {
+                out.opacity *= open;
             }
-            // A little past the edge: drop shadows and children at the rim leave with it.
-            const float length = glm::length(away);
-            if (length > 0.0f) {
-                away += away / length * 12.0f;
-            }
-            offset += away * (1.0f - open);
         }
-        return offset;
+        return out;
     }
 
     // Text on a panel of its own (an image or button it sits in) reads already; free-standing
@@ -894,7 +888,8 @@ struct Renderer::Impl {
                     const CueClock& clock) {
         // The player's arrangement of the on-screen controls: their opacity, and text
         // that grows and shrinks with them.
-        const float fade = layout.opacityOf(object);
+        const Opening way = opening(object, layout, clock);
+        const float fade = layout.opacityOf(object) * way.opacity;
         Widget faded;
         if (fade < 1.0f) {
             faded = *object.widget();
@@ -904,7 +899,7 @@ struct Renderer::Impl {
         const Widget& w = fade < 1.0f ? faded : *object.widget();
         const OverlayLayout::Control* control = layout.controlFor(object);
         OverlayRect rect = displayedRect(object, layout);
-        rect.centre += slideOffset(object, layout, clock);
+        rect.centre += way.offset;
         const float s = layout.scale;
         const Vec2 min = rect.min() * s;
         const Vec2 size = rect.half * 2.0f * s;

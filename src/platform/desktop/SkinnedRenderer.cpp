@@ -363,7 +363,7 @@ bool SkinnedRenderer::add(const GameObject& object, const Look& look, const glm:
     if (table != &d.fallback) {
         Tracked& t = d.tracked[&object];
         t.seen = d.frame;
-        t.playback.update(animator, *table, gpu.data, d.step, object.transform().position().y);
+        t.playback.update(animator, *table, gpu.data, d.step, object.transform().position().y, &object);
         playback = &t.playback;
     }
     if (boxOutsideView(d.viewProjection * item.frame, gpu.reachMin, gpu.reachMax)) {

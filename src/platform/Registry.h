@@ -237,6 +237,22 @@ template <class T> constexpr TickHooks tickHooksOf() {
                      !std::is_same_v<decltype(&T::onLateTick), void (Behaviour::*)()>};
 }
 
+// Which physics events a type listens to, by PhysicsEventKind: a crowd's step may
+// hand out a hundred thousand events, most of them to behaviours that ignore them.
+struct EventHooks {
+    bool listens[6] = {true, true, true, true, true, true};
+};
+
+template <class T> constexpr EventHooks eventHooksOf() {
+    using Handler = void (Behaviour::*)(const Collision&);
+    return EventHooks{{!std::is_same_v<decltype(&T::onTriggerEnter), Handler>,
+                       !std::is_same_v<decltype(&T::onTriggerStay), Handler>,
+                       !std::is_same_v<decltype(&T::onTriggerExit), Handler>,
+                       !std::is_same_v<decltype(&T::onContactBegin), Handler>,
+                       !std::is_same_v<decltype(&T::onContactStay), Handler>,
+                       !std::is_same_v<decltype(&T::onContactEnd), Handler>}};
+}
+
 // The parts of its own object a behaviour cannot work without.
 enum class Part { Collider, RigidBody, CharacterMover, Animator, AudioSource, Widget };
 
@@ -249,6 +265,7 @@ struct TypeInfo {
     std::vector<Part> needs;
     // Behaviour types that must be on its object too (one it switches on and hands over to).
     std::vector<std::string> needsBehaviours;
+    EventHooks events;
     const FieldInfo* field(const std::string& fieldName) const;
     const OperationInfo* operation(const std::string& operationName) const;
 };
@@ -330,9 +347,9 @@ class TypeRegistry {
 template <class T> struct BehaviourType {
     BehaviourType(std::string name, std::vector<FieldInfo> fields, std::vector<OperationInfo> operations = {},
                   std::vector<Part> needs = {}, std::vector<std::string> needsBehaviours = {}) {
-        TypeRegistry::instance().add(TypeInfo{std::move(name), [] { return std::make_unique<T>(); },
-                                              std::move(fields), std::move(operations), tickHooksOf<T>(),
-                                              std::move(needs), std::move(needsBehaviours)});
+        TypeRegistry::instance().add(TypeInfo{
+            std::move(name), [] { return std::make_unique<T>(); }, std::move(fields), std::move(operations),
+            tickHooksOf<T>(), std::move(needs), std::move(needsBehaviours), eventHooksOf<T>()});
     }
 };
 

@@ -459,11 +459,13 @@ struct Pair {
     glm::vec3 point;
 };
 
-// Room for at least `size`, growing at least twofold, so that a bound creeping up
-// step by step does not move the buffer every step.
+// Room for at least `size`, and as much again: a crowd's burst goes on growing
+// for some steps after its first jump, and a buffer that moves copies what it
+// holds into memory the kernel has to supply afresh. Room never written costs
+// address space, not memory.
 template <class T> void makeRoom(std::vector<T>& buffer, std::size_t size) {
     if (size > buffer.capacity()) {
-        buffer.reserve(std::max(size, 2 * buffer.capacity()));
+        buffer.reserve(2 * std::max(size, buffer.capacity()));
     }
 }
 
@@ -502,7 +504,6 @@ struct PhysicsWorld::Impl {
     };
     std::vector<SortKey> sortKeys;
     std::vector<SortKey> sortScratch;
-    std::vector<Pair> sorted;
     std::vector<PhysicsEvent> events;
     std::vector<btBroadphaseProxy*> scratchProxies;
     // Pairs switched off since the last step; past kBatchedRemoval they are left to
@@ -872,6 +873,8 @@ struct PhysicsWorld::Impl {
             std::sort(current.begin(), current.end(), pairLess);
             return;
         }
+        makeRoom(sortKeys, n);
+        makeRoom(sortScratch, n);
         sortKeys.resize(n);
         sortScratch.resize(n);
         for (std::size_t i = 0; i < n; ++i) {
@@ -893,9 +896,24 @@ struct PhysicsWorld::Impl {
             }
             sortKeys.swap(sortScratch);
         }
-        sorted.resize(n);
+        // The pairs move to their places within their own buffer, one cycle of the order
+        // at a time: a second buffer as large is that much more fresh memory to fault in
+        // when a crowd first strikes.
         for (std::size_t i = 0; i < n; ++i) {
-            sorted[i] = current[sortKeys[i].index];
+            if (sortKeys[i].index == i) {
+                continue;
+            }
+            const Pair first = current[i];
+            std::size_t to = i;
+            for (;;) {
+                const std::size_t from = std::exchange(sortKeys[to].index, static_cast<std::uint32_t>(to));
+                if (from == i) {
+                    current[to] = first;
+                    break;
+                }
+                current[to] = current[from];
+                to = from;
+            }
         }
         for (std::size_t i = 0; i < n;) {
             std::size_t end = i + 1;
@@ -903,12 +921,11 @@ struct PhysicsWorld::Impl {
                 ++end;
             }
             if (end - i > 1) {
-                std::sort(sorted.begin() + static_cast<std::ptrdiff_t>(i),
-                          sorted.begin() + static_cast<std::ptrdiff_t>(end), pairLess);
+                std::sort(current.begin() + static_cast<std::ptrdiff_t>(i),
+                          current.begin() + static_cast<std::ptrdiff_t>(end), pairLess);
             }
             i = end;
         }
-        current.swap(sorted);
     }
 
     bool stillValid(const Pair& p) const {

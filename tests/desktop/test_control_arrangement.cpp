@@ -193,8 +193,14 @@ TEST_F(ControlArrangementTest, EveryLevelsControlsFitInEveryArrangement) {
                 !canvasShown(*o)) {
                 continue;
             }
-            const bool isControl = o->parent() && o->parent()->name() == "Canvas" && !o->parent()->parent() &&
-                                   w->anchor.y == 0.0f && (w->anchor.x == 0.0f || w->anchor.x == 1.0f);
+            // The fight's canvas holds its controls, some in a group of their own (the weapons).
+            const GameObject* holder = o->parent();
+            while (holder && !holder->widget()) {
+                holder = holder->parent();
+            }
+            const bool isControl = holder && holder->name() == "Canvas" && !holder->parent() &&
+                                   w->anchor.y >= 0.0f && w->anchor.y < 0.5f &&
+                                   (w->anchor.x == 0.0f || w->anchor.x == 1.0f);
             if (isControl && o->name() != "Joystick") {
                 controls.push_back(o);
             } else if (!isControl &&

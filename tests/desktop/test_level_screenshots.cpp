@@ -26,9 +26,9 @@ struct Rect {
 // Where the widgets stand at the 1280x720 reference size.
 constexpr Rect kDialogueBox{360, 120, 920, 240};
 constexpr Rect kSpeaker{375, 122, 480, 155}; // "You"
-constexpr Rect kPunchButton{1080, 510, 1220, 650};
-constexpr Rect kFireButton{950, 440, 1050, 540};
-constexpr Rect kStickBase{75, 475, 245, 645};
+constexpr Rect kPunchButton{1105, 550, 1245, 690};
+constexpr Rect kFireButton{1135, 435, 1235, 525};
+constexpr Rect kStickBase{65, 505, 235, 675};
 
 // The share of sampled pixels in a rectangle that pass a test.
 template <class Test> double share(const png_test::Image& image, Rect in, Test test) {

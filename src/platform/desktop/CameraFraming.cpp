@@ -10,11 +10,14 @@ namespace platform::desktop {
 
 namespace {
 // A follow camera's drawn eye: the image moved left and a little up, so what it
-// follows stands left of centre with room ahead along the lane and the lane's
-// near side clears the stick; upright, tipped further down about the followed
-// point, so the height of the screen shows more of the fight and less sky.
+// follows stands left of centre with room ahead along the lane, and the lane's
+// near edge rises to the top of the controls' band along the bottom, which then
+// rests on the foreground (quay edges, water); no higher, or the player's head
+// meets the conversation box along the top. Upright, tipped further down about
+// the followed point, so the height of the screen shows more of the fight and
+// less sky.
 constexpr float kLead = 0.1f;           // the followed point's place left of centre
-constexpr float kWideLift = 0.05f;      // and above it, on a wide screen
+constexpr float kWideLift = 0.08f;      // and above it, on a wide screen
 constexpr float kUprightTilt = 14.0f;   // degrees more downward on a phone held upright
 constexpr float kUprightAspect = 0.45f; // 1080x2400
 } // namespace

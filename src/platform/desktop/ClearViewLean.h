@@ -1,11 +1,11 @@
 #pragma once
 // A follow camera's drawn image leans sideways, a little at a time, so that what
 // the fight is about (the game says which objects: enemies, pickups) stays out
-// from under the on-screen buttons and the stick. The right-hand button column
-// reaches most of the way up a wide screen, and whatever the lane brings in from
-// the right would walk in under it: the image slides left until it clears, and
-// home again once nothing is covered. Drawing only: the camera's place in the
-// game is the same on every screen. No GL.
+// from under the on-screen buttons and the stick. The controls keep to a band
+// along the bottom, under the lane; what still passes under one (a pickup at the
+// lane's near edge, something under the conversation's button) is cleared by
+// sliding the image aside, and it comes home again once nothing is covered. Drawing only: the camera's place
+// in the game is the same on every screen. No GL.
 #include <functional>
 #include <optional>
 #include <vector>

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "platform/InputDriver.h"
 #include "platform/World.h"
@@ -67,9 +68,13 @@ Frame frameOf(const GameObject& object, const OverlayLayout& layout) {
     return frame;
 }
 
+// Anchored to a side and in the lower half of the anchor's range: a control of that
+// bottom corner. One anchored a little up the side stays at the bottom on a wide
+// screen and rises upright, above the corner's other controls (the upright screen's
+// width holds the two corners' bottom rows only side by side).
 bool isBottomCornerWidget(const GameObject& object) {
     const Widget* w = object.widget();
-    return w && w->kind != Widget::Kind::Canvas && !w->stretch && w->anchor.y == 0.0f &&
+    return w && w->kind != Widget::Kind::Canvas && !w->stretch && w->anchor.y >= 0.0f && w->anchor.y < 0.5f &&
            (w->anchor.x == 0.0f || w->anchor.x == 1.0f);
 }
 
@@ -132,12 +137,19 @@ void OverlayLayout::arrangeControls(const World& world, const std::string& stick
         Vec2 size{1.0f};
     };
     std::vector<Piece> pieces;
-    for (const GameObject* child : canvas->children()) {
-        if (isBottomCornerWidget(*child)) {
-            pieces.push_back({child, displayedRect(*child, *this), child->widget()->anchor.x == 1.0f,
-                              referenceRect(*child).centre});
+    // A plain object (no widget of its own) only groups controls that the game shows
+    // and hides together, such as the weapon buttons: its controls are the corner's too.
+    const std::function<void(const GameObject&)> collect = [&](const GameObject& parent) {
+        for (const GameObject* child : parent.children()) {
+            if (!child->widget()) {
+                collect(*child);
+            } else if (isBottomCornerWidget(*child)) {
+                pieces.push_back({child, displayedRect(*child, *this), child->widget()->anchor.x == 1.0f,
+                                  referenceRect(*child).centre});
+            }
         }
-    }
+    };
+    collect(*canvas);
     // The knob travels over its base, so it moves with the base's centre: a drag keeps
     // its direction and its reach however the corner is arranged.
     const OverlayRect knobDrawn = displayedRect(*knob, *this);

@@ -23,8 +23,8 @@ namespace platform::desktop {
 
 inline constexpr Vec2 kReferenceSize{1280.0f, 720.0f};
 
-// How the player wants the on-screen controls: the widgets anchored to a bottom
-// corner of the canvas that holds the stick's knob. Drawing and pointer routing
+// How the player wants the on-screen controls: the widgets anchored to a side of
+// the canvas that holds the stick's knob, low on it (a bottom corner). Drawing and pointer routing
 // only: the engine keeps every widget where the scene put it, so keys, the bot
 // and replays are the same in any arrangement.
 struct ControlArrangement {

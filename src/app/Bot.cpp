@@ -532,8 +532,10 @@ bool Bot::fight(Sight& sight) {
     clearNoted_ = false;
     if (target_.get() != chosen->object) {
         target_ = chosen->object;
-        note(sight.world, "target",
-             {{"enemy", chosen->object->path()}, {"distance", platform::jsonFloat(best)}});
+        if (log_) { // a path and a number's text are made only for the log's line
+            note(sight.world, "target",
+                 {{"enemy", chosen->object->path()}, {"distance", platform::jsonFloat(best)}});
+        }
     }
     fightEnemy(sight.world, *sight.player, *chosen);
     return true;
@@ -597,7 +599,9 @@ void Bot::fightEnemy(platform::World& world, const GameObject& player, const Ene
     }
     press(world, *button, kTapFinger);
     punchFrame_.reset();
-    if (shooting) {
+    if (!log_) {
+        // no line to write: no path to make
+    } else if (shooting) {
         note(world, "fire", {{"enemy", enemy.object->path()}, {"ammo", ammo}});
     } else {
         note(world, "punch", {{"enemy", enemy.object->path()}});

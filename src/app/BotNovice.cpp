@@ -197,8 +197,10 @@ void Bot::decideAsNovice(Sight& sight) {
     if (judged_.get() != chosen->object) {
         judged_ = chosen->object;
         depthError_ = (static_cast<float>(roll(1001)) / 500.0f - 1.0f) * kDepthError;
-        note(sight.world, "target",
-             {{"enemy", chosen->object->path()}, {"depthError", platform::jsonFloat(depthError_)}});
+        if (log_) {
+            note(sight.world, "target",
+                 {{"enemy", chosen->object->path()}, {"depthError", platform::jsonFloat(depthError_)}});
+        }
     }
     const Vec3 seemsAt = chosen->object->transform().position() + Vec3(0.0f, 0.0f, depthError_);
     const Vec2 to = ground(seemsAt) - ground(sight.at);

@@ -44,7 +44,7 @@ void HitReaction::onLateTick() {
     healthShare = std::clamp(health / fullHealth, 0.0f, 1.0f);
     isHurt = hitCount > 0 && healthShare < 1.0f;
     bool dead = false;
-    isDown = health <= 0.0f || (readBool("isDead", dead) && dead);
+    isDown = health <= 0.0f || (readIsDead(dead) && dead);
 }
 
 // Evenly over its time, frame by frame: the shove is a slide, not a jump. It
@@ -56,7 +56,7 @@ platform::Sequence HitReaction::KnockBack(platform::Vec3 direction) {
     while (elapsed < knockBackTime) {
         co_await platform::nextFrame();
         bool dead = false;
-        if (readBool("isDead", dead) && dead) {
+        if (readIsDead(dead) && dead) {
             break; // a killing blow leaves the body where it fell
         }
         elapsed += time().deltaTime();
@@ -68,23 +68,43 @@ platform::Sequence HitReaction::KnockBack(platform::Vec3 direction) {
     isCoroKnockBack = false;
 }
 
-namespace {
-// The value of a field of the other behaviours on the same object, by name.
-platform::Json siblingField(const platform::Behaviour& self, const std::string& name) {
+// The first other behaviour on the same object with a field of this name.
+HitReaction::SiblingField HitReaction::siblingField(const platform::Behaviour& self,
+                                                    const std::string& name) {
     for (const auto& behaviour : self.object().behaviours()) {
         if (behaviour.get() == &self) {
             continue;
         }
         if (const platform::FieldInfo* field = behaviour->type().field(name)) {
-            return field->dump(*behaviour);
+            return {behaviour.get(), field};
         }
     }
     return {};
 }
-} // namespace
 
-bool HitReaction::readHealth(float& health) const {
-    const platform::Json value = siblingField(*this, "health");
+// Looked up by name once, and again only when the body gains a behaviour.
+void HitReaction::findSiblingFields() {
+    const std::size_t count = object().behaviours().size();
+    if (count == behavioursSeen_) {
+        return;
+    }
+    behavioursSeen_ = count;
+    health_ = siblingField(*this, "health");
+    healthInPlace_ = health_.field ? health_.field->valueIn<float>(*health_.owner) : nullptr;
+    const SiblingField isDead = siblingField(*this, "isDead");
+    isDeadInPlace_ = isDead.field ? isDead.field->valueIn<bool>(*isDead.owner) : nullptr;
+}
+
+bool HitReaction::readHealth(float& health) {
+    findSiblingFields();
+    if (healthInPlace_) {
+        health = *healthInPlace_;
+        return true;
+    }
+    if (!health_.field) {
+        return false;
+    }
+    const platform::Json value = health_.field->dump(*health_.owner); // another kind of number
     if (value.is_number()) {
         health = value.get<float>();
         return true;
@@ -92,10 +112,10 @@ bool HitReaction::readHealth(float& health) const {
     return false;
 }
 
-bool HitReaction::readBool(const std::string& name, bool& flag) const {
-    const platform::Json value = siblingField(*this, name);
-    if (value.is_boolean()) {
-        flag = value.get<bool>();
+bool HitReaction::readIsDead(bool& flag) {
+    findSiblingFields();
+    if (isDeadInPlace_) {
+        flag = *isDeadInPlace_;
         return true;
     }
     return false;

@@ -1,10 +1,15 @@
 #pragma once
+#include <cstddef>
 #include <string>
 #include <vector>
 
 #include "platform/Behaviour.h"
 #include "platform/Math.h"
 #include "platform/Sequence.h"
+
+namespace platform {
+struct FieldInfo;
+}
 
 namespace fistfall {
 
@@ -35,8 +40,20 @@ class HitReaction : public platform::Behaviour {
     platform::Sequence KnockBack(platform::Vec3 direction);
 
   private:
-    bool readHealth(float& health) const;
-    bool readBool(const std::string& name, bool& flag) const;
+    // A field of another behaviour on the same body; they live and die together.
+    struct SiblingField {
+        const platform::Behaviour* owner = nullptr;
+        const platform::FieldInfo* field = nullptr;
+    };
+    SiblingField health_;
+    const float* healthInPlace_ = nullptr; // the field itself, where it holds a float
+    const bool* isDeadInPlace_ = nullptr;
+    std::size_t behavioursSeen_ = 0; // how many the body had when the two were looked up
+
+    static SiblingField siblingField(const platform::Behaviour& self, const std::string& name);
+    void findSiblingFields();
+    bool readHealth(float& health);
+    bool readIsDead(bool& flag);
 };
 
 } // namespace fistfall

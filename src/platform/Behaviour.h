@@ -3,6 +3,7 @@
 #include <exception>
 #include <string>
 
+#include "platform/CreationOrderPool.h"
 #include "platform/GameObject.h"
 #include "platform/Sequence.h"
 
@@ -70,6 +71,9 @@ template <class F> void runGuarded(const Behaviour& behaviour, Callback callback
 class Behaviour {
   public:
     virtual ~Behaviour() = default;
+    // Side by side in creation order, as the tick passes visit them.
+    static void* operator new(std::size_t size) { return poolAllocate(size); }
+    static void operator delete(void* memory, std::size_t size) { poolFree(memory, size); }
 
     // Engine callbacks; see docs/engine.md for when each one runs.
     virtual void onMade() {}

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/Components.h"
+#include "platform/CreationOrderPool.h"
 #include "platform/Math.h"
 #include "platform/Ref.h"
 
@@ -74,6 +75,9 @@ class GameObject {
   public:
     GameObject(World& world, std::string name);
     ~GameObject();
+    // Side by side in creation order, as the tick passes read them.
+    static void* operator new(std::size_t size) { return poolAllocate(size); }
+    static void operator delete(void* memory, std::size_t size) { poolFree(memory, size); }
     GameObject(const GameObject&) = delete;
     GameObject& operator=(const GameObject&) = delete;
 

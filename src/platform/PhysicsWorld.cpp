@@ -8,6 +8,7 @@
 
 #include <btBulletDynamicsCommon.h>
 
+#include "platform/PairStore.h"
 #include "platform/ShapeOverlap.h"
 
 namespace platform {
@@ -24,6 +25,11 @@ constexpr float kSkin = 0.01f;         // gap kept to surfaces; the sweep stalls
 constexpr float kGroundProbe = 0.03f;  // how far below a standing character still counts as ground
 constexpr float kGroundNormalY = 0.7f; // about 45 degrees of slope
 constexpr int kSlideIterations = 4;
+
+// Switching off more pairs than this in one step (and a 32nd of all pairs: a walk
+// past a pair costs a few per cent of a look-up) drops them together before the
+// next step, in one walk of the pair store.
+constexpr std::size_t kBatchedRemoval = 4096;
 
 constexpr float kMinExtent = 1e-4f;
 constexpr float kMinMass = 1e-6f;
@@ -214,6 +220,9 @@ class Dispatcher final : public btCollisionDispatcher {
 
     bool needsCollision(const btCollisionObject*, const btCollisionObject*) override { return true; }
 
+    // False for the pass before the solver.
+    bool triggersDue = true;
+
     void freeCollisionAlgorithm(void* memory) override {
         if (!triggers_.takeBack(memory)) {
             btCollisionDispatcher::freeCollisionAlgorithm(memory);
@@ -258,16 +267,23 @@ class Dispatcher final : public btCollisionDispatcher {
             }
             return;
         }
-        if (pair.m_algorithm && !self.moved(o0) && !self.moved(o1)) {
-            return;
-        }
         if (trigger) {
+            // Only events read trigger pairs, and events are collected after the step:
+            // the pass before the solver leaves them to the pass after it, which tests
+            // each pair a party of which moved since the last such pass.
+            if (!self.triggersDue ||
+                (pair.m_algorithm && !self.movedSince(o0, 2) && !self.movedSince(o1, 2))) {
+                return;
+            }
             if (!pair.m_algorithm) {
                 pair.m_algorithm = self.triggers_.acquire();
                 pair.m_internalTmpValue = kTriggerPair;
             }
             static_cast<TriggerAlgorithm*>(pair.m_algorithm)->result =
                 overlap(roundedShape(*o0), roundedShape(*o1));
+            return;
+        }
+        if (pair.m_algorithm && !self.movedSince(o0, 1) && !self.movedSince(o1, 1)) {
             return;
         }
         defaultNearCallback(pair, base, info);
@@ -286,10 +302,11 @@ class Dispatcher final : public btCollisionDispatcher {
         }
     }
 
-    // Read from the object itself (user index 2 holds the pass in which it was last
-    // moved): the slot table would cost two more cache misses per pair.
-    bool moved(const btCollisionObject* o) const {
-        return static_cast<std::uint32_t>(o->getUserIndex2()) == passes_;
+    // Whether it moved for this pass or the `passes` - 1 before it. Read from the object
+    // itself (user index 2 holds the pass it was last moved for): the slot table would
+    // cost two more cache misses per pair.
+    bool movedSince(const btCollisionObject* o, std::uint32_t passes) const {
+        return passes_ - static_cast<std::uint32_t>(o->getUserIndex2()) < passes;
     }
 
     const std::uint32_t& passes_;
@@ -442,6 +459,14 @@ struct Pair {
     glm::vec3 point;
 };
 
+// Room for at least `size`, growing at least twofold, so that a bound creeping up
+// step by step does not move the buffer every step.
+template <class T> void makeRoom(std::vector<T>& buffer, std::size_t size) {
+    if (size > buffer.capacity()) {
+        buffer.reserve(std::max(size, 2 * buffer.capacity()));
+    }
+}
+
 bool pairLess(const Pair& x, const Pair& y) {
     return std::tie(x.keyA, x.keyB, x.a, x.b, x.trigger) < std::tie(y.keyA, y.keyB, y.a, y.b, y.trigger);
 }
@@ -461,7 +486,8 @@ struct PhysicsWorld::Impl {
     int serials = 0; // colliders made so far
     btDefaultCollisionConfiguration config;
     Dispatcher dispatcher{&config, passes};
-    btDbvtBroadphase broadphase;
+    PairStore pairs;
+    btDbvtBroadphase broadphase{&pairs};
     btSequentialImpulseConstraintSolver solver;
     World world{&dispatcher, &broadphase, &solver, &config};
 
@@ -479,6 +505,10 @@ struct PhysicsWorld::Impl {
     std::vector<Pair> sorted;
     std::vector<PhysicsEvent> events;
     std::vector<btBroadphaseProxy*> scratchProxies;
+    // Pairs switched off since the last step; past kBatchedRemoval they are left to
+    // one batch removal, before the next step looks at them.
+    std::size_t pairsSwitchedOff = 0;
+    bool batchRemovalDue = false;
 
     explicit Impl(glm::vec3 gravity) {
         world.setGravity(toBt(gravity));
@@ -582,26 +612,38 @@ struct PhysicsWorld::Impl {
     // Bullet: taking it out and back would walk every pair of the world twice. The
     // pairs its box meets are dropped with their manifolds and found again under the
     // new filter; one Bullet has yet to drop is held off by the dispatcher's filter.
+    // A crowd switching off together leaves its pairs to one batch removal.
     void refilter(Collider& c) {
         if (!c.inWorld) {
             return;
         }
         btBroadphaseProxy* proxy = c.object->getBroadphaseHandle();
-        btOverlappingPairCache* cache = broadphase.getOverlappingPairCache();
         const auto [group, mask] = filterOf(c);
-        // A collider switched back on lost its pairs when it went off: there is nothing
-        // of its own to drop, and one pair Bullet kept meanwhile is found again as is.
+        // A collider switched back on lost its pairs when it went off (or they wait for
+        // the batch removal, which now keeps them): there is nothing of its own to drop,
+        // and one pair kept meanwhile is found again as is.
         const bool wasOff = proxy->m_collisionFilterMask == 0;
-        if (!wasOff) {
-            for (btBroadphaseProxy* other : neighbours(proxy)) {
-                cache->removeOverlappingPair(proxy, other, &dispatcher);
+        if (wasOff && mask != 0) {
+            world.updateSingleAabb(c.object.get()); // moves while it was off left its box behind
+        }
+        // Once switched off, none of its pairs passes the filter: the batch finds them all.
+        if (!wasOff && !(batchRemovalDue && mask == 0)) {
+            std::vector<btBroadphaseProxy*>& near = neighbours(proxy);
+            pairsSwitchedOff += near.size();
+            if (mask == 0 && pairsSwitchedOff >= kBatchedRemoval &&
+                pairsSwitchedOff * 32 >= static_cast<std::size_t>(pairs.getNumOverlappingPairs())) {
+                batchRemovalDue = true;
+            } else {
+                for (btBroadphaseProxy* other : near) {
+                    pairs.removeOverlappingPair(proxy, other, &dispatcher);
+                }
             }
         }
         proxy->m_collisionFilterGroup = group;
         proxy->m_collisionFilterMask = mask;
         if (mask != 0) {
             for (btBroadphaseProxy* other : neighbours(proxy)) {
-                cache->addOverlappingPair(proxy, other);
+                pairs.addOverlappingPair(proxy, other);
             }
         }
         c.object->setUserIndex2(static_cast<int>(passes));
@@ -764,6 +806,10 @@ struct PhysicsWorld::Impl {
     void collectPairs() {
         current.clear();
         const int count = dispatcher.getNumManifolds();
+        // A crowd striking at once takes the step's pairs from thousands to a hundred
+        // thousand: room for all that may touch at once, not a copy at each doubling.
+        makeRoom(current,
+                 static_cast<std::size_t>(count) + static_cast<std::size_t>(pairs.getNumOverlappingPairs()));
         for (int i = 0; i < count; ++i) {
             const btPersistentManifold* manifold = dispatcher.getManifoldByIndexInternal(i);
             if (manifold->getNumContacts() == 0) {
@@ -881,6 +927,7 @@ struct PhysicsWorld::Impl {
 
     void diffPairs() {
         events.clear();
+        makeRoom(events, previous.size() + current.size());
         std::size_t i = 0;
         std::size_t j = 0;
         while (i < previous.size() || j < current.size()) {
@@ -1117,7 +1164,9 @@ void PhysicsWorld::setPose(PhysicsHandle handle, const Pose& pose) {
     const btTransform transform = Impl::worldTransform(*c);
     c->object->setWorldTransform(transform);
     c->object->setInterpolationWorldTransform(transform);
-    if (c->inWorld) {
+    // A collider switched off meets nothing, yet a move would have Bullet look its box
+    // up in the trees; it is put where it stands when it is switched on again.
+    if (c->inWorld && c->enabled) {
         impl_->world.updateSingleAabb(c->object.get());
     }
 }
@@ -1251,6 +1300,11 @@ bool PhysicsWorld::isGrounded(PhysicsHandle handle) const {
 void PhysicsWorld::step(float seconds) {
     Impl& w = *impl_;
     w.flush();
+    if (w.batchRemovalDue) {
+        w.pairs.removeFilteredPairs(&w.dispatcher);
+        w.batchRemovalDue = false;
+    }
+    w.pairsSwitchedOff = 0;
     movedBodies_.clear();
     if (!(seconds > 0.0f)) {
         w.events.clear();
@@ -1259,8 +1313,10 @@ void PhysicsWorld::step(float seconds) {
     // Bullet detects before it solves, so its own pass sees the poses the step
     // started from; what moved by code since the last pass is tested there.
     w.world.pairsOnly = true;
+    w.dispatcher.triggersDue = false;
     w.world.stepSimulation(seconds, 0, seconds);
     w.world.pairsOnly = false;
+    w.dispatcher.triggersDue = true;
     ++w.passes;
     for (const std::uint32_t index : w.dynamics) {
         Collider& c = w.slots[index];

@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 #include <type_traits>
+#include <typeinfo>
 #include <unordered_map>
 #include <vector>
 
@@ -206,6 +207,15 @@ struct FieldInfo {
     std::function<void(Behaviour&, const Json&, const LoadContext&)> load;
     std::function<Json(const Behaviour&)> dump;
     std::function<void(Behaviour&, const Behaviour&, const RemapTable&)> copy;
+    // The value in place, for a behaviour that reads another's field every frame: its
+    // dump would make a document of it each time.
+    const std::type_info* valueType = nullptr;
+    std::function<const void*(const Behaviour&)> address;
+
+    // The field's value in `b` where the field holds a T, else null.
+    template <class T> const T* valueIn(const Behaviour& b) const {
+        return valueType && *valueType == typeid(T) ? static_cast<const T*>(address(b)) : nullptr;
+    }
 };
 
 struct OperationInfo {
@@ -227,6 +237,22 @@ template <class T> constexpr TickHooks tickHooksOf() {
                      !std::is_same_v<decltype(&T::onLateTick), void (Behaviour::*)()>};
 }
 
+// Which physics events a type listens to, by PhysicsEventKind: a crowd's step may
+// hand out a hundred thousand events, most of them to behaviours that ignore them.
+struct EventHooks {
+    bool listens[6] = {true, true, true, true, true, true};
+};
+
+template <class T> constexpr EventHooks eventHooksOf() {
+    using Handler = void (Behaviour::*)(const Collision&);
+    return EventHooks{{!std::is_same_v<decltype(&T::onTriggerEnter), Handler>,
+                       !std::is_same_v<decltype(&T::onTriggerStay), Handler>,
+                       !std::is_same_v<decltype(&T::onTriggerExit), Handler>,
+                       !std::is_same_v<decltype(&T::onContactBegin), Handler>,
+                       !std::is_same_v<decltype(&T::onContactStay), Handler>,
+                       !std::is_same_v<decltype(&T::onContactEnd), Handler>}};
+}
+
 // The parts of its own object a behaviour cannot work without.
 enum class Part { Collider, RigidBody, CharacterMover, Animator, AudioSource, Widget };
 
@@ -239,6 +265,7 @@ struct TypeInfo {
     std::vector<Part> needs;
     // Behaviour types that must be on its object too (one it switches on and hands over to).
     std::vector<std::string> needsBehaviours;
+    EventHooks events;
     const FieldInfo* field(const std::string& fieldName) const;
     const OperationInfo* operation(const std::string& operationName) const;
 };
@@ -254,7 +281,9 @@ template <class T, class M> FieldInfo field(std::string name, M T::*member) {
         [member](const Behaviour& b) { return FieldCodec<M>::dump(static_cast<const T&>(b).*member); },
         [member](Behaviour& d, const Behaviour& s, const RemapTable& r) {
             FieldCodec<M>::copy(static_cast<T&>(d).*member, static_cast<const T&>(s).*member, r);
-        }};
+        },
+        &typeid(M),
+        [member](const Behaviour& b) -> const void* { return &(static_cast<const T&>(b).*member); }};
 }
 
 // A run-time value worth seeing in state dumps; scene data cannot set it.
@@ -318,9 +347,9 @@ class TypeRegistry {
 template <class T> struct BehaviourType {
     BehaviourType(std::string name, std::vector<FieldInfo> fields, std::vector<OperationInfo> operations = {},
                   std::vector<Part> needs = {}, std::vector<std::string> needsBehaviours = {}) {
-        TypeRegistry::instance().add(TypeInfo{std::move(name), [] { return std::make_unique<T>(); },
-                                              std::move(fields), std::move(operations), tickHooksOf<T>(),
-                                              std::move(needs), std::move(needsBehaviours)});
+        TypeRegistry::instance().add(TypeInfo{
+            std::move(name), [] { return std::make_unique<T>(); }, std::move(fields), std::move(operations),
+            tickHooksOf<T>(), std::move(needs), std::move(needsBehaviours), eventHooksOf<T>()});
     }
 };
 

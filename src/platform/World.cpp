@@ -179,13 +179,16 @@ void World::ensureCreated(Behaviour& b) {
 }
 
 void World::runPhysics() {
-    const auto start = std::chrono::steady_clock::now();
+    const auto start =
+        options_.timePhysics ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point{};
     time_.physicsAccumulator_ += time_.deltaTime_;
     while (time_.physicsAccumulator_ + kStepTolerance >= Time::kFixedStep) {
         time_.physicsAccumulator_ -= Time::kFixedStep;
         physicsStep();
     }
-    physicsSeconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (options_.timePhysics) {
+        physicsSeconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
 }
 
 template <void (Behaviour::*Hook)(), Callback Kind>

@@ -32,6 +32,9 @@ struct WorldOptions {
     double advertLoadDelay = 1.0;
     // Unset required references and missing needed parts fail a scene load instead of warning.
     bool strictScenes = false;
+    // Times the physics steps for the frame meter. Off, a frame reads no clock (under
+    // WebAssembly every read is a call out to the host).
+    bool timePhysics = false;
 };
 
 class World {
@@ -124,7 +127,8 @@ class World {
     AdService& adverts() { return *adverts_; }
     void setAdService(std::unique_ptr<AdService> service) { adverts_ = std::move(service); }
     PhysicsWorld& physics() { return *physics_; }
-    // Wall time of the last frame's physics steps, for the frame meter; never read by play.
+    // Wall time of the last frame's physics steps, for the frame meter (with `timePhysics`,
+    // else 0); never read by play.
     double lastPhysicsSeconds() const { return physicsSeconds_; }
     Scheduler& scheduler() { return scheduler_; }
 

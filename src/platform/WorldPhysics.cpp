@@ -9,6 +9,7 @@ namespace platform {
 
 namespace {
 enum PartKind { kColliderPart = 0, kBodyPart = 1, kCharacterPart = 2 };
+static_assert(static_cast<int>(PhysicsEventKind::ContactEnd) == 5, "EventHooks::listens is indexed by kind");
 } // namespace
 
 void World::deliverPhysicsEvents() {
@@ -51,7 +52,7 @@ void World::deliverPhysicsEvents() {
                 }
                 // Made during this frame's steps: set it up before its first event.
                 ensureCreated(*b);
-                if (!b->isActing()) {
+                if (!b->isActing() || !b->type().events.listens[static_cast<int>(event.kind)]) {
                     continue;
                 }
                 switch (event.kind) {

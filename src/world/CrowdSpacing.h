@@ -1,6 +1,5 @@
 #pragma once
 #include <cstdint>
-#include <map>
 #include <vector>
 
 #include "platform/Behaviour.h"
@@ -24,11 +23,16 @@ class CrowdSpacing : public platform::Behaviour {
   private:
     static constexpr float kSetBackSpeed = 1.0f; // metres per second a body can be moved back
     struct Placed {
+        const platform::GameObject* body;
         float x;
         std::uint64_t frame;
     };
     void spaceOut(std::vector<platform::GameObject*>& side, float playerX, float direction, float firstGap);
-    std::map<const platform::GameObject*, Placed> placed_; // where each body stood after the last frame
+    const Placed* placedLast(const platform::GameObject* body) const;
+    std::vector<Placed> placedLast_; // where each body stood after the last pass, by body
+    std::vector<Placed> placed_;     // this pass's
+    std::vector<platform::GameObject*> ahead_;
+    std::vector<platform::GameObject*> behind_;
 };
 
 } // namespace fistfall

@@ -278,6 +278,111 @@ TEST(PhysicsWorldTest, DisablingEndsSilentlyAndReenablingEntersAgain) {
     EXPECT_EQ(kindFor(world, 1, 2), Kind::TriggerEnter);
 }
 
+// A hundred trigger volumes in one spot switched off in one frame, beside ten that
+// stay on: past a few thousand pairs they are dropped together before the next step,
+// the first ones one at a time. Either way the pairs end silently, those of the
+// volumes left on live on, and a volume switched on again, in the same frame or
+// later, enters afresh.
+TEST(PhysicsWorldTest, ACrowdSwitchedOffTogetherEndsSilentlyAndEntersAgainAsOne) {
+    constexpr int kSwitched = 100;
+    constexpr int kLeftOn = 10;
+    constexpr int kVolumes = kSwitched + kLeftOn;
+    PhysicsWorld world;
+    std::vector<PhysicsHandle> volumes;
+    for (int i = 0; i < kVolumes; ++i) {
+        const float f = static_cast<float>(i);
+        volumes.push_back(world.addCollider(static_cast<ColliderKey>(i + 1), sphere(1.0f), glm::vec3(1.0f),
+                                            at({0.004f * f, 0.003f * f, 0.0f}), true, true));
+    }
+    // A body falling through the spot while the volumes are off hears only those left on.
+    const ShapeDesc ball = sphere(0.2f);
+    const PhysicsHandle body =
+        world.addBody(500, BodyDesc{}, &ball, glm::vec3(1.0f), at({0.0f, 3.0f, 0.0f}), false, true);
+    const auto countOf = [&](Kind kind) {
+        return std::count_if(world.events().begin(), world.events().end(),
+                             [kind](const PhysicsEvent& e) { return e.kind == kind; });
+    };
+    const auto pairsOf = [](long n) { return n * (n - 1) / 2; };
+    world.step(kStep);
+    ASSERT_EQ(countOf(Kind::TriggerEnter), pairsOf(kVolumes));
+
+    const auto leftOn = [](ColliderKey key) { return key > static_cast<ColliderKey>(kSwitched); };
+    // Removed one at a time (the first) and batched (the last).
+    const auto backOn = [](ColliderKey key) { return key <= 10 || (key > 94 && key <= 100); };
+    constexpr long kBackOn = 16;
+    for (int i = 0; i < kSwitched; ++i) {
+        world.setEnabled(volumes[static_cast<std::size_t>(i)], false);
+    }
+    world.setPose(volumes[60], at({0.1f, 0.0f, 0.0f})); // moving while off must not revive its pairs
+    for (int i = 0; i < kSwitched; ++i) {
+        if (backOn(static_cast<ColliderKey>(i + 1))) {
+            world.setEnabled(volumes[static_cast<std::size_t>(i)], true);
+        }
+    }
+    world.step(kStep);
+    EXPECT_EQ(countOf(Kind::TriggerEnter), pairsOf(kBackOn) + kBackOn * kLeftOn);
+    EXPECT_EQ(countOf(Kind::TriggerStay), pairsOf(kLeftOn));
+    EXPECT_EQ(static_cast<long>(world.events().size()),
+              pairsOf(kBackOn) + kBackOn * kLeftOn + pairsOf(kLeftOn));
+    for (const PhysicsEvent& e : world.events()) {
+        EXPECT_TRUE((backOn(e.a) || leftOn(e.a)) && (backOn(e.b) || leftOn(e.b))) << e.a << " " << e.b;
+        EXPECT_EQ(e.kind == Kind::TriggerStay, leftOn(e.a) && leftOn(e.b)) << e.a << " " << e.b;
+    }
+    world.step(kStep);
+    EXPECT_EQ(countOf(Kind::TriggerStay), pairsOf(kBackOn + kLeftOn));
+    EXPECT_EQ(static_cast<long>(world.events().size()), pairsOf(kBackOn + kLeftOn));
+
+    // All switched off again, the body falls through the spot.
+    for (int i = 0; i < kSwitched; ++i) {
+        world.setEnabled(volumes[static_cast<std::size_t>(i)], false);
+    }
+    long bodyEnters = 0;
+    for (int s = 0; s < 60; ++s) {
+        world.step(kStep);
+        for (const PhysicsEvent& e : world.events()) {
+            const ColliderKey volume = e.a == 500 ? e.b : e.a;
+            ASSERT_TRUE(leftOn(volume)) << "step " << s;
+            bodyEnters += e.kind == Kind::TriggerEnter;
+        }
+    }
+    EXPECT_EQ(bodyEnters, kLeftOn);
+    ASSERT_LT(world.pose(body).position.y, -1.5f);
+    world.remove(body);
+
+    for (const PhysicsHandle v : volumes) {
+        world.setEnabled(v, true);
+    }
+    world.step(kStep);
+    EXPECT_EQ(countOf(Kind::TriggerEnter), pairsOf(kVolumes) - pairsOf(kLeftOn));
+    EXPECT_EQ(countOf(Kind::TriggerStay), pairsOf(kLeftOn));
+}
+
+// Moves while switched off reach the trees only when it is switched on again: then it
+// meets what stands where it is, and nothing where it was.
+TEST(PhysicsWorldTest, AColliderMovedWhileOffMeetsWhatStandsWhereItIsSwitchedOnAgain) {
+    for (const bool solid : {false, true}) {
+        SCOPED_TRACE(solid ? "solid mover" : "trigger mover");
+        PhysicsWorld world;
+        world.addCollider(1, box(glm::vec3(1.0f)), glm::vec3(1.0f), at({0.0f, 0.0f, 0.0f}), true, true);
+        world.addCollider(2, box(glm::vec3(1.0f)), glm::vec3(1.0f), at({10.0f, 0.0f, 0.0f}), true, true);
+        const PhysicsHandle mover =
+            world.addCollider(3, sphere(0.4f), glm::vec3(1.0f), at({0.3f, 0.0f, 0.0f}), !solid, true);
+        world.step(kStep);
+        ASSERT_EQ(kindFor(world, 1, 3), Kind::TriggerEnter);
+        world.setEnabled(mover, false);
+        world.setPose(mover, at({5.0f, 0.0f, 0.0f}));
+        world.setPose(mover, at({10.3f, 0.0f, 0.0f}));
+        world.step(kStep);
+        EXPECT_TRUE(world.events().empty());
+        world.setEnabled(mover, true);
+        world.step(kStep);
+        EXPECT_EQ(kindFor(world, 2, 3), Kind::TriggerEnter);
+        EXPECT_EQ(kindFor(world, 1, 3), std::nullopt);
+        world.step(kStep);
+        EXPECT_EQ(kindFor(world, 2, 3), Kind::TriggerStay);
+    }
+}
+
 TEST(PhysicsWorldTest, RestingOverlapStaysUntilATeleportEndsIt) {
     PhysicsWorld world;
     world.addCollider(1, box(glm::vec3(1.0f)), glm::vec3(1.0f), at({}), true, true);

@@ -45,6 +45,42 @@ TEST(Registration, RequiredFieldsAreAuthoredReferencesAndNamesAreUnique) {
     }
 }
 
+// Every float and flag of every type, each set to a value of its own: read in place,
+// each is the value its own dump shows, and it reads as no other type.
+TEST(Registration, AFieldReadInPlaceIsItsOwnValue) {
+    int floats = 0;
+    int flags = 0;
+    for (const std::string& name : TypeRegistry::instance().names()) {
+        const TypeInfo& type = *TypeRegistry::instance().find(name);
+        const auto fresh = TypeRegistry::instance().create(name);
+        for (std::size_t i = 0; i < type.fields.size(); ++i) {
+            const FieldInfo& f = type.fields[i];
+            if (f.valueIn<float>(*fresh)) {
+                f.load(*fresh, Json(0.25 * static_cast<double>(i + 1)), LoadContext{});
+            } else if (f.valueIn<bool>(*fresh)) {
+                f.load(*fresh, Json(i % 2 == 0), LoadContext{});
+            }
+        }
+        for (std::size_t i = 0; i < type.fields.size(); ++i) {
+            const FieldInfo& f = type.fields[i];
+            if (const float* value = f.valueIn<float>(*fresh)) {
+                ++floats;
+                EXPECT_EQ(*value, 0.25f * static_cast<float>(i + 1)) << name << "." << f.name;
+                EXPECT_EQ(Json(*value), f.dump(*fresh)) << name << "." << f.name;
+                EXPECT_EQ(f.valueIn<bool>(*fresh), nullptr) << name << "." << f.name;
+                EXPECT_EQ(f.valueIn<double>(*fresh), nullptr) << name << "." << f.name;
+            } else if (const bool* flag = f.valueIn<bool>(*fresh)) {
+                ++flags;
+                EXPECT_EQ(*flag, i % 2 == 0) << name << "." << f.name;
+                EXPECT_EQ(Json(*flag), f.dump(*fresh)) << name << "." << f.name;
+                EXPECT_EQ(f.valueIn<int>(*fresh), nullptr) << name << "." << f.name;
+            }
+        }
+    }
+    EXPECT_GT(floats, 100);
+    EXPECT_GT(flags, 100);
+}
+
 TEST(Registration, RunTimeValuesAreStateAndTwinTablesMatch) {
     struct Case {
         std::string type;

@@ -2,9 +2,8 @@
 # The headless runner built to wasm and run under Node prints byte for byte what the
 # native runner prints: the menu, a tap into level 1 and the first levels under the
 # repository's input scripts and the bot, and the whole campaign. Then what a frame
-# costs each runner on level 3, level 6 and the campaign (the bot playing), as the
-# wasm runner's time over the native one's (a report: both start once more with a
-# few frames, and the difference is the frames' own cost).
+# costs each runner on level 3, level 6 and the campaign (the bot playing), and the
+# wasm runner's time over the native one's (a report, not a check).
 #   web/test/node-runner-test.sh NATIVE_BINARY NODE_RUNNER_JS
 set -uo pipefail
 native="$(realpath "$1")"
@@ -54,30 +53,49 @@ for entry in "${cases[@]}"; do
 done
 echo "wasm: $passed passed, $failed failed"
 
-# Milliseconds one run takes, the least of three (the machine may be busy): RUNNER ARGS...
+# Milliseconds one run takes: RUNNER ARGS...
 milliseconds() {
-  local started took least=""
-  for _ in 1 2 3; do
-    mkdir -p "$work/timed"
-    rm -rf "$work/timed/"*
-    started=$(date +%s%N)
-    "$@" --data-dir "$work/timed" > /dev/null 2>&1
-    took=$((($(date +%s%N) - started) / 1000000))
-    if [ -z "$least" ] || [ "$took" -lt "$least" ]; then
-      least=$took
-    fi
-  done
-  echo "$least"
+  local started
+  mkdir -p "$work/timed"
+  rm -rf "$work/timed/"*
+  started=$(date +%s%N)
+  "$@" --data-dir "$work/timed" > /dev/null 2>&1
+  echo $((($(date +%s%N) - started) / 1000000))
 }
+# Five rounds, each timing the native runner and then the wasm one, a full run and a
+# short one of 60 frames (start, scene, compiling: the difference is the frames' own
+# cost). A frame's cost is the median over the rounds, and the ratio the median of the
+# rounds' own ratios: the two runners of one round see about the same load on the machine.
+rounds=5
 for entry in "level 3|--scene 3|60000" "level 6|--scene 6|60000" "the campaign|--scene 0|60000"; do
   IFS='|' read -r name scene frames <<< "$entry"
-  # shellcheck disable=SC2086
-  native_ms=$(($(milliseconds "$native" --headless $scene --frames "$frames" --autoplay) -
-    $(milliseconds "$native" --headless $scene --frames 60 --autoplay)))
-  # shellcheck disable=SC2086
-  wasm_ms=$(($(cd "$work" && milliseconds node --no-experimental-fetch "$wasm" --headless $scene --frames "$frames" --autoplay) -
-    $(cd "$work" && milliseconds node --no-experimental-fetch "$wasm" --headless $scene --frames 60 --autoplay)))
-  awk -v name="$name" -v frames="$((frames - 60))" -v n="$native_ms" -v w="$wasm_ms" 'BEGIN {
-    printf "per frame, %s: native %.3f ms, wasm %.3f ms, wasm/native %.2f\n", name, n / frames, w / frames, (n > 0 ? w / n : 0) }'
+  costs=()
+  for _ in $(seq "$rounds"); do
+    # shellcheck disable=SC2086
+    native_ms=$(($(milliseconds "$native" --headless $scene --frames "$frames" --autoplay) -
+      $(milliseconds "$native" --headless $scene --frames 60 --autoplay)))
+    # shellcheck disable=SC2086
+    wasm_ms=$(($(cd "$work" && milliseconds node --no-experimental-fetch "$wasm" --headless $scene --frames "$frames" --autoplay) -
+      $(cd "$work" && milliseconds node --no-experimental-fetch "$wasm" --headless $scene --frames 60 --autoplay)))
+    costs+=("$native_ms $wasm_ms")
+  done
+  printf '%s\n' "${costs[@]}" | awk -v name="$name" -v frames="$((frames - 60))" '
+    function median(values, count,    i, j, swap) {
+      for (i = 2; i <= count; i++) {
+        for (j = i; j > 1 && values[j - 1] > values[j]; j--) {
+          swap = values[j]; values[j] = values[j - 1]; values[j - 1] = swap
+        }
+      }
+      return count % 2 ? values[(count + 1) / 2] : (values[count / 2] + values[count / 2 + 1]) / 2
+    }
+    {
+      count++; native[count] = $1; wasm[count] = $2; ratio[count] = ($1 > 0 ? $2 / $1 : 0)
+      rounds = rounds sprintf("%s%.2f", count > 1 ? " " : "", ratio[count])
+    }
+    END {
+      n = median(native, count); w = median(wasm, count); r = median(ratio, count)
+      printf "per frame, %s: native %.4f ms, wasm %.4f ms, wasm/native %.2f (median of %d rounds: %s)\n",
+        name, n / frames, w / frames, r, count, rounds
+    }'
 done
 [ "$failed" -eq 0 ]

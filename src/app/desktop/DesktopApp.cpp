@@ -106,6 +106,13 @@ double secondsBetween(Uint64 start, Uint64 end) {
     return static_cast<double>(end - start) / static_cast<double>(SDL_GetPerformanceFrequency());
 }
 
+// A window's world times its physics steps for the frame meter.
+platform::WorldOptions windowWorldOptions(const RunOptions& options) {
+    platform::WorldOptions worldOptions = worldOptionsFor(options);
+    worldOptions.timePhysics = true;
+    return worldOptions;
+}
+
 int actionOf(std::optional<int> action) {
     return action ? *action : -1;
 }
@@ -147,7 +154,7 @@ class FingerIds {
 int runScreenshot(const RunOptions& options) {
     InputScript script = options.inputScript.empty() ? InputScript::fromJson(nlohmann::json::array(), "input")
                                                      : InputScript::fromFile(options.inputScript);
-    platform::World world(worldOptionsFor(options));
+    platform::World world(windowWorldOptions(options));
     prepareWorld(world, options);
     loadStartScene(world, options.scene);
     std::optional<Campaign> autoplay = makeCampaign(options, std::cerr);
@@ -224,7 +231,7 @@ int runScreenshot(const RunOptions& options) {
 class WindowRun {
   public:
     explicit WindowRun(const RunOptions& options)
-        : world(worldOptionsFor(options)), router(world), sink(world), driver(world, sink, controls()),
+        : world(windowWorldOptions(options)), router(world), sink(world), driver(world, sink, controls()),
           held(driver), clock(options.frameTime), step(options.frameTime), dataDir(options.dataDir),
           dumpPaths(options.dumpPaths) {
         prepareWorld(world, options);

@@ -357,6 +357,57 @@ TEST(PhysicsWorldTest, ACrowdSwitchedOffTogetherEndsSilentlyAndEntersAgainAsOne)
     EXPECT_EQ(countOf(Kind::TriggerStay), pairsOf(kLeftOn));
 }
 
+// Forty overlapping trigger spheres make 780 pairs, enough for the step's sort by
+// keys; four keys belong to two spheres each, so runs of equal keys take the sort's
+// tie-break too. Every pair reports once, in key order, with its own closest points:
+// the point and normal of a sphere pair lie on the line through the two centres.
+TEST(PhysicsWorldTest, HundredsOfPairsComeInKeyOrderEachWithItsOwnPointAndNormal) {
+    constexpr int kSpheres = 40;
+    constexpr int kShared = 4; // the last four take the first four's keys
+    const auto keyOf = [](int i) {
+        return static_cast<ColliderKey>(i < kSpheres - kShared ? i + 1 : i - 35);
+    };
+    const auto centreOf = [](int i) {
+        const float f = static_cast<float>(i);
+        return glm::vec3(0.05f * f, 0.03f * static_cast<float>(i % 7),
+                         0.02f * static_cast<float>((i * 3) % 5));
+    };
+    PhysicsWorld world;
+    // Made out of key order, so the pair store's order is not the events' order.
+    std::vector<int> made;
+    for (int i = 0; i < kSpheres; ++i) {
+        made.push_back((i * 17) % kSpheres);
+    }
+    for (const int i : made) {
+        world.addCollider(keyOf(i), sphere(1.0f), glm::vec3(1.0f), at(centreOf(i)), true, true);
+    }
+    std::vector<std::pair<ColliderKey, ColliderKey>> expected;
+    for (int i = 0; i < kSpheres; ++i) {
+        for (int j = i + 1; j < kSpheres; ++j) {
+            expected.emplace_back(std::min(keyOf(i), keyOf(j)), std::max(keyOf(i), keyOf(j)));
+        }
+    }
+    std::sort(expected.begin(), expected.end());
+    for (const Kind kind : {Kind::TriggerEnter, Kind::TriggerStay}) {
+        world.step(kStep);
+        const std::vector<PhysicsEvent>& events = world.events();
+        ASSERT_EQ(events.size(), expected.size());
+        for (std::size_t n = 0; n < events.size(); ++n) {
+            const PhysicsEvent& e = events[n];
+            ASSERT_EQ(e.kind, kind);
+            ASSERT_EQ(std::make_pair(e.a, e.b), expected[n]) << "event " << n;
+            if (e.a > static_cast<ColliderKey>(kShared)) {
+                // Keys of one sphere each: the centres are known.
+                const glm::vec3 ca = centreOf(static_cast<int>(e.a) - 1);
+                const glm::vec3 line = glm::normalize(centreOf(static_cast<int>(e.b) - 1) - ca);
+                EXPECT_LT(glm::length(glm::cross(glm::normalize(e.normal), line)), 1e-3f)
+                    << e.a << " " << e.b;
+                EXPECT_LT(glm::length(glm::cross(e.point - ca, line)), 1e-3f) << e.a << " " << e.b;
+            }
+        }
+    }
+}
+
 // Moves while switched off reach the trees only when it is switched on again: then it
 // meets what stands where it is, and nothing where it was.
 TEST(PhysicsWorldTest, AColliderMovedWhileOffMeetsWhatStandsWhereItIsSwitchedOnAgain) {

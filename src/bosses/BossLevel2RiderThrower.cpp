@@ -73,7 +73,7 @@ platform::Sequence BossLevel2RiderThrower::Throwing() {
     isThrowing = true;
     co_await platform::seconds(timerThrow);
     anim->setTrigger(params::Throw);
-    co_await platform::seconds(0.5f);
+    co_await platform::seconds(throwWindUp);
     world().instantiate(weapon, weaponSpawner->position(), weaponSpawner->rotation());
     isThrowing = false;
 }

@@ -13,6 +13,9 @@ class BossLevel2;
 // left behind.
 class BossLevel2RiderThrower : public platform::Behaviour {
   public:
+    // From the throw's start to its weapon leaving the hand, in seconds.
+    static constexpr float throwWindUp = 0.5f;
+
     float timerThrow = 0.0f;
     bool isThrowing = false;
     platform::Ref<platform::Animator> anim;

@@ -1,7 +1,9 @@
 #include "app/desktop/FigureTells.h"
 
 #include <algorithm>
+#include <initializer_list>
 
+#include "bosses/BossLevel2RiderThrower.h"
 #include "core/Vocabulary.h"
 #include "platform/Components.h"
 #include "platform/GameObject.h"
@@ -71,6 +73,71 @@ std::optional<FigureTell> playerTell(const platform::GameObject& object) {
     return tell;
 }
 
+double secondsSince(const platform::GameObject& object, std::uint64_t frame) {
+    const platform::Time& time = object.world().time();
+    return static_cast<double>(time.frameCount() - frame) * std::max(time.deltaTime(), 1e-4f);
+}
+
+// The last of these triggers to fire, if any has.
+const platform::Animator::Parameter* lastFired(const platform::Animator& animator,
+                                               std::initializer_list<const std::string*> names) {
+    const platform::Animator::Parameter* last = nullptr;
+    for (const std::string* name : names) {
+        const platform::Animator::Parameter* p = animator.find(*name);
+        if (p && p->fired > 0 && (!last || p->lastFiredFrame >= last->lastFiredFrame)) {
+            last = p;
+        }
+    }
+    return last;
+}
+
+FigureTell windUp(double elapsed, double toBlow) {
+    FigureTell tell;
+    tell.flash = withStrength(kWindUp, 0.5 + 0.45 * std::min(elapsed / std::max(toBlow, 1e-3), 1.0));
+    return tell;
+}
+
+// The brute's wind-ups play slowed from their trigger, and its pace is back to normal
+// in the frame its blow lands. The barrage's throws and the dash play at normal pace
+// or faster: a rock leaves the hand with its trigger, so there is nothing to wait for.
+std::optional<FigureTell> bruteTell(const platform::GameObject& object, const platform::Behaviour& b) {
+    const platform::Animator& anim = *object.animator();
+    const platform::Animator::Parameter* trigger =
+        lastFired(anim, {&params::NormalAttack1, &params::NormalAttack2, &params::NormalAttack3,
+                         &params::SpecialAttack1});
+    if (!trigger || anim.speed >= 1.0f || trigger->lastFiredFrame > object.world().time().frameCount()) {
+        return std::nullopt;
+    }
+    const char* toBlow = trigger->name != params::SpecialAttack1 ? "normalAttackDuration"
+                         : flag(b, "isSpecialAttacking2")        ? "specialAttackDuration2"
+                                                                 : "specialAttackDuration";
+    return windUp(secondsSince(object, trigger->lastFiredFrame), number(b, toBlow));
+}
+
+// The rider's throw: from its trigger until the weapon leaves its hand.
+std::optional<FigureTell> riderTell(const platform::GameObject& object) {
+    const platform::Animator::Parameter* trigger = lastFired(*object.animator(), {&params::Throw});
+    if (!trigger || trigger->lastFiredFrame > object.world().time().frameCount()) {
+        return std::nullopt;
+    }
+    const double elapsed = secondsSince(object, trigger->lastFiredFrame);
+    // Half a frame early: the frame clock's sum of steps lands just short of the wait.
+    const double halfFrame = 0.5 * object.world().time().deltaTime();
+    if (elapsed >= BossLevel2RiderThrower::throwWindUp - halfFrame) {
+        return std::nullopt;
+    }
+    return windUp(elapsed, BossLevel2RiderThrower::throwWindUp);
+}
+
+const platform::Behaviour* withField(const platform::GameObject& object, const char* name) {
+    for (const auto& b : object.behaviours()) {
+        if (b->type().field(name)) {
+            return b.get();
+        }
+    }
+    return nullptr;
+}
+
 } // namespace
 
 bool wasOnAt(const platform::Animator& animator, const std::string& name, std::uint64_t frame) {
@@ -99,6 +166,12 @@ platform::desktop::FigureTellProbe FigureTells::probe() const {
     return [seen = seen_](const platform::GameObject& object) -> std::optional<FigureTell> {
         if (object.compareTag(tags::Player)) {
             return playerTell(object);
+        }
+        if (const platform::Behaviour* brute = withField(object, "isCoroNormalAttack")) {
+            return bruteTell(object, *brute);
+        }
+        if (object.getBehaviour<BossLevel2RiderThrower>()) {
+            return riderTell(object);
         }
         const platform::Behaviour* b = attacker(object);
         if (!b) {

@@ -49,15 +49,13 @@ struct Level {
     double maxShare; // what its framing reaches
 };
 
-// The shares reached (seed 1: none in levels 1-6 and 10; 0.15 % in level 7, 0.11 in
-// level 8, 0.09 in level 9), with about a third of a point of room for the bot's
-// own changes. What is left: a pickup passing under the Fire button as the player
-// walks up to it, the mount in the air under the conversation's next button, an
-// enemy at the ferry deck's near rail over the stick.
+// The shares reached (seed 1: none but in level 8, 0.11 %), with about a third of
+// a point of room for the bot's own changes. What is left: the mount in the air
+// under the conversation's next button as its hint opens.
 const Level kLevels[] = {
     {"level1.json", 6000, 0.003},  {"level2.json", 6000, 0.003}, {"level3.json", 6000, 0.003},
     {"level4.json", 6000, 0.003},  {"level5.json", 5000, 0.003}, {"level6.json", 7000, 0.003},
-    {"level7.json", 4500, 0.005},  {"level8.json", 6000, 0.004}, {"level9.json", 6000, 0.004},
+    {"level7.json", 4500, 0.003},  {"level8.json", 6000, 0.004}, {"level9.json", 6000, 0.003},
     {"level10.json", 4000, 0.003},
 };
 

@@ -1,6 +1,8 @@
 #include "enemies/HitReaction.h"
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 #include "core/Vocabulary.h"
 #include "platform/GameObject.h"
@@ -68,15 +70,29 @@ platform::Sequence HitReaction::KnockBack(platform::Vec3 direction) {
     isCoroKnockBack = false;
 }
 
-// The first other behaviour on the same object with a field of this name.
+// The first other behaviour on the same object with a field of this name. A type's
+// fields never change and a crowd's clones all ask the same few types, so each type
+// is searched for a name only once.
 HitReaction::SiblingField HitReaction::siblingField(const platform::Behaviour& self,
                                                     const std::string& name) {
+    struct Searched {
+        const platform::TypeInfo* type;
+        std::string name;
+        const platform::FieldInfo* field;
+    };
+    static std::vector<Searched> searched;
     for (const auto& behaviour : self.object().behaviours()) {
         if (behaviour.get() == &self) {
             continue;
         }
-        if (const platform::FieldInfo* field = behaviour->type().field(name)) {
-            return {behaviour.get(), field};
+        const platform::TypeInfo& type = behaviour->type();
+        auto it = std::find_if(searched.begin(), searched.end(),
+                               [&](const Searched& s) { return s.type == &type && s.name == name; });
+        if (it == searched.end()) {
+            it = searched.insert(searched.end(), Searched{&type, name, type.field(name)});
+        }
+        if (it->field) {
+            return {behaviour.get(), it->field};
         }
     }
     return {};

@@ -120,7 +120,8 @@ class Animator {
     friend class GameObject;
     Parameter& at(const std::string& name, Kind kind);
     GameObject* owner_ = nullptr;
-    std::vector<Parameter> parameters_; // in order of first use: dumps stay stable
+    std::vector<Parameter> parameters_;       // in order of first use: dumps stay stable
+    std::vector<const std::string*> askedBy_; // beside each parameter: the text that last found it
 };
 
 class AudioSource {

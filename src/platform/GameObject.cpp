@@ -317,13 +317,24 @@ void CharacterMover::move(Vec3 displacement) {
 }
 
 Animator::Parameter& Animator::at(const std::string& name, Kind kind) {
-    for (auto& p : parameters_) {
-        if (p.name == name) {
-            p.kind = kind;
-            return p;
+    // Behaviours name their parameters by the same constant every frame: the text that
+    // last found each one is looked for by its address first, and only then compared.
+    askedBy_.resize(parameters_.size(), nullptr); // a clone's list comes without them
+    for (std::size_t i = 0; i < parameters_.size(); ++i) {
+        if (askedBy_[i] == &name && parameters_[i].name == name) {
+            parameters_[i].kind = kind;
+            return parameters_[i];
+        }
+    }
+    for (std::size_t i = 0; i < parameters_.size(); ++i) {
+        if (parameters_[i].name == name) {
+            askedBy_[i] = &name;
+            parameters_[i].kind = kind;
+            return parameters_[i];
         }
     }
     parameters_.push_back(Parameter{name, kind});
+    askedBy_.push_back(&name);
     return parameters_.back();
 }
 

@@ -469,9 +469,11 @@ template <class T> void makeRoom(std::vector<T>& buffer, std::size_t size) {
     }
 }
 
-bool pairLess(const Pair& x, const Pair& y) {
+// An object, not a function: a sort handed a function's address calls through it on
+// every comparison, which WebAssembly cannot inline.
+constexpr auto pairLess = [](const Pair& x, const Pair& y) {
     return std::tie(x.keyA, x.keyB, x.a, x.b, x.trigger) < std::tie(y.keyA, y.keyB, y.a, y.b, y.trigger);
-}
+};
 
 bool samePair(const Pair& x, const Pair& y) {
     return !pairLess(x, y) && !pairLess(y, x);

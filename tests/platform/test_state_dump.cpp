@@ -36,4 +36,29 @@ TEST(StateDump, AnimatorShowsItsSpeedAndTheFrameOfEachTriggersLastFiring) {
     EXPECT_EQ(dumpObject(*copy)["animatorSpeed"], 0.6);
 }
 
+// The animator remembers which text found a parameter last; the same text object
+// holding another name, or a clone's own list, must still go by the name.
+TEST(StateDump, AnimatorParametersGoByNameWhateverTextObjectNamesThem) {
+    const std::string path = testing_support::writeTempFile("named.json", R"({"objects": [
+        {"name": "Body", "animator": {"parameters": {"IsRunning": false}}}]})");
+    World world;
+    world.loadSceneFileNow(path);
+    Animator& animator = *world.find("Body")->animator();
+    std::string name = "IsRunning";
+    animator.setBool(name, true);
+    name = "IsJumping"; // the same object, another name
+    animator.setBool(name, false);
+    animator.setFloat(std::string("IsRunning") + "", 1.0f); // a new object, a known name
+    GameObject* copy = world.instantiate(*world.find("Body"));
+    ASSERT_NE(copy, nullptr);
+    copy->animator()->setBool(name, true);
+    const Json dump = dumpWorld(world, {"Body"})["objects"]["Body"]["animator"];
+    EXPECT_EQ(dump.size(), 2u);
+    EXPECT_TRUE(animator.getBool("IsRunning"));
+    EXPECT_FALSE(animator.getBool("IsJumping"));
+    EXPECT_TRUE(copy->animator()->getBool("IsJumping"));
+    EXPECT_TRUE(copy->animator()->getBool("IsRunning"));
+    EXPECT_EQ(copy->animator()->parameters().size(), 2u);
+}
+
 } // namespace

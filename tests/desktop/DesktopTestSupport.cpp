@@ -43,6 +43,23 @@ GameRun runGame(const std::string& arguments, const std::string& environment) {
     return run;
 }
 
+SceneShot shootTestScene(const std::string& sceneFile) {
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::temp_directory_path() / ("fistfall-shot-" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    const std::string file = (folder / "shot.png").string();
+    const GameRun run = runGame("--screenshot " + file + " --scene " + std::string(FISTFALL_TEST_DATA) +
+                                "/desktop/" + sceneFile + " --frames 1 --size 1280x720");
+    SceneShot shot;
+    if (run.status != 0) {
+        shot.failure = run.output.empty() ? "the game failed" : run.output;
+    } else {
+        shot.image = png_test::readFile(file);
+    }
+    fs::remove_all(folder);
+    return shot;
+}
+
 namespace {
 using platform::operation;
 const platform::BehaviourType<Probe> probeType{

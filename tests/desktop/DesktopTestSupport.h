@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "PngReader.h"
 #include "platform/Behaviour.h"
 #include "platform/World.h"
 #include "platform/desktop/GlWindow.h"
@@ -38,6 +39,14 @@ struct GameRun {
     std::string output;
 };
 GameRun runGame(const std::string& arguments, const std::string& environment = "");
+
+// One frame of a scene file under the tests' desktop data drawn by the game at
+// 1280x720; `failure` holds the game's output when it could not draw it.
+struct SceneShot {
+    png_test::Image image;
+    std::string failure;
+};
+SceneShot shootTestScene(const std::string& sceneFile);
 
 // A hidden window of that size for drawing offscreen, without a screen of its own;
 // null, with the reason in `error`, where none can be made.

@@ -12,10 +12,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
-
-#include <unistd.h>
+#include <utility>
 
 #include "DesktopTestSupport.h"
 #include "PngReader.h"
@@ -24,7 +22,6 @@
 
 namespace {
 
-namespace fs = std::filesystem;
 using platform::Vec3;
 using Pixel = png_test::Image::Pixel;
 
@@ -37,7 +34,6 @@ int difference(Pixel a, Pixel b) {
 
 class ClosedShapes : public ::testing::Test {
   protected:
-    fs::path folder;
     png_test::Image image;
 
     void SetUp() override {
@@ -45,21 +41,11 @@ class ClosedShapes : public ::testing::Test {
         if (!display || !*display) {
             GTEST_SKIP() << "no display: run the screenshot test under xvfb-run -a";
         }
-        folder = fs::temp_directory_path() / ("fistfall-closed-shapes-" + std::to_string(::getpid()));
-        fs::create_directories(folder);
-        const std::string file = (folder / "shapes.png").string();
-        const desktop_test::GameRun run =
-            desktop_test::runGame("--screenshot " + file + " --scene " + std::string(FISTFALL_TEST_DATA) +
-                                  "/desktop/closed_shapes.json --frames 1 --size 1280x720");
-        ASSERT_EQ(run.status, 0) << run.output;
-        image = png_test::readFile(file);
+        desktop_test::SceneShot shot = desktop_test::shootTestScene("closed_shapes.json");
+        ASSERT_TRUE(shot.failure.empty()) << shot.failure;
+        image = std::move(shot.image);
         ASSERT_EQ(image.width, kWidth);
         ASSERT_EQ(image.height, kHeight);
-    }
-    void TearDown() override {
-        if (!folder.empty()) {
-            fs::remove_all(folder);
-        }
     }
     // The pixel a world point lands on, through the fixture's camera.
     Pixel at(Vec3 point) const {

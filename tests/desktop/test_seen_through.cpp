@@ -7,17 +7,13 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
-
-#include <unistd.h>
+#include <utility>
 
 #include "DesktopTestSupport.h"
 #include "PngReader.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 // How many pixels of a rectangle (x0, y0 inclusive; x1, y1 exclusive; y down) are pale.
 int palePixels(const png_test::Image& image, int x0, int y0, int x1, int y1) {
@@ -36,16 +32,9 @@ TEST(SeenThrough, ThePlayerShowsThroughTheCratesAndAThugDoesNot) {
     if (!display || !*display) {
         GTEST_SKIP() << "no display: run the screenshot test under xvfb-run -a";
     }
-    const fs::path folder =
-        fs::temp_directory_path() / ("fistfall-seen-through-" + std::to_string(::getpid()));
-    fs::create_directories(folder);
-    const std::string file = (folder / "crates.png").string();
-    const desktop_test::GameRun run =
-        desktop_test::runGame("--screenshot " + file + " --scene " + std::string(FISTFALL_TEST_DATA) +
-                              "/desktop/seen_through.json --frames 1 --size 1280x720");
-    ASSERT_EQ(run.status, 0) << run.output;
-    const png_test::Image image = png_test::readFile(file);
-    fs::remove_all(folder);
+    desktop_test::SceneShot shot = desktop_test::shootTestScene("seen_through.json");
+    ASSERT_TRUE(shot.failure.empty()) << shot.failure;
+    const png_test::Image image = std::move(shot.image);
     ASSERT_EQ(image.width, 1280);
     // Both stand 7 m away, 1.2 m either side of the middle, behind the crates' face.
     EXPECT_GT(palePixels(image, 490, 300, 590, 480), 1500) << "the player's shape";

@@ -10,10 +10,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
-
-#include <unistd.h>
+#include <utility>
 
 #include "DesktopTestSupport.h"
 #include "PngReader.h"
@@ -21,7 +19,6 @@
 
 namespace {
 
-namespace fs = std::filesystem;
 using Pixel = png_test::Image::Pixel;
 
 // The fixture's camera: 5 m up, pitched 20 degrees down, 60 degrees of view, 1280x720.
@@ -46,7 +43,6 @@ int difference(Pixel a, Pixel b) {
 
 class ClosedWorld : public ::testing::Test {
   protected:
-    fs::path folder;
     png_test::Image image;
     platform::Camera camera; // the fixture's camera leaves every colour at its default
     platform::desktop::BackdropLook backdrop = platform::desktop::backdropFor(camera);
@@ -56,21 +52,11 @@ class ClosedWorld : public ::testing::Test {
         if (!display || !*display) {
             GTEST_SKIP() << "no display: run the screenshot test under xvfb-run -a";
         }
-        folder = fs::temp_directory_path() / ("fistfall-closed-world-" + std::to_string(::getpid()));
-        fs::create_directories(folder);
-        const std::string file = (folder / "world.png").string();
-        const desktop_test::GameRun run =
-            desktop_test::runGame("--screenshot " + file + " --scene " + std::string(FISTFALL_TEST_DATA) +
-                                  "/desktop/closed_world.json --frames 1 --size 1280x720");
-        ASSERT_EQ(run.status, 0) << run.output;
-        image = png_test::readFile(file);
+        desktop_test::SceneShot shot = desktop_test::shootTestScene("closed_world.json");
+        ASSERT_TRUE(shot.failure.empty()) << shot.failure;
+        image = std::move(shot.image);
         ASSERT_EQ(image.width, 1280);
         ASSERT_EQ(image.height, 720);
-    }
-    void TearDown() override {
-        if (!folder.empty()) {
-            fs::remove_all(folder);
-        }
     }
     Pixel background() const { return toPixel(glm::vec3(camera.background)); }
 };
